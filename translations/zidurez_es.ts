@@ -3484,6 +3484,10 @@
         <source>Send now</source>
         <translation>Enviar ahora</translation>
     </message>
+    <message>
+        <source>Logged %1 min to %2</source>
+        <translation>Se registraron %1 min en %2</translation>
+    </message>
 </context>
 <context>
     <name>FocusTimerTexts</name>
@@ -9842,10 +9846,6 @@
         <translation>Notas del documento</translation>
     </message>
     <message>
-        <source>Couldn&apos;t create: </source>
-        <translation>No se pudo crear: </translation>
-    </message>
-    <message>
         <source>Blocking</source>
         <translation>Bloqueante</translation>
     </message>
@@ -9856,10 +9856,6 @@
     <message>
         <source>No reason given</source>
         <translation>Sin motivo indicado</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t create the document.</source>
-        <translation>No se pudo crear el documento.</translation>
     </message>
     <message>
         <source>Your access changed: you can read this document but no longer edit it.</source>

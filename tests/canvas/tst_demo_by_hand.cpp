@@ -218,6 +218,46 @@ private slots:
         QVERIFY(!demo.notesPanel());
     }
 
+    // A note sent from the composer leaves the keys there, also when a note was built after the
+    // composer (here one deleted and brought back): the next note typed is sent too.
+    void composerKeepsTheKeysAfterASend_data() {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("sent with Enter") << false;
+        QTest::newRow("sent with Add note") << true;
+    }
+    void composerKeepsTheKeysAfterASend() {
+        QFETCH(bool, button);
+        DemoByHand demo;
+        NotesPanel *panel = demo.openGroupNotes();
+        QVERIFY(panel);
+        const auto written = [&](const QString &text) {
+            for (const WorkflowNote &note : panel->notes()->notes())
+                if (note.content() == text) return true;
+            return false;
+        };
+        const QString seeded = QStringLiteral("Nota sintética de grupo");
+        demo.click(demo.find(QStringLiteral("note-more-note-group")));
+        demo.click(demo.menuRow(QStringLiteral("Delete note")));
+        QVERIFY(!written(seeded));
+        demo.click(MvToast::current(demo.app.get())->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
+        QVERIFY(written(seeded));
+
+        QWidget *text = panel->composerEditor()->findChild<QWidget *>(QStringLiteral("note-rich-host"));
+        demo.clickAt(text->mapTo(demo.app.get(), QPoint(12, text->height() / 2)));
+        demo.type(QStringLiteral("First"));
+        if (button) demo.click(demo.find(QStringLiteral("notes-composer-send")));
+        else demo.key(Qt::Key_Return);
+        demo.rig.advance(std::chrono::milliseconds(800));
+        QVERIFY(written(QStringLiteral("First")));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && panel->composerEditor() && panel->composerEditor()->isAncestorOf(focus),
+                 qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
+        demo.type(QStringLiteral("Second"));
+        demo.key(Qt::Key_Return);
+        demo.rig.advance(std::chrono::milliseconds(800));
+        QVERIFY(written(QStringLiteral("Second")));
+    }
+
     // The thread opens with the keys in its composer, and Escape there closes it, the text kept
     // as the draft.
     void notesThreadTakesTheKeysAtOnce() {

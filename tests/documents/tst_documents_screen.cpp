@@ -160,6 +160,8 @@ private slots:
     void demoDocumentsView();
     void readerMoreMenuAndBlocker();
     void readerFollowsTheDocument();
+    void readerFailedCreation_data();
+    void readerFailedCreation();
     void backReferencesScanOncePerFrame();
     void presenceAvatars_data();
     void presenceAvatars();
@@ -915,6 +917,34 @@ void TestDocumentsScreen::readerFollowsTheDocument() {
     rig.env.settle();
     QVERIFY(reader->findChild<MvDialog *>(QStringLiteral("document-unavailable"))->isVisibleTo(reader.get()));
 }
+
+// A document whose creation failed opens with the reason in its reader: the server's message, or
+// "error" when none was recorded.
+void TestDocumentsScreen::readerFailedCreation_data() {
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no message") << QString() << QStringLiteral("Couldn't create: error");
+    QTest::newRow("blank message") << QStringLiteral("  ") << QStringLiteral("Couldn't create: error");
+    QTest::newRow("the server's message") << QStringLiteral("Title already taken.")
+                                          << QStringLiteral("Couldn't create: Title already taken.");
+}
+
+void TestDocumentsScreen::readerFailedCreation() {
+    QFETCH(QString, recorded);
+    QFETCH(QString, shown);
+    ScreenRig rig;
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    documents.push_back(document(QStringLiteral("temp_doc"), {{"title", "Launch notes"}}));
+    rig.controller.m_data.documents = documents;
+    rig.controller.m_creates.createFailures.insert(QStringLiteral("temp_doc"), recorded);
+    std::unique_ptr<DocumentReader> reader(openReader(rig, QStringLiteral("temp_doc")));
+    QWidget *failed = reader->findChild<QWidget *>(QStringLiteral("document-create-failed"));
+    QVERIFY(failed && failed->isVisibleTo(reader.get()));
+    auto *line = failed->findChild<QLabel *>();
+    QVERIFY(line);
+    QCOMPARE(line->text(), shown);
+}
+
 
 // A burst of notifications scans once, after the frame; an unchanged result rebuilds nothing.
 void TestDocumentsScreen::backReferencesScanOncePerFrame() {

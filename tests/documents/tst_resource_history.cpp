@@ -123,6 +123,8 @@ private slots:
     void offeredWhereTheServerKnowsTheItem_data();
     void offeredWhereTheServerKnowsTheItem();
     void taskDetailOpensTheHistory();
+    void confirmationShowsWhole_data();
+    void confirmationShowsWhole();
     void gallery();
 };
 
@@ -322,6 +324,54 @@ void TestResourceHistory::taskDetailOpensTheHistory() {
 }
 
 // The list and a refused restore, in English and Spanish with both palettes.
+// The confirmation panel, with and without the server's refusal under its question, shows whole
+// in the dialog in both languages: the card grows from the short list to it, and its two buttons can
+// be pressed without scrolling.
+void TestResourceHistory::confirmationShowsWhole_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("en, asking") << "en" << false;
+    QTest::newRow("es, asking") << "es" << false;
+    QTest::newRow("en, refused") << "en" << true;
+    QTest::newRow("es, refused") << "es" << true;
+}
+
+void TestResourceHistory::confirmationShowsWhole() {
+    QFETCH(QString, language);
+    QFETCH(bool, refused);
+    Localization localization({language});
+    localization.apply();
+    HistoryRig rig(true);
+    // The server's history of an item with a single restore point, saved this year.
+    const QString savedAt = QStringLiteral("%1-12-27T10:00:00.000Z").arg(DateTime::systemNow().toLocal().year());
+    const Json single = {{"versions", Json::array({Json{{"versionKey", "v1"},
+                                                         {"savedAt", savedAt.toStdString()},
+                                                         {"title", "Homepage brief"},
+                                                         {"status", "in_progress"},
+                                                         {"actorUserId", "u1"},
+                                                         {"actorName", "Ana"}}})},
+                         {"updatedAt", "2025-03-02T00:00:00.000Z"}};
+    ResourceHistoryDialog *dialog = rig.open(ok(single));
+    QVERIFY(dialog);
+    rig.click(dialog, QStringLiteral("history-recover-v1"));
+    rig.ui.advanceMs(300);
+    if (refused) {
+        // What the server answers a restore made against an older copy of the item.
+        rig.server.enqueueFor("POST", "/api/collaboration/history",
+                              FakeResponse::json(409, R"({"success":false,"error":"This item changed on the server. Refresh and review it before saving.","code":"stale"})"));
+        rig.click(dialog, QStringLiteral("history-confirm-restore"));
+        QVERIFY(rig.waitUntil([&] { return dialog->restoreError().has_value(); }));
+        rig.ui.advanceMs(300);
+        QVERIFY(dialog->body()->findChild<QLabel *>(QStringLiteral("history-restore-error")));
+    }
+    // A window made short for a moment and tall again: the panel scrolls meanwhile, then shows whole.
+    for (const QString &name : {QStringLiteral("history-cancel"), QStringLiteral("history-confirm-restore")}) {
+        MvButton *b = HistoryRig::button(dialog, name);
+        QVERIFY2(b, qPrintable(name));
+        QCOMPARE(b->visibleRegion().boundingRect(), b->rect());
+    }
+}
+
 void TestResourceHistory::gallery() {
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("es")}) {
         Localization localization({language});

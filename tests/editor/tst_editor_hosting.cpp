@@ -454,6 +454,31 @@ private slots:
         QCOMPARE(dirty, 0);
     }
 
+    // The surround of a full editor takes a new theme over 200 ms: right after the switch it still
+    // shows the colour it had, half way through a colour between the two, then the new one. (Where
+    // it is shown, the editor covers it but for the room kept for an on-screen keyboard; here it
+    // frames nothing, so all of it shows.)
+    void chromeSurfaceEasesIntoANewTheme() {
+        UiTestEnv ui({600, 400}, QStringLiteral("light"));
+        auto *chrome = new EditorNativeChrome(nullptr, nullptr, {}, ui.root.get());
+        chrome->resize(ui.root->size());
+        QVERIFY(ui.showRoot());
+        ui.settle();
+        const auto painted = [&] { return chrome->grab().toImage().pixelColor(chrome->rect().center()); };
+        const QColor light = zidurezPaletteOrDark(QStringLiteral("light")).surface;
+        const QColor dark = zidurezPaletteOrDark(QStringLiteral("dark")).surface;
+        QCOMPARE(painted(), light);
+        ui.env.setPalette(zidurezPaletteOrDark(QStringLiteral("dark")));
+        ui.settle();
+        QCOMPARE(painted(), light);
+        ui.advanceMs(100);
+        const QColor between = painted();
+        QVERIFY2(between.lightness() < light.lightness() && between.lightness() > dark.lightness(),
+                 qPrintable(between.name()));
+        ui.advanceMs(150);
+        QCOMPARE(painted(), dark);
+    }
+
     void anyDecodeIssueOpensReadOnly() {
         UiTestEnv ui;
         QVERIFY(ui.showRoot());

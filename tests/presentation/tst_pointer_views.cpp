@@ -15,6 +15,8 @@
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_text_field.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace zidurez;
@@ -23,7 +25,7 @@ using namespace zidurez::test;
 namespace {
 
 struct PointerViewWalk : DemoWindow {
-    explicit PointerViewWalk(int view) : DemoWindow({1400, 900})
+    explicit PointerViewWalk(int view, QSize size = {1400, 900}) : DemoWindow(size)
     {
         if (!frame) return;
         frame->setCurrentView(view);
@@ -77,20 +79,23 @@ private slots:
         QTest::addColumn<int>("pause");
         QTest::addColumn<int>("steps");
         QTest::addColumn<bool>("syncs");
-        QTest::newRow("brisk") << 0 << 30 << false;
-        QTest::newRow("slow, after a rest") << 700 << 160 << false;
-        QTest::newRow("slow, while the workspace changes") << 300 << 160 << true;
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("brisk") << 0 << 30 << false << QSize(1400, 900);
+        QTest::newRow("slow, after a rest") << 700 << 160 << false << QSize(1400, 900);
+        QTest::newRow("slow, while the workspace changes") << 300 << 160 << true << QSize(1400, 900);
+        QTest::newRow("brisk, at 1280 x 800") << 0 << 30 << false << QSize(1280, 800);
     }
     // The grip of a task in the day panel, pressed, held, and moved slowly in small steps onto a
     // day of the grid two weeks on: the drag starts, the day takes it, and the drop opens the
     // schedule dialog with that day. A workspace change while the button is held (a sync) changes
-    // none of that.
+    // none of that. The dialog shows its Save button without scrolling.
     void monthGridDragOpensTheScheduleDialog()
     {
         QFETCH(int, pause);
         QFETCH(int, steps);
         QFETCH(bool, syncs);
-        PointerViewWalk walk(WorkspaceView::canvas);
+        QFETCH(QSize, window);
+        PointerViewWalk walk(WorkspaceView::canvas, window);
         QVERIFY(walk.frame);
         // A task with a day, in the month the calendar opens on: the days of the demo's tasks.
         QString taskId;
@@ -141,6 +146,18 @@ private slots:
         auto *dialog = walk.app->findChild<TaskScheduleDialog *>();
         QVERIFY2(dialog, "the drop opened no schedule dialog");
         QCOMPARE(dialog->dateText()->text(), TaskScheduleDialog::shownDate(calendarKeyFor(target)));
+        // A time brings the time zone and the duration: the card grows, Save stays in sight.
+        QWidget *time = walk.find(QStringLiteral("task-schedule-time"));
+        mouse.click(mouse.at(time, QPoint(time->width() / 3, time->height() - 14)));
+        mouse.type(QStringLiteral("10:30"));
+        walk.rig.advance(std::chrono::milliseconds(600));
+        QVERIFY(walk.find(QStringLiteral("task-schedule-duration")));
+        auto *save = walk.find<MvButton>(QStringLiteral("task-schedule-save"));
+        QVERIFY(save);
+        QCOMPARE(save->visibleRegion().boundingRect(), save->rect());
+        QVERIFY(walk.app->rect().contains(QRect(save->mapTo(walk.app.get(), QPoint(0, 0)), QSize(save->width(), save->height()))));
+        // With room in the window the fields are not scrolled: the card took their height.
+        QVERIFY(!walk.find<QScrollArea>(QStringLiteral("task-schedule-body"))->verticalScrollBar()->isVisible());
     }
 };
 

@@ -19,6 +19,7 @@ namespace zidurez::test {
 class NotesTestController : public OpenController {
 public:
     using OpenController::OpenController;
+    using ZidurezController::_onRealtimeEvent;
     using ZidurezController::_notify;
     int refreshes = 0;
     std::vector<SharedCompletion<void>> held;

@@ -8,6 +8,7 @@
 #include "app/core/clock.h"
 #include "app/ui/mv_tokens.h"
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -306,6 +307,8 @@ private:
     void insetsChanged();
     void relayout();
     QRectF visibleSlice(double height) const;
+    // The surface colour painted now: it eases to the palette's over 200 ms when that changes.
+    QColor surfaceShown() const;
 
     QPointer<EditorChromeController> m_chrome;
     QPointer<QWidget> m_child;
@@ -317,6 +320,9 @@ private:
     std::unique_ptr<TimerHandle> m_settleTimer;
     double m_reservedKeyboard = 0;
     double m_lastInset = 0;
+    QColor m_surfaceFrom;
+    QColor m_surfaceTo;
+    std::unique_ptr<MvValueAnim> m_surfaceStep;
 };
 
 // Where the content of a task or document is edited on this device.

@@ -258,6 +258,7 @@ double EditorNativeChrome::lastKeyboardHeight(const QWidget *context) {
 EditorNativeChrome::EditorNativeChrome(EditorChromeController *chrome, QWidget *child, Options options, QWidget *parent)
     : QWidget(parent), m_chrome(chrome), m_child(child), m_options(options) {
     setObjectName(QStringLiteral("editor-native-chrome"));
+    m_surfaceStep = std::make_unique<MvValueAnim>(this, 1);
     if (m_child) m_child->setParent(this);
     if (m_options.cover) m_coverLayer = new EditorCoverLayer(m_options.cover, m_options.coverVisible, this);
     if (m_chrome) connect(m_chrome, &EditorChromeController::changed, this, &EditorNativeChrome::relayout);
@@ -374,9 +375,24 @@ void EditorNativeChrome::resizeEvent(QResizeEvent *event) {
     relayout();
 }
 
+QColor EditorNativeChrome::surfaceShown() const {
+    return mvLerpColor(m_surfaceFrom, m_surfaceTo, m_surfaceStep->value());
+}
+
 void EditorNativeChrome::paintEvent(QPaintEvent *) {
+    // The surface eases from the colour shown to the palette's new one. A theme the window fades
+    // itself sends a new target at each step, and the ease follows it from where it is.
+    const QColor target = ZidurezPalette::of(this).surface;
+    if (!m_surfaceTo.isValid()) {
+        m_surfaceFrom = m_surfaceTo = target;
+    } else if (target != m_surfaceTo) {
+        m_surfaceFrom = surfaceShown();
+        m_surfaceTo = target;
+        m_surfaceStep->jumpTo(0);
+        m_surfaceStep->animateTo(1, MvMotion::d(this, std::chrono::milliseconds(200)), MvCurve::easeInOut);
+    }
     QPainter p(this);
-    p.fillRect(rect(), ZidurezPalette::of(this).surface);
+    p.fillRect(rect(), surfaceShown());
 }
 
 // ---- where content is edited -----------------------------------------------------------------

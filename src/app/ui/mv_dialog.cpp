@@ -427,7 +427,11 @@ void MvDialog::relayout() {
     if (m_body) {
         y += px(8);
         const int room = inner.bottom() + 1 - y - (actionsH ? px(20) + actionsH : 0);
-        const int bodyH = std::max(0, std::min(room, static_cast<BodyScroll*>(m_scroll)->contentHeight(inner.width())));
+        const int content = static_cast<BodyScroll*>(m_scroll)->contentHeight(inner.width());
+        const int bodyH = std::max(0, std::min(room, content));
+        // A body that fits whole gets no scroll bar: the scroll area would ask for one as soon as
+        // the content, narrowed by that very bar, no longer fit, and cut off its last lines.
+        m_scroll->setVerticalScrollBarPolicy(content <= bodyH ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
         m_scroll->setGeometry(inner.left(), y, inner.width(), bodyH);
         y += bodyH;
     }

@@ -138,7 +138,16 @@ MvPressState MvPressable::pressState() const {
 void MvPressable::refreshActive() {
     const bool active = isActive();
     setFocusPolicy(active ? Qt::StrongFocus : Qt::NoFocus);
-    if (!active && hasFocus()) clearFocus();
+    if (!active && hasFocus()) {
+        // A control that turns inactive under the keys (a button busy with its own press) hands
+        // them to what holds it, a dialog's route at the latest, so that Escape still closes it;
+        // with the focus cleared the keys went nowhere until the next click.
+        QWidget* holder = parentWidget();
+        while (holder && (holder->focusPolicy() == Qt::NoFocus || !holder->isEnabled() || !holder->isVisible()))
+            holder = holder->isWindow() ? nullptr : holder->parentWidget();
+        if (holder) holder->setFocus(Qt::OtherFocusReason);
+        else clearFocus();
+    }
     setCursor(active ? m_cursor.value_or(Qt::PointingHandCursor) : Qt::ArrowCursor);
     if (!active) setPressed(false);
     activeChanged();

@@ -4,6 +4,7 @@
 // against the fake server; with their pictures in both languages and palettes.
 
 #include "presentation/demo_entry.h"
+#include "presentation/window_pointer.h"
 #include "state/controller_rig.h"
 #include "support/event_spin.h"
 #include "support/gallery_output.h"
@@ -28,6 +29,9 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_toast.h"
+
+#include <QLabel>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -86,6 +90,7 @@ private slots:
     void theDialogRunsTheSessionAndItsTaskPicker();
     void aRefusedRegistrationLocksTheControlsButCloseCloses();
     void closingAfterAnotherWindowSavedBuildsOnItsCopy();
+    void loggedTimeIsConfirmedAndTheDialogStaysFitted();
     void thePrivateReviewDialog();
     void gallery();
 };
@@ -237,6 +242,53 @@ void TestFocusTimerViews::closingAfterAnotherWindowSavedBuildsOnItsCopy() {
     // closes without a failure to answer.
     QVERIFY(!demo.find(QStringLiteral("focus-timer-dialog")));
     QVERIFY(!timer.saveFailed());
+}
+
+// In Spanish, with the pointer and the keys: a session started, paused and logged. "Pausar" shows
+// whole, the log is confirmed with a toast naming the task and the minutes, the dialog shrinks back
+// to its content, and Escape closes it without a click first.
+void TestFocusTimerViews::loggedTimeIsConfirmedAndTheDialogStaysFitted() {
+    FocusTimerDemo demo(1280, QStringLiteral("es"));
+    WindowPointer pointer(demo.rig, *demo.app);
+    const auto click = [&](const QString &name) {
+        QWidget *w = demo.find(name);
+        QVERIFY2(w && w->isVisible(), qPrintable(name));
+        pointer.click(pointer.centre(w));
+        demo.rig.advance(std::chrono::milliseconds(300));
+    };
+    click(QStringLiteral("focus-timer-open"));
+    QWidget *dialog = demo.find(QStringLiteral("focus-timer-dialog"));
+    QVERIFY(dialog);
+    auto *field = demo.find<MvTextField>(QStringLiteral("timer-task-field"));
+    pointer.click(pointer.centre(field));
+    demo.rig.advance(std::chrono::milliseconds(300));
+    auto *options = demo.find<QListWidget>(QStringLiteral("timer-task-options"));
+    QVERIFY(options && options->isVisible());
+    pointer.click(pointer.at(options->viewport(), options->visualItemRect(options->item(0)).center()));
+    demo.rig.advance(std::chrono::milliseconds(300));
+    const QString title = demo.find<MvTextField>(QStringLiteral("timer-task-field"))->text();
+    QVERIFY(!title.isEmpty());
+    const int fitted = dialog->height();
+
+    click(QStringLiteral("focus-timer-start"));
+    auto *start = demo.find<MvButton>(QStringLiteral("focus-timer-start"));
+    QCOMPARE(start->label(), QStringLiteral("Pausar"));
+    QVERIFY2(start->width() >= start->sizeHint().width(), qPrintable(QString::number(start->width())));
+    demo.rig.clock.setNow(DateTime::fromMillisecondsSinceEpoch(demo.rig.clock.now().millisecondsSinceEpoch() + 180'000, true));
+    demo.rig.advance(std::chrono::seconds(2));
+    click(QStringLiteral("focus-timer-start"));
+    click(QStringLiteral("focus-timer-log"));
+    demo.rig.advance(std::chrono::milliseconds(600));
+    QCOMPARE(demo.bar()->timer().session().workMs(), 0);
+    QCOMPARE(dialog->height(), fitted);
+    MvToast *toast = MvToast::current(demo.app.get());
+    QVERIFY(toast && toast->isVisible());
+    const QString said = toast->findChild<QLabel *>(QStringLiteral("mv-toast-message"))->text();
+    QVERIFY2(said.contains(title) && said.contains(QStringLiteral("3 min")), qPrintable(said));
+
+    pointer.key(Qt::Key_Escape);
+    demo.rig.advance(std::chrono::milliseconds(600));
+    QVERIFY(!demo.find(QStringLiteral("focus-timer-dialog")));
 }
 
 void TestFocusTimerViews::thePrivateReviewDialog() {

@@ -2,6 +2,7 @@
 // the sync notices as one toast, the theme cache and the shared views.
 
 #include "../shell_rig.h"
+#include "../window_pointer.h"
 #include "state/controller_rig.h"
 
 #include "app/core/detach.h"
@@ -21,6 +22,11 @@
 #include "app/presentation/zidurez_app/zidurez_theme.h"
 #include "app/state/timers/shared_timer_share.h"
 #include "app/ui/mv_toast.h"
+#include "app/presentation/common/create_failure_notice.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/ui/mv_menu.h"
+
+#include <QLabel>
 
 #include <QDeadlineTimer>
 #include <QTest>
@@ -38,6 +44,84 @@ public:
     void queueNotice(const QString &text) { m_sync.syncNotices << text; }
     void setTheme(const QString &theme) { m_data.theme = theme; }
 };
+
+
+// A server account in the application window, signed in from the sign-in card the way a person
+// does it: the fields clicked, the address and password typed, Enter.
+struct ServerWindow {
+    ShellRig rig{QStringList{QStringLiteral("es")}};
+    FakeHttpServer server;
+    AccountServer account;
+    QTemporaryDir folder;
+    std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
+    std::unique_ptr<ZidurezController> controller;
+    std::unique_ptr<ZidurezApp> app;
+
+    ServerWindow() {
+        if (!server.listen() || !folder.isValid()) throw std::runtime_error("server window set-up failed");
+        account.userId = QStringLiteral("u_ana");
+        server.setDefaultHandler([this](const RecordedRequest &request) { return account.answer(request); });
+        ZidurezControllerOptions options;
+        options.clock = &rig.clock;
+        options.workspaceOrigin = server.url();
+        auto store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
+        options.workspaceStore = store;
+        m_store = store;
+        controller = std::make_unique<ZidurezController>(
+            std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &rig.clock),
+            options);
+        installViewPages(rig.context.get());
+        app = std::make_unique<ZidurezApp>(rig.context.get(), controller.get(), false, nullptr);
+        app->resize(1280, 800);
+        app->show();
+        rig.settle();
+    }
+    // The last snapshot the controller writes as it goes ends here, not after the test.
+    ~ServerWindow() {
+        app.reset();
+        controller->dispose();
+        controller.reset();
+        spinUntil([&] { return m_store.expired(); });
+    }
+    std::weak_ptr<EncryptedWorkspaceStore> m_store;
+
+    bool spinUntil(const std::function<bool()> &done) {
+        QDeadlineTimer deadline(15000);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+            rig.advance(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+    template <typename T = QWidget> T *find(const QString &name) const {
+        for (T *w : app->findChildren<T *>(name))
+            if (w->isVisibleTo(app.get())) return w;
+        return nullptr;
+    }
+    bool signIn() {
+        WindowPointer pointer(rig, *app);
+        auto *login = app->findChild<LoginScreen *>();
+        if (!login) return false;
+        pointer.click(pointer.centre(login->findChild<QWidget *>(QStringLiteral("login-email"))));
+        pointer.type(QStringLiteral("ana@example.com"));
+        pointer.key(Qt::Key_Tab);
+        pointer.type(QStringLiteral("demo-pass-1"));
+        pointer.key(Qt::Key_Return);
+        return spinUntil([&] { return app->findChild<WorkspaceFrame *>() && controller->phase() == ZidurezPhase::ready; });
+    }
+    int requestsStartingWith(const QByteArray &target) const {
+        int n = 0;
+        for (const RecordedRequest &r : server.requests()) n += r.target.startsWith(target) ? 1 : 0;
+        return n;
+    }
+};
+
+// GET /api/shares as the server answers Ana while Ben shares a group with her and has invited her
+// to a document and to a second group.
+const QByteArray kSharesWithInvitations = R"({"owned":[],"received":[)"
+    R"({"id":"shr_0001","ownerId":"u_ben","granteeEmail":"ana@example.com","granteeUserId":"u_ana","resourceType":"group","resourceId":"grp_ben","resourceTitle":"Shared research","status":"active","role":"editor","updatedAt":"2026-12-08T09:00:00.000Z","owner":{"id":"u_ben","name":"Ben Ortiz","email":"ben@example.com","avatar":null},"viewOwnTasksOnly":false,"editOwnTasksOnly":false},)"
+    R"({"id":"shr_0101","ownerId":"u_ben","granteeEmail":"ana@example.com","granteeUserId":"u_ana","resourceType":"document","resourceId":"doc_0003","resourceTitle":"Research plan","status":"pending","role":"viewer","updatedAt":"2026-12-28T16:03:18.933Z","owner":{"id":"u_ben","name":"Ben Ortiz","email":"ben@example.com","avatar":null},"viewOwnTasksOnly":false,"editOwnTasksOnly":false},)"
+    R"({"id":"shr_0102","ownerId":"u_ben","granteeEmail":"ana@example.com","granteeUserId":"u_ana","resourceType":"group","resourceId":"grp_0101","resourceTitle":"Ben second group","status":"pending","role":"editor","updatedAt":"2026-12-28T16:03:25.556Z","owner":{"id":"u_ben","name":"Ben Ortiz","email":"ben@example.com","avatar":null},"viewOwnTasksOnly":false,"editOwnTasksOnly":false}]})";
 
 } // namespace
 
@@ -151,6 +235,75 @@ private slots:
         QCOMPARE(syncTip(), QCoreApplication::translate("TopBar", "Sync data"));
         QVERIFY(syncTip() != QLatin1String("Sync data"));
         controller.dispose();
+    }
+
+    // Invitations waiting when the user signs in are there at once, without a refresh, and their
+    // cards name the kind of item in the interface's language from the first build.
+    void invitationsPendingAtSignInShowAtOnce()
+    {
+        ServerWindow w;
+        w.account.overrides.insert("/api/shares", AccountServer::ok(kSharesWithInvitations));
+        QVERIFY(w.signIn());
+        QVERIFY(w.spinUntil([&] {
+            auto *badge = w.find<QLabel>(QStringLiteral("canvas-invitations-badge"));
+            return badge && badge->text() == u"2";
+        }));
+        WindowPointer pointer(w.rig, *w.app);
+        pointer.click(pointer.centre(w.find(QStringLiteral("canvas-invitations-button"))));
+        w.rig.advance(std::chrono::milliseconds(400));
+        const auto line = [&](const QString &id) {
+            QWidget *card = w.find(QStringLiteral("invitation-") + id);
+            auto *label = card ? card->findChild<QLabel *>(QStringLiteral("invitation-line")) : nullptr;
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(line(QStringLiteral("shr_0102")), QStringLiteral("Grupo de Ben Ortiz · Editor"));
+        QCOMPARE(line(QStringLiteral("shr_0101")), QStringLiteral("Documento de Ben Ortiz · Lector"));
+    }
+
+    // A group whose creation the server could not confirm stays on the canvas under its temporary
+    // id: its card shows the whole reason, and nobody asks the server for the notes of an id it
+    // has never seen.
+    void unconfirmedGroupCardAsksNothingAndSaysWhy()
+    {
+        ServerWindow w;
+        // As the server answers: an empty thread for a group it has, 404 for an id it never gave.
+        w.server.setDefaultHandler([&w](const RecordedRequest &request) {
+            if (request.path() != "/api/notes") return w.account.answer(request);
+            if (request.query().contains("resourceId=tmp_"))
+                return FakeResponse::json(404, R"({"success":false,"error":"The group doesn't exist or you can't see it.","code":"not_found"})");
+            return AccountServer::ok("[]");
+        });
+        w.account.overrides.insert(
+            "/api/client-capabilities",
+            AccountServer::ok(R"({"tasks":[],"documents":[],"groups":[{"id":"g1","canRead":true,"canEdit":true,"canDelete":true,"canComment":true,"canReadNotes":true,"canChangeState":true,"role":"owner","canCreateTask":true,"canManage":true,"canConfigure":true,"canAssign":true,"canDelegateLifecycle":true}],"sprints":[],)"
+                              R"("entityMutationVersion":1,"entityStateMutationVersion":1,"focusTimeRegistrationVersion":1,"workflowMutationVersion":1,"notesMutationVersion":1,"notesEditVersion":1,"notesRichVersion":1})"));
+        QVERIFY(w.signIn());
+        QVERIFY(w.spinUntil([&] { return w.find(QStringLiteral("canvas-create-relative-g1")) != nullptr; }));
+        w.server.enqueueFor("POST", "/api/groups", FakeResponse::dropConnection());
+        WindowPointer pointer(w.rig, *w.app);
+        pointer.click(pointer.centre(w.find(QStringLiteral("canvas-create-relative-g1"))->findChild<QWidget *>(
+            QStringLiteral("canvas-create-relative-anchor"))));
+        w.rig.advance(std::chrono::milliseconds(400));
+        MvMenuRow *below = nullptr;
+        for (MvMenuRow *row : w.app->findChildren<MvMenuRow *>())
+            if (row->isVisible() && row->item().value == QStringLiteral("below")) below = row;
+        QVERIFY(below);
+        pointer.click(pointer.centre(below));
+        const auto shownNotice = [&]() -> CreateFailureNotice * {
+            for (CreateFailureNotice *n : w.app->findChildren<CreateFailureNotice *>())
+                if (n->isVisibleTo(w.app.get()) && n->id().startsWith(QLatin1String("tmp_"))) return n;
+            return nullptr;
+        };
+        QVERIFY(w.spinUntil([&] { return shownNotice() != nullptr; }));
+        w.rig.advance(std::chrono::seconds(2));
+        CreateFailureNotice *notice = shownNotice();
+        QVERIFY(notice);
+        auto *reason = notice->findChild<MvTextLabel *>();
+        QVERIFY(reason);
+        QVERIFY2(reason->text().size() > 60, qPrintable(reason->text()));
+        QVERIFY2(!reason->isCut(), qPrintable(reason->shownLines().join(u'|')));
+        QCOMPARE(w.requestsStartingWith("/api/notes?resourceType=group&resourceId=tmp_"), 0);
+        QVERIFY(w.requestsStartingWith("/api/notes?resourceType=group&resourceId=g1") > 0);
     }
 
     void twoSyncNoticesMakeOneToast()

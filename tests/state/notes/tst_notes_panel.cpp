@@ -22,6 +22,7 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 
@@ -944,6 +945,106 @@ private slots:
         spinFor(20);
         QVERIFY(!MvToast::current(&window));
         QVERIFY(spinUntil([&] { return rig.requests("DELETE", "/api/notes/mine").size() == 1; }));
+    }
+
+    // A reply written to a note just posted, deleted at once from its menu and brought back from
+    // the toast a second later, with a person's pointer and keys on the window: the reply is there
+    // and nothing is deleted on the server once the undo window is over. The server stores a note
+    // and tells the link before it answers; the rows order its answer and the reload the link asks
+    // for.
+    void replyDeletedAtOnceComesBackOnUndo_data() {
+        QTest::addColumn<int>("answerDelay");
+        QTest::addColumn<int>("listDelay");
+        QTest::newRow("reload answered first") << 250 << 0;
+        QTest::newRow("creation answered first") << 30 << 150;
+        // The reply shows from the reload while its own creation is unanswered when it is deleted.
+        QTest::newRow("creation answered after the delete") << 800 << 0;
+    }
+    void replyDeletedAtOnceComesBackOnUndo() {
+        QFETCH(int, answerDelay);
+        QFETCH(int, listDelay);
+        NotesThreadRig t;
+        std::vector<Json> stored;
+        int made = 0;
+        NotesTestController &app = *t.rig.controller;
+        t.rig.server.setDefaultHandler([&](const RecordedRequest &r) {
+            if (r.path() == "/api/notes" && r.method == "GET") return delayed(ok(Json(stored)), listDelay);
+            if (r.path() == "/api/notes" && r.method == "POST") {
+                const Json body = bodyOf(r);
+                const std::optional<QString> parent =
+                    body.contains("replyToNoteId") ? std::optional<QString>(toQString(body["replyToNoteId"].get<std::string>())) : std::nullopt;
+                Json note = created(QStringLiteral("s%1").arg(++made), toQString(body["content"].get<std::string>()),
+                                    t.rig.clock.nowUtc().toIso8601String(), parent);
+                if (parent) note["parentAuthorUserId"] = "u1";
+                stored.push_back(note);
+                app._onRealtimeEvent(ApiEvent{QStringLiteral("note:created"), note, std::nullopt}, app.sessionEpoch());
+                return delayed(ok(note), answerDelay);
+            }
+            if (r.method == "DELETE") {
+                std::erase_if(stored, [&](const Json &n) { return r.path().endsWith("/" + QByteArray::fromStdString(n["id"].get<std::string>())); });
+                return ok(Json{{"deleted", true}});
+            }
+            return ok(Json::object());
+        });
+        NotesPanel *panel = t.open(Json::array());
+        QVERIFY(panel);
+        QWindow *window = t.window->windowHandle();
+        const auto shown = [&](const QString &name) -> QWidget * {
+            for (QWidget *w : t.window->findChildren<QWidget *>(name))
+                if (w->isVisibleTo(t.window.get())) return w;
+            return nullptr;
+        };
+        const auto centre = [&](const QWidget *w) { return w->mapTo(t.window.get(), w->rect().center()); };
+        // The rig's clock keeps pace with the real time the server's answers take.
+        const auto pause = [&](int ms) {
+            for (int i = 0; i < ms / 10; ++i) {
+                t.rig.clock.advance(std::chrono::milliseconds(10));
+                spinFor(10);
+            }
+        };
+        const auto until = [&](const QString &name) {
+            for (int i = 0; i < 300 && !shown(name); ++i) pause(10);
+            return shown(name);
+        };
+        const auto type = [&](const QByteArray &text) {
+            for (const char c : text) QTest::keyClick(window, c);
+            pause(200);
+            QTest::keyClick(window, Qt::Key_Return);
+        };
+
+        type("Plan");
+        QVERIFY(until(QStringLiteral("note-reply-s1")));
+        pause(500);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(shown(QStringLiteral("note-reply-s1"))));
+        pause(300);
+        type("Answer");
+        QVERIFY(until(QStringLiteral("note-more-s2")));
+        pause(200);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(shown(QStringLiteral("note-more-s2"))));
+        pause(300);
+        MvMenuRow *remove = nullptr;
+        for (MvMenuRow *row : t.window->findChildren<MvMenuRow *>())
+            if (row->isVisibleTo(t.window.get()) && row->item().label == u"Delete note") remove = row;
+        QVERIFY(remove);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(remove));
+        pause(300);
+        QVERIFY(!find(panel->notes()->notes(), QStringLiteral("s2")));
+
+        pause(700);
+        MvToast *toast = MvToast::current(t.window.get());
+        QVERIFY(toast && toast->isVisible());
+        const QPoint undo = centre(toast->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
+        QTest::mousePress(window, Qt::LeftButton, {}, undo);
+        pause(90);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, undo);
+        pause(300);
+        QVERIFY(find(panel->notes()->notes(), QStringLiteral("s2")));
+        QVERIFY(shown(QStringLiteral("note-more-s2")));
+        t.rig.clock.advance(NotesController::kUndoWindow);
+        spinFor(200);
+        QVERIFY(t.rig.requests("DELETE", "/api/notes/s2").isEmpty());
+        QVERIFY(find(panel->notes()->notes(), QStringLiteral("s2")));
+        QCOMPARE(int(stored.size()), 2);
     }
 
     // A press beside the floating thread leaves it open with the reply being written.

@@ -7,6 +7,7 @@
 #include "app/ui/mv_tokens.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace zidurez {
 
@@ -21,19 +22,31 @@ MvButton *noticeButton(const QString &label, QWidget *parent) {
 
 } // namespace
 
+QString createFailureText(const std::optional<QString> &reason) {
+    const bool recorded = reason && !reason->trimmed().isEmpty();
+    return CreateFailureNotice::tr("Couldn't create: %1").arg(recorded ? *reason : CreateFailureNotice::tr("error"));
+}
+
 CreateFailureNotice::CreateFailureNotice(ZidurezController *controller, QString id, QWidget *parent)
     : QWidget(parent), m_controller(controller) {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    // The reason reads whole above its two answers: beside them, in a narrow card, a server's
+    // sentence was cut after a few words.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     m_message = new MvTextLabel(QString(), this);
     m_message->setStyle(MvText::small(MvToneColors::color(MvTone::danger)));
-    m_message->setMaxLines(3);
-    row->addWidget(m_message, 1);
+    m_message->setMaxLines(0);
+    column->addWidget(m_message);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
     m_retry = noticeButton(tr("Retry"), this);
     m_discard = noticeButton(tr("Discard"), this);
-    row->addWidget(m_retry, 0, Qt::AlignVCenter);
-    row->addWidget(m_discard, 0, Qt::AlignVCenter);
+    row->addWidget(m_retry);
+    row->addWidget(m_discard);
+    row->addStretch(1);
+    column->addLayout(row);
     // The id is read when pressed: a notice kept across refreshes may have been moved to another.
     QPointer<CreateFailureNotice> self(this);
     m_retry->setOnPressed([self] {
@@ -56,8 +69,7 @@ void CreateFailureNotice::setId(QString id) {
 void CreateFailureNotice::refresh() {
     const std::optional<QString> error = m_controller ? m_controller->createError(m_id) : std::nullopt;
     if (error) {
-        const QString reason = error->trimmed().isEmpty() ? tr("error") : *error;
-        const QString text = tr("Couldn't create: %1").arg(reason);
+        const QString text = createFailureText(error);
         if (m_message->text() != text) m_message->setText(text);
     }
     setVisible(error.has_value());

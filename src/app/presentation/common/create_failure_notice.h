@@ -4,10 +4,14 @@
 // detail): why it failed, and the user's two answers, sending it again or giving the object up.
 
 #include <QPointer>
+#include <optional>
 #include <QString>
 #include <QWidget>
 
 namespace zidurez {
+
+// "Couldn't create: " and the reason the creation failed with, or "error" when none was recorded.
+QString createFailureText(const std::optional<QString> &reason);
 
 class MvButton;
 class MvTextLabel;

@@ -12,6 +12,7 @@
 #include "app/editor/resource_editor.h"
 #include "app/models/workflow_ref.h"
 #include "app/presentation/canvas/embedded_pieces.h"
+#include "app/presentation/common/create_failure_notice.h"
 #include "app/presentation/documents/back_references_section.h"
 #include "app/presentation/documents/document_organization.h"
 #include "app/presentation/documents/resource_history.h"
@@ -562,10 +563,7 @@ void DocumentReader::refreshBody(const TaskDocument &document) {
     const ZidurezPalette palette = ZidurezPalette::of(this);
 
     m_createFailed->setVisible(m_controller->isCreateFailed(id));
-    if (m_controller->isCreateFailed(id)) {
-        const std::optional<QString> reason = m_controller->createError(id);
-        m_createError->setText(reason ? tr("Couldn't create: ") + *reason : tr("Couldn't create the document."));
-    }
+    if (m_controller->isCreateFailed(id)) m_createError->setText(createFailureText(m_controller->createError(id)));
 
     const QString organizationKey = id + (meta ? QStringLiteral(":edit") : QStringLiteral(":read"));
     if (organizationKey != m_organizationKey) {

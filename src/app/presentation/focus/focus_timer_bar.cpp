@@ -17,6 +17,7 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_toast.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
@@ -386,7 +387,7 @@ private:
         actions->addWidget(m_startAnchor);
         m_log = focusTimerButton(FocusTimerViewTexts::tr("Log time"), QStringLiteral("focus-timer-log"),
                                  MvButtonVariant::secondary, actionsBox);
-        m_log->setOnPressed([this] { detach(m_timer->registerTime()); });
+        m_log->setOnPressed([this] { detach(logTime()); });
         actions->addWidget(m_log);
         m_reset = new MvIconButton(MvGlyph{}, actionsBox);
         m_reset->setObjectName(QStringLiteral("focus-timer-reset"));
@@ -468,6 +469,20 @@ private:
         col->addWidget(m_noStorage);
         m_column->addWidget(m_session);
         m_column->addStretch(1);
+    }
+
+    // Logs the session's work on its task and says so: the task and the minutes.
+    QCoro::Task<> logTime() {
+        QPointer<FocusTimerDialog> self(this);
+        const std::optional<TaskItem> task = m_timer->selectedTask();
+        const qint64 worked = m_timer->session().workMs();
+        auto registration = m_timer->registerTime();
+        const bool logged = co_await std::move(registration);
+        if (!self || !logged || !task || !m_timer || m_timer->hasPendingRecord()) co_return;
+        const qint64 minutes = std::max<qint64>(1, (worked + 30'000) / 60'000);
+        MvToastOptions options;
+        options.tone = MvTone::success;
+        MvToast::show(this, FocusTimerViewTexts::tr("Logged %1 min to %2").arg(QString::number(minutes), task->title()), options);
     }
 
     QCoro::Task<> discardAndReset() {
@@ -642,7 +657,11 @@ private:
     void fitCard() {
         auto *sheet = qobject_cast<TaskToolSheet *>(parentWidget());
         if (!sheet || sheet->size().isEmpty()) return;
-        if (QLayout *l = m_body->layout()) l->activate();
+        // A panel hidden just now (the review after a log went through) leaves the layouts' last
+        // measure in place until they hear of it: the height is measured afresh.
+        m_session->layout()->invalidate();
+        m_session->updateGeometry();
+        m_column->activate();
         const int margin = sheet->bottomSheet() ? 0 : 24;
         const int w = width() > 0 ? width() : std::min(520, sheet->width() - 2 * margin);
         const int h = std::max(120, std::min(sizeHint().height(), sheet->height() - 2 * margin));

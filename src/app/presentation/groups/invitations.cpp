@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
+#include "app/presentation/common/list_view_parts.h"
 #include "app/presentation/notes/note_replies.h"
 #include "app/presentation/groups/group_glyphs.h"
 #include "app/presentation/groups/group_host.h"
@@ -22,10 +23,9 @@ namespace zidurez {
 
 namespace {
 
+// Outside an engine (a dialog body not placed in its window yet) the catalogue in force decides.
 std::shared_ptr<const AppLocalizations> localizationsOf(const QWidget *widget) {
-    if (const AppContext *context = widget ? AppContext::of(widget) : nullptr)
-        return appLocalizationsOf(context->localization());
-    return appLocalizationsFor(Language::english);
+    return appLocalizationsFor(pageLanguageOf(widget));
 }
 
 int badgeCount(const GroupHost &host) {
@@ -174,7 +174,10 @@ void InvitationsDialog::rebuild() {
         column->addWidget(section);
     }
 
-    const std::shared_ptr<const AppLocalizations> l10n = localizationsOf(this);
+    // The first build runs before the dialog is placed in its window: the language is the one of
+    // the screen it opens over.
+    const std::shared_ptr<const AppLocalizations> l10n =
+        localizationsOf(AppContext::of(this) ? static_cast<const QWidget *>(this) : m_host->context());
     for (const ShareInvitation &invitation : invitations) {
         auto *card = new QWidget;
         card->setObjectName(QStringLiteral("invitation-") + invitation.id());

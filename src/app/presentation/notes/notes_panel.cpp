@@ -1293,8 +1293,7 @@ bool NotesPanel::composerTakesFocus() const {
     // The panel just opened (the keys are still with the route around it or with the panel), or
     // the composer being renewed held them: what the user types next belongs to the composer.
     const QWidget *focus = QApplication::focusWidget();
-    return !focus || focus == this || !isAncestorOf(focus) ||
-           (m_composerEditor && (focus == m_composerEditor || m_composerEditor->isAncestorOf(focus)));
+    return !focus || focus == this || !isAncestorOf(focus) || (m_composer && m_composer->isAncestorOf(focus));
 }
 
 void NotesPanel::rebuildComposer(bool fresh) {
@@ -1410,7 +1409,11 @@ void NotesPanel::rebuildComposer(bool fresh) {
         auto *send = new EditorTextButton(m_composerEditor, [self](bool hasText) -> QWidget * {
             const bool allowed = self && hasText && self->property("canSend").toBool();
             auto *button = new NoteSendButton(32, QCoreApplication::translate("NotesPanel", "Add note"), allowed ? std::function<void()>([self] {
-                if (self) detach(self->submit());
+                if (!self) return;
+                // The press gave the keys to the list around the button; the composer made after
+                // the send takes them back from the panel.
+                self->setFocus(Qt::OtherFocusReason);
+                detach(self->submit());
             }) : std::function<void()>(), nullptr);
             button->setObjectName(QStringLiteral("notes-composer-send"));
             return button;
@@ -1725,6 +1728,11 @@ void NotesPanel::resetComposer(const QString &draft) {
     m_composerNotice.reset();
     if (!m_composer) return;
     if (m_composerEditor) {
+        // A hidden editor hands the keys on to the next control in tab order (the send button,
+        // then whatever note was built after the composer): the panel keeps them instead, so the
+        // editor made next takes them and the next note typed goes into it.
+        if (const QWidget *focus = QApplication::focusWidget(); focus && m_composer->isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
         m_composerEditor->hide();
         m_composerEditor->deleteLater();
         m_composerEditor = nullptr;

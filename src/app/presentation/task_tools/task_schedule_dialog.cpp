@@ -7,6 +7,7 @@
 #include "app/state/task_tools/task_schedule.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pickers.h"
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zidurez {
@@ -74,6 +76,24 @@ private:
     QPointer<TaskScheduleDialog> m_dialog;
 };
 
+// The dialog's fields, as tall as they need to be: the card grows with them and scrolls them only
+// when the window is shorter, its buttons staying in sight below.
+class ScheduleBody : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QWidget *content = widget();
+        if (!content) return 0;
+        return content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    }
+    QSize sizeHint() const override {
+        QSize hint = QScrollArea::sizeHint();
+        hint.setHeight(heightForWidth(hint.width()));
+        return hint;
+    }
+};
+
 } // namespace
 
 QString TaskScheduleDialog::shownDate(const QString &day) {
@@ -120,9 +140,10 @@ TaskScheduleDialog::TaskScheduleDialog(ZidurezController *controller, QString ta
     outer->addLayout(head);
     outer->addWidget(mvRule(this, [](const ZidurezPalette &p) { return p.border; }));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto *scroll = new ScheduleBody(this);
+    m_body = scroll;
+    // The fields sit on the card itself: a filled viewport showed as a darker band in the dark theme.
+    mvMakeBareScroll(scroll, QStringLiteral("task-schedule-body"));
     auto *body = new QWidget(scroll);
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -204,24 +225,26 @@ TaskScheduleDialog::TaskScheduleDialog(ZidurezController *controller, QString ta
     m_remote->setObjectName(QStringLiteral("task-schedule-remote"));
     form->addWidget(m_remote);
 
-    auto *buttons = new QHBoxLayout;
+    m_actions = new QWidget(this);
+    auto *buttons = new QHBoxLayout(m_actions);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addStretch(1);
-    m_cancel = button(tr("Cancel"), QStringLiteral("task-schedule-cancel"), MvButtonVariant::ghost, m_form);
+    m_cancel = button(tr("Cancel"), QStringLiteral("task-schedule-cancel"), MvButtonVariant::ghost, m_actions);
     m_cancel->setOnPressed([this] { requestClose(); });
-    m_reload = button(tr("Reload version"), QStringLiteral("task-schedule-reload"), MvButtonVariant::secondary, m_form);
+    m_reload = button(tr("Reload version"), QStringLiteral("task-schedule-reload"), MvButtonVariant::secondary, m_actions);
     m_reload->setOnPressed([this] { runReload(); });
     m_useCurrent =
-        button(tr("Use current version"), QStringLiteral("task-schedule-use-current"), MvButtonVariant::secondary, m_form);
+        button(tr("Use current version"), QStringLiteral("task-schedule-use-current"), MvButtonVariant::secondary, m_actions);
     m_useCurrent->setOnPressed([this] { runUseCurrent(); });
-    m_main = button(tr("Save schedule"), QStringLiteral("task-schedule-save"), MvButtonVariant::primary, m_form);
+    m_main = button(tr("Save schedule"), QStringLiteral("task-schedule-save"), MvButtonVariant::primary, m_actions);
     m_main->setOnPressed([this] { runMain(); });
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_reload);
     buttons->addWidget(m_useCurrent);
-    buttons->addWidget(new GuidedTourAnchor(TourTarget::scheduleSave, m_main, nullptr, std::nullopt, true, m_form));
-    form->addLayout(buttons);
+    buttons->addWidget(new GuidedTourAnchor(TourTarget::scheduleSave, m_main, nullptr, std::nullopt, true, m_actions));
     bodyLayout->addWidget(m_form);
     bodyLayout->addStretch(1);
+    outer->addWidget(m_actions);
 
     connect(m_holder, &TaskToolHolder::changed, this, &TaskScheduleDialog::refresh);
     refresh();
@@ -273,6 +296,7 @@ void TaskScheduleDialog::refresh() {
     m_unavailable->setVisible(!hasTask);
     m_loadBox->setVisible(hasTask && !m_loaded);
     m_form->setVisible(hasTask && m_loaded);
+    m_actions->setVisible(hasTask && m_loaded);
     if (hasTask && !m_loaded) {
         m_progress->setVisible(loading);
         m_loadMessage->setVisible(!loading);
@@ -309,6 +333,16 @@ void TaskScheduleDialog::refresh() {
     m_main->setLabel(saving ? tr("Saving…") : hasRemote ? tr("Apply my schedule") : tr("Save schedule"));
     m_main->setActionEnabled(canEdit && !saving && !m_date->text().isEmpty() && !m_dirty && !(pending && !hasRemote));
     update();
+    // Fields and lines that came or went change the card's height: the sheet places it again once
+    // the layouts have taken them.
+    QTimer::singleShot(0, this, [self = QPointer<TaskScheduleDialog>(this)] {
+        auto *sheet = self ? qobject_cast<TaskToolSheet *>(self->parentWidget()) : nullptr;
+        if (!sheet) return;
+        // The card's layout keeps the fields' last height until the scroll area around them asks
+        // again.
+        self->m_body->updateGeometry();
+        sheet->place();
+    });
 }
 
 void TaskScheduleDialog::fillFromHolder() {

@@ -13,6 +13,7 @@
 class QGridLayout;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 
 namespace zidurez {
 
@@ -113,6 +114,8 @@ private:
     QLabel *m_loadMessage = nullptr;
     MvButton *m_retryLoad = nullptr;
     QWidget *m_form = nullptr;
+    QWidget *m_actions = nullptr;
+    QScrollArea *m_body = nullptr;
     QWidget *m_fieldsBox = nullptr;
     QGridLayout *m_fieldsGrid = nullptr;
     bool m_twoColumns = false;

@@ -29,6 +29,8 @@ public:
     int backdropTakes() const { return m_takes; }
 
     QSize sizeHint() const override;
+    // Sizes and places the card again, from its height for the width it gets.
+    void place();
 
     // A Gaussian-like blur (three box passes) of `image` with the given standard deviation.
     static QImage blurred(const QImage &image, double sigma);
@@ -43,7 +45,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void place();
     void takeBackdrop();
 
     QPointer<MvDialogRoute> m_route;

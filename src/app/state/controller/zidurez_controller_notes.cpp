@@ -1,6 +1,7 @@
 // Latest notes, group last notes, note access and the copies the Flow keeps of tasks and documents.
 
 #include "app/data/api_client.h"
+#include "app/data/durable_queue.h"
 #include "app/data/fixture_repository.h"
 #include "app/data/repository.h"
 #include "app/core/errors.h"
@@ -600,6 +601,10 @@ QCoro::Task<std::optional<WorkflowNote>> ZidurezController::loadGroupLastNote(QS
     if (const auto it = m_notes.groupLastNotes.constFind(groupId); it != m_notes.groupLastNotes.cend())
         co_return it.value();
     if (m_notes.groupLastNoteLoads.contains(groupId))
+        co_return std::nullopt;
+    // The server knows a group made here only under the id it gives when it confirms it; the card
+    // shown then under that id asks for its note.
+    if (_apiClient() && DurableQueue::isTempId(groupId))
         co_return std::nullopt;
 
     m_notes.groupLastNoteLoads.insert(groupId);

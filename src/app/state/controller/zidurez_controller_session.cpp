@@ -164,6 +164,7 @@ QCoro::Task<> ZidurezController::restoreSession() {
             _startAccountLanguage(epoch);
             _start(_flushDurable(epoch));
             _connectEvents(epoch);
+            _start(loadShares());
             _runStartupTail();
         }
         _notify();
@@ -293,6 +294,7 @@ QCoro::Task<> ZidurezController::_syncStartup(qint64 epoch) {
         _startAccountLanguage(epoch);
         _start(_flushDurable(epoch));
         _connectEvents(epoch);
+        _start(loadShares());
         _runStartupTail();
         if (m_sync.deferredRefresh) {
             m_sync.deferredRefresh = false;

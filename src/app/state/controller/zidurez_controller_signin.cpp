@@ -111,6 +111,8 @@ QCoro::Task<> ZidurezController::_signIn(std::function<QCoro::Task<>()> action) 
         _startAccountLanguage(epoch);
         _start(_flushDurable(epoch));
         _connectEvents(epoch);
+        // Invitations waiting for the user show with the workspace, not at the next refresh.
+        _start(loadShares());
         _scheduleNoteSummary();
         if (NotesSyncService *notes = notesSync())
             notes->restorePending();
