@@ -76,6 +76,7 @@ GroupLastNote::GroupLastNote(ZidurezController *controller, QString groupId, QWi
 
 void GroupLastNote::refresh()
 {
+    ++m_refreshes;
     std::optional<WorkflowNote> note;
     if (m_controller) note = m_controller->lastNoteForGroup(m_groupId);
     if (!note || note->deletedAt()) {

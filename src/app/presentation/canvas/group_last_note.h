@@ -45,6 +45,8 @@ public:
     QString author() const { return m_author; }
     QString text() const { return m_text; }
     void refresh();
+    // How often the box read its note again (tests and the benchmark read it).
+    int refreshes() const { return m_refreshes; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -54,6 +56,7 @@ private:
     QString m_groupId;
     QString m_author;
     QString m_text;
+    int m_refreshes = 0;
     MvTextLabel *m_authorLabel = nullptr;
     MvTextLabel *m_textLabel = nullptr;
 };
