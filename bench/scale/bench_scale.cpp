@@ -6,7 +6,7 @@
 //   second arrive: answered (painted) within 100 ms;
 // - an offline start from the stored snapshot to a settled canvas at 20,000 tasks: at most 2 s of
 //   CPU, and at most 3 times decoding the snapshot alone;
-// - quitting at 50,000 tasks: at most 1 s.
+// - quitting at 50,000 tasks, settled and just after a sign-in showed the canvas: at most 1 s.
 
 #include "support/app_rig.h"
 #include "support/bench_server.h"
@@ -40,6 +40,7 @@ struct Figures {
     double cardsPerAnswer = -1;
     int answers = 0;
     double taskUpdatedCpuMs = -1;
+    double taskUpdatedWorstMs = -1;
     double clickWorstMs = -1;
     double clickMedianMs = -1;
     int clickEvents = 0;
@@ -47,6 +48,7 @@ struct Figures {
     double restartMs = -1;
     double decodeCpuMs = -1;
     double quitMs = -1;
+    double quitAfterSignInMs = -1;
 } figures;
 
 // One generated workspace at a time (the 50,000-task one takes a few hundred megabytes).
@@ -151,29 +153,25 @@ void BM_LastNoteAnswers(benchmark::State &state)
 }
 BENCHMARK(BM_LastNoteAnswers)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The signed-in 20,000-task program the realtime benchmarks share.
+// The signed-in 20,000-task program the realtime benchmarks share; gone before the application.
+std::unique_ptr<Online> shared20k;
 Online *online20k()
 {
-    static std::unique_ptr<Online> shared;
-    if (!shared) {
-        shared = std::make_unique<Online>(workspaceOf(20000));
-        if (!shared->signIn()) shared.reset();
+    if (!shared20k) {
+        shared20k = std::make_unique<Online>(workspaceOf(20000));
+        if (!shared20k->signIn()) shared20k.reset();
     }
-    return shared.get();
-}
-void dropOnline20k()
-{
-    // The next benchmark's workspace replaces this one's.
-    delete online20k();
+    return shared20k.get();
 }
 
-// A task of a group that is not the first one: its card is on screen, and the click benchmark's
-// card (the first group's) has nothing to do with it.
+// The n-th task a teammate changes: any task of the workspace (a prime stride spreads them over
+// every group and place), but none of the first group's, whose card the click benchmark uses.
 int taskOutsideFirstGroup(const BenchWorkspace &ws, int n)
 {
     const int groups = ws.groupCount();
-    int index = (n * 37) % int(ws.rows.tasks.size());
-    if (index % groups == 0) index = (index + 1) % int(ws.rows.tasks.size());
+    const int tasks = int(ws.rows.tasks.size());
+    int index = int((qint64(n) * 7919 + 13) % tasks);
+    if (index % groups == 0) index = (index + 1) % tasks;
     return index;
 }
 
@@ -192,7 +190,7 @@ void BM_TaskUpdated(benchmark::State &state)
         return;
     }
     int n = 0;
-    double cpu = 0;
+    std::vector<double> costs;
     for (auto _ : state) {
         const BenchEvent event = titleChange(online->workspace, n);
         const QString id = jsonString(event.data["id"]);
@@ -208,12 +206,17 @@ void BM_TaskUpdated(benchmark::State &state)
             state.SkipWithError("the event was not applied");
             break;
         }
-        cpu += online->rig.lastBusyCpu() - start;
+        costs.push_back((online->rig.lastBusyCpu() - start) * 1000);
         ++n;
     }
-    if (n) figures.taskUpdatedCpuMs = cpu * 1000 / n;
+    // The median: one event that meets the machine's other work does not stand for the others.
+    if (n) {
+        std::sort(costs.begin(), costs.end());
+        figures.taskUpdatedCpuMs = costs[costs.size() / 2];
+        figures.taskUpdatedWorstMs = costs.back();
+    }
 }
-BENCHMARK(BM_TaskUpdated)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_TaskUpdated)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // Presses and releases the left button at `widget`'s centre: both queued to its window, as the
 // window system delivers them, behind whatever is already waiting.
@@ -285,7 +288,10 @@ void BM_ClickDuringEvents(benchmark::State &state)
         while (!answer.answered() && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         latencies.push_back(double(clock.nsecsElapsed()) / 1e6);
-        // The next click half a second later, events still arriving.
+        // The card shown short again for the next click (its button is then in view once more), which
+        // comes half a second later, events still arriving. No event touches this card: only the
+        // click can paint it.
+        if (card->model().expanded) static_cast<CanvasCardHost *>(view)->toggleExpanded(group);
         QElapsedTimer gap;
         gap.start();
         while (gap.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
@@ -298,7 +304,7 @@ void BM_ClickDuringEvents(benchmark::State &state)
         figures.clickWorstMs = latencies.back();
         figures.clickMedianMs = latencies[latencies.size() / 2];
     }
-    dropOnline20k();
+    shared20k.reset();
 }
 BENCHMARK(BM_ClickDuringEvents)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -407,8 +413,49 @@ void BM_Quit(benchmark::State &state)
 }
 BENCHMARK(BM_Quit)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Quitting at 50,000 tasks as soon as a sign-in has shown the canvas, while the cards' latest notes
+// are still being answered: what is left of the sign-in must not hold the quit.
+void BM_QuitAfterSignIn(benchmark::State &state)
+{
+    const BenchWorkspace &ws = workspaceOf(int(state.range(0)));
+    const QString first = jsonString(ws.rows.groups[0]["id"]);
+    double wall = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto online = std::make_unique<Online>(ws);
+        online->rig.signIn(ws.shape.userEmail);
+        const auto shown = [&] {
+            ZidurezController *c = online->rig.controller();
+            CanvasView *view = online->rig.canvas();
+            return c && c->phase() == ZidurezPhase::ready && view && view->card(first) && view->card(first)->isVisible();
+        };
+        QDeadlineTimer deadline(900000);
+        while (!shown() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (!shown()) {
+            state.SkipWithError("the canvas was not shown");
+            break;
+        }
+        state.ResumeTiming();
+        const Stopwatch watch;
+        if (!online->rig.quit()) {
+            state.SkipWithError("the quit did not end");
+            break;
+        }
+        wall += watch.wallMs();
+        ++n;
+        state.PauseTiming();
+        online.reset();
+        state.ResumeTiming();
+    }
+    if (n) figures.quitAfterSignInMs = wall / n;
+}
+BENCHMARK(BM_QuitAfterSignIn)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void report(const RatioReporter &)
 {
+    shared20k.reset();
     const auto at = [](const std::map<int, double> &m, int k) { return m.count(k) ? m.at(k) : -1.0; };
     const double small = at(figures.signInMs, 5000), large = at(figures.signInMs, 20000);
     std::printf("sign-in to a settled canvas: 5k %.0f ms (cpu %.0f), 20k %.0f ms (cpu %.0f)\n", small,
@@ -417,6 +464,7 @@ void report(const RatioReporter &)
     printFigure("cards rebuilt per last-note answer", figures.cardsPerAnswer, "cards", 1);
     std::printf("last-note answers at 5k: %d\n", figures.answers);
     printFigure("task:updated applied at 20k", figures.taskUpdatedCpuMs, "ms cpu", 2);
+    std::printf("task:updated at 20k: the slowest of the events %.2f ms cpu\n", figures.taskUpdatedWorstMs);
     printFigure("click answered during 50 events a second at 20k", figures.clickWorstMs, "ms", 100);
     std::printf("click median %.1f ms over %d events\n", figures.clickMedianMs, figures.clickEvents);
     printFigure("offline restart to settled canvas at 20k", figures.restartCpuMs, "ms cpu", 2000);
@@ -425,6 +473,7 @@ void report(const RatioReporter &)
                 3);
     std::printf("offline restart wall %.0f ms, snapshot decode %.0f ms cpu\n", figures.restartMs, figures.decodeCpuMs);
     printFigure("quit at 50k", figures.quitMs, "ms", 1000);
+    printFigure("quit at 50k just after the sign-in showed the canvas", figures.quitAfterSignInMs, "ms", 1000);
 }
 
 } // namespace

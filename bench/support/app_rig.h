@@ -29,6 +29,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -128,9 +129,12 @@ public:
     host::Host &host() { return *m_host; }
     AppContext *context() const { return m_host ? AppContext::of(m_host->mainEngine()) : nullptr; }
     ZidurezController *controller() const { return context() ? context()->controller() : nullptr; }
+    // Looked for once and kept while it lives: a search of the window's widgets on every pass of a
+    // benchmark's loop would be measured with it.
     WorkspaceFrame *frame() const
     {
-        return m_host && m_host->mainWindow() ? m_host->mainWindow()->findChild<WorkspaceFrame *>() : nullptr;
+        if (!m_frame && m_host && m_host->mainWindow()) m_frame = m_host->mainWindow()->findChild<WorkspaceFrame *>();
+        return m_frame;
     }
     CanvasView *canvas() const { return frame() ? qobject_cast<CanvasView *>(frame()->page()) : nullptr; }
 
@@ -178,8 +182,11 @@ public:
                      int timeoutMs = 900000, const std::function<void()> &pass = {})
     {
         QDeadlineTimer deadline(timeoutMs);
+        EventCounter counter;
         while (!deadline.hasExpired()) {
+            const quint64 before = counter.count();
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            if (counter.count() != before) m_lastBusyCpu = threadCpuSeconds();
             if (pass) pass();
             if (done()) {
                 m_doneMs = m_started.wallMs();
@@ -242,6 +249,7 @@ private:
         detach(runMainApplication(context, startup));
     }
 
+    mutable QPointer<WorkspaceFrame> m_frame;
     double m_lastBusyCpu = 0;
     Stopwatch m_started;
     double m_doneMs = -1;

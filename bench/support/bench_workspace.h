@@ -14,8 +14,12 @@
 //   ws.rows.tasks        // the task rows, as GET /api/tasks answers them
 //   ws.workspace()       // the decoded records, for a snapshot or a controller's _apply
 //   ws.seedFile()        // `spec-server --seed` JSON (the built-in accounts stay)
+//
+// The screen benchmarks hand it to the demo controller instead (BenchWorkspaceRepository, owned by
+// the demo user: `.userId = FixtureZidurezRepository::demoUser().id()`).
 
 #include "app/core/json.h"
+#include "app/data/fixture_repository.h"
 #include "app/models/workspace.h"
 
 #include <QDate>
@@ -88,6 +92,21 @@ private:
 };
 
 BenchWorkspace makeBenchWorkspace(BenchShape shape);
+
+// The demo repository whose load answers a generated workspace.
+class BenchWorkspaceRepository : public FixtureZidurezRepository {
+public:
+    BenchWorkspaceRepository(Clock *clock, Workspace workspace)
+        : FixtureZidurezRepository(clock), m_workspace(std::move(workspace)) {}
+    QCoro::Task<Workspace> loadWorkspace() override
+    {
+        Workspace copy = m_workspace;
+        co_return copy;
+    }
+
+private:
+    Workspace m_workspace;
+};
 
 // "YYYY-MM-DDTHH:MM:SS.mmmZ" of `day` at `seconds` after midnight UTC.
 QString benchStamp(const QDate &day, int seconds);
