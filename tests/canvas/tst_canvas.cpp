@@ -11,10 +11,13 @@
 #include "app/presentation/canvas/canvas_state.h"
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/canvas/group_card.h"
+#include "app/presentation/canvas/group_last_note.h"
 #include "app/presentation/common/create_failure_notice.h"
+#include "app/presentation/signals/urgent_tasks_fab.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/data/fixture_repository.h"
+#include "app/data/realtime_stream.h"
 #include "app/models/task_draft.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_menu.h"
@@ -74,8 +77,11 @@ public:
 class CreatesController : public ZidurezController {
 public:
     using ZidurezController::ZidurezController;
+    using ZidurezController::_notify;
+    using ZidurezController::_onRealtimeEvent;
     using ZidurezController::m_creates;
     using ZidurezController::m_data;
+    using ZidurezController::m_notes;
 };
 
 // A signed-in demo frame showing the canvas.
@@ -466,6 +472,181 @@ private slots:
         QCOMPARE(view->card(QStringLiteral("group-1"))->model().completed, 2);
         view->refresh();
         QCOMPARE(view->lastBuiltCards(), 0);
+    }
+
+    // The latest note of a group, answered while the canvas is up (as every card's is after a
+    // sign-in): the box of that group shows it, and nothing else is looked at again, neither the
+    // other cards with their boxes nor the urgent tasks.
+    void aLatestNoteAnswerReachesItsCardAlone()
+    {
+        CanvasRig rig(1400, false, true);
+        CreatesController &c = *rig.creates;
+        CanvasView *view = rig.view();
+        auto *urgent = rig.frame->findChild<UrgentTasksFab *>();
+        QVERIFY(view && urgent);
+        FixtureZidurezRepository *repository = c.repository().fixtureRepository();
+        repository->addFixtureNote(QStringLiteral("group"), QStringLiteral("group-2"), QStringLiteral("Shipped on Friday"),
+                                   std::nullopt, std::nullopt);
+        c.m_notes.groupLastNotes.remove(QStringLiteral("group-2"));
+        QHash<QString, int> refreshes;
+        const QList<GroupLastNote *> boxes = view->findChildren<GroupLastNote *>();
+        QVERIFY(boxes.size() >= 2);
+        for (GroupLastNote *box : boxes) refreshes.insert(box->objectName(), box->refreshes());
+        const int models = view->modelBuilds();
+        QSignalSpy recounted(urgent, &UrgentTasksFab::recounted);
+
+        GroupNoteLoads::of(&c)->enqueue(QStringLiteral("group-2"));
+        QVERIFY(QTest::qWaitFor([&] { return c.groupLastNoteLoaded(QStringLiteral("group-2")); }));
+        rig.shell.settle();
+
+        auto *shown = view->findChild<GroupLastNote *>(QStringLiteral("canvas-last-note-group-2"));
+        QVERIFY(shown && shown->isVisibleTo(view));
+        QCOMPARE(shown->text(), QStringLiteral("Shipped on Friday"));
+        for (GroupLastNote *box : boxes)
+            QCOMPARE(box->refreshes(), refreshes.value(box->objectName()) + (box == shown ? 1 : 0));
+        QCOMPARE(view->modelBuilds(), models);
+        QCOMPARE(recounted.count(), 0);
+    }
+
+    // A teammate's change of one task arrives by the realtime link: the canvas builds the model of
+    // that task's card alone and shows the change in its row, and the urgent tasks are counted
+    // again only when the change touches what makes a task urgent. A task moved to another group
+    // builds the canvas whole (its row leaves one card for another).
+    void aTeammatesTaskChangeTouchesOnlyThatTask_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("oneCard");
+        QTest::addColumn<bool>("recount");
+        QTest::newRow("renamed") << "title" << "Renamed by a teammate" << true << false;
+        QTest::newRow("described") << "description" << "Longer than before" << true << false;
+        QTest::newRow("due yesterday") << "dueDate" << "yesterday" << true << true;
+        QTest::newRow("completed") << "status" << "completed" << true << true;
+        QTest::newRow("moved to another group") << "groupId" << "group-2" << false << true;
+    }
+    void aTeammatesTaskChangeTouchesOnlyThatTask()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, oneCard);
+        QFETCH(bool, recount);
+        CanvasRig rig(1400, false, true);
+        CreatesController &c = *rig.creates;
+        CanvasView *view = rig.view();
+        auto *urgent = rig.frame->findChild<UrgentTasksFab *>();
+        QVERIFY(view && urgent);
+        // The floating buttons in and the frame laid out around them, as after any resize.
+        rig.shell.advance(std::chrono::milliseconds(1000));
+        rig.resize(1410);
+        rig.resize(1400);
+        const int cards = int(view->findChildren<GroupCard *>().size());
+        QVERIFY(cards >= 2);
+        const int otherBuilds = view->card(QStringLiteral("group-2"))->builds();
+        const int models = view->modelBuilds();
+        QSignalSpy recounted(urgent, &UrgentTasksFab::recounted);
+
+        Json row = rig.taskById(QStringLiteral("task-1")).toJson();
+        row[field.toStdString()] = value == u"yesterday"
+                                       ? c.clock().now().toLocal().date().addDays(-1).toString(Qt::ISODate).toStdString()
+                                       : value.toStdString();
+        row["updatedAt"] = "2030-01-01T00:00:00.000Z";
+        c._onRealtimeEvent(ApiEvent{QStringLiteral("task:updated"), row}, c.sessionEpoch());
+        rig.shell.settle();
+
+        const TaskItem now = rig.taskById(QStringLiteral("task-1"));
+        QCOMPARE(QString::fromStdString(jsonText(now.toJson()[field.toStdString()])),
+                 QString::fromStdString(jsonText(row[field.toStdString()])));
+        const QString shownIn = now.groupId().value_or(QString());
+        const QList<CanvasTaskRow *> rows = view->card(shownIn)->rows();
+        const auto row1 = std::find_if(rows.begin(), rows.end(), [](CanvasTaskRow *r) { return r->task().id() == u"task-1"; });
+        QVERIFY(row1 != rows.end());
+        QCOMPARE((*row1)->task().toJson(), now.toJson());
+        if (oneCard) {
+            QCOMPARE(view->modelBuilds(), models + 1);
+            QCOMPARE(view->card(QStringLiteral("group-2"))->builds(), otherBuilds);
+        } else {
+            QCOMPARE(view->modelBuilds(), models + cards);
+        }
+        QCOMPARE(recounted.count() > 0, recount);
+        // What was patched is what a whole build makes.
+        view->refresh();
+        QCOMPARE(view->lastBuiltCards(), 0);
+    }
+
+    // "Show all" on a card, and "Show less" after it, build that card alone: the canvas around it
+    // read nothing that changed (a click while teammates' changes arrive is answered at once).
+    void showingAllOfACardBuildsThatCardAlone()
+    {
+        CanvasRig rig(1400, false, true);
+        CreatesController &c = *rig.creates;
+        std::vector<TaskItem> tasks = c.tasks().toVector();
+        for (int i = 0; i < 5; ++i) {
+            TaskItem::Fields f;
+            f.id = QStringLiteral("extra-%1").arg(i);
+            f.userId = c.user()->id();
+            f.title = QStringLiteral("Extra %1").arg(i);
+            f.status = QStringLiteral("pending");
+            f.groupId = QStringLiteral("group-1");
+            tasks.push_back(TaskItem(f));
+        }
+        c.m_data.tasks = std::move(tasks);
+        c._notify();
+        rig.shell.settle();
+        CanvasView *view = rig.view();
+        GroupCard *card = view->card(QStringLiteral("group-1"));
+        const int all = int(card->model().tasks.size());
+        QVERIFY(all > 3);
+        QCOMPARE(card->rows().size(), 3);
+        const int otherBuilds = view->card(QStringLiteral("group-2"))->builds();
+        const int models = view->modelBuilds();
+        WindowPointer pointer(rig.shell, *rig.window);
+        for (const int shown : {all, 3}) {
+            QWidget *toggle = card->findChild<QWidget *>(QStringLiteral("canvas-card-show-all"));
+            QVERIFY(toggle && toggle->isVisible());
+            pointer.click(pointer.centre(toggle));
+            rig.shell.settle();
+            QCOMPARE(card->rows().size(), shown);
+        }
+        QCOMPARE(view->modelBuilds(), models + 2);
+        QCOMPARE(view->card(QStringLiteral("group-2"))->builds(), otherBuilds);
+        view->refresh();
+        QCOMPARE(view->lastBuiltCards(), 0);
+    }
+
+    // The Flow failing to load takes the right to change it from every card (as an offline start
+    // learns after showing the cards): the cards are not built again, and their Flow buttons do
+    // nothing until the Flow is back.
+    void flowRightsChangeKeepsTheCardsAndTheirFlowButtonsFollow()
+    {
+        CanvasRig rig(1400, false, true);
+        CreatesController &c = *rig.creates;
+        CanvasView *view = rig.view();
+        GroupCard *card = view->card(QStringLiteral("group-2"));
+        const int builds = card->builds();
+        const auto inFlow = [&c] { return canvasGroupsInFlow(c.workflowItems()).contains(QStringLiteral("group-2")); };
+        const bool before = inFlow();
+        WindowPointer pointer(rig.shell, *rig.window);
+        const auto pressFlow = [&] {
+            QWidget *flow = card->findChild<QWidget *>(QStringLiteral("canvas-card-flow"));
+            QVERIFY(flow && flow->isVisible());
+            pointer.click(pointer.centre(flow));
+            rig.shell.advance(std::chrono::milliseconds(400));
+        };
+
+        c.m_data.workflowError = QStringLiteral("The Flow could not be loaded.");
+        c._notify();
+        rig.shell.settle();
+        QCOMPARE(card->builds(), builds);
+        QVERIFY(!card->model().mayChangeFlow);
+        pressFlow();
+        QCOMPARE(inFlow(), before);
+
+        c.m_data.workflowError.reset();
+        c._notify();
+        rig.shell.settle();
+        QCOMPARE(card->builds(), builds);
+        pressFlow();
+        QCOMPARE(inFlow(), !before);
     }
 
     // A long column holds its cards in their places, but those far from view rest hidden: showing and

@@ -1,4 +1,4 @@
-// A workspace of 5,000 and of 20,000 tasks (bench/support/screen_workspace.h) in a 1400 × 900 window
+// A workspace of 5,000 and of 20,000 tasks (the benchmarks' generator, bench/support/bench_workspace.h) in a 1400 × 900 window
 // of the demo build: going back to the canvas (from Docs, and from a group's board in its tab), to the
 // Docs tab, to the calendar's month and to a group's focus board, each timed from the press on its
 // link, tab or button to the first paint of the window; and a keystroke in the Docs search over the 1,000 documents of the larger workspace, in
@@ -14,11 +14,11 @@
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 
+#include "support/bench_workspace.h"
 #include "support/finish_task.h"
 #include "support/first_paint.h"
 #include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
-#include "support/screen_workspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,11 +55,11 @@ struct Scene {
         options.prefsRoot = prefs.path();
         options.systemLanguages = {QStringLiteral("en")};
         context = std::make_unique<AppContext>(nullptr, options);
-        bench::ScreenWorkspace made =
-            bench::makeScreenWorkspace(tasks, FixtureZidurezRepository::demoUser().id(), context->clock().now().toLocal().date());
-        groupIds = made.groupIds;
+        const bench::BenchWorkspace made = bench::makeBenchWorkspace(
+            {.tasks = tasks, .userId = FixtureZidurezRepository::demoUser().id(), .today = context->clock().now().toLocal().date()});
+        for (const Json &group : made.rows.groups) groupIds << jsonString(group["id"]);
         StartupOptions start;
-        start.demoRepository = std::make_shared<bench::ScreenWorkspaceRepository>(&context->clock(), std::move(made.workspace));
+        start.demoRepository = std::make_shared<bench::BenchWorkspaceRepository>(&context->clock(), made.workspace());
         context->setController(finish(createZidurezController(context.get(), start)), true);
         controller = context->controller();
         finish(controller->login(QString(), QString()));

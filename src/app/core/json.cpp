@@ -1,9 +1,9 @@
 #include "app/core/json.h"
+#include "app/core/background_release.h"
 
 #include "app/core/errors.h"
 
 #include <QStringDecoder>
-#include <QThreadPool>
 
 #include <simdjson.h>
 
@@ -473,7 +473,7 @@ void releaseInBackground(Json &&value) {
     if (!value.is_structured() || value.empty()) return;
     auto held = std::make_shared<Json>(std::move(value));
     // The pool's copy of the task is its only owner, so the document is freed on the worker.
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    releaseInBackground(std::function<void()>([held = std::move(held)]() mutable { held.reset(); }));
 }
 
 } // namespace zidurez

@@ -101,6 +101,7 @@ private slots:
     void failedOptionalPartsKeepWhatIsShown();
     void settingsFromALoad();
     void listLookupsFindTheFirstOfAnId();
+    void aListChangedInPlaceKeepsItsCopiesAndLookups();
     void snapshotWritesOnlyTheLastLoad();
     void snapshotSkippedAfterALocalChange();
     void snapshotKeepsTheLastGoodDocuments();
@@ -396,6 +397,45 @@ void TestControllerCore::listLookupsFindTheFirstOfAnId() {
         QVERIFY(!asked.findById(QStringLiteral("x")));
         QVERIFY(!SharedList<TaskGroup>().findById(QStringLiteral("a")));
     }
+}
+
+// A list changed one record at a time (a realtime event each, in its place): a copy taken before
+// keeps what it held, the old list's identity is never taken for the new one, and lookups, indexed
+// or not, find replaced, appended and re-identified records.
+void TestControllerCore::aListChangedInPlaceKeepsItsCopiesAndLookups() {
+    const auto group = [](const QString &id, const char *title) {
+        return TaskGroup::fromJson(Json{{"id", id.toStdString()}, {"userId", "u"}, {"title", title}});
+    };
+    std::vector<TaskGroup> made;
+    for (int i = 0; i < 40; ++i) made.push_back(group(QStringLiteral("g%1").arg(i), "old"));
+    SharedList<TaskGroup> list(std::move(made));
+    for (int i = 0; i < 20; ++i) QVERIFY(list.findById(QStringLiteral("g%1").arg(i)));
+
+    const SharedList<TaskGroup> before = list;
+    const SharedList<TaskGroup>::Identity seen = list.identity();
+    list.replaceAt(list.indexOf(QStringLiteral("g5")), group(QStringLiteral("g5"), "new"));
+    QCOMPARE(before.findById(QStringLiteral("g5"))->title(), QStringLiteral("old"));
+    QCOMPARE(list.findById(QStringLiteral("g5"))->title(), QStringLiteral("new"));
+    QVERIFY(before.is(seen) && !list.is(seen));
+
+    // Held by nothing else: the next change takes the storage over, and is still another list.
+    const SharedList<TaskGroup>::Identity alone = list.identity();
+    list.replaceAt(list.indexOf(QStringLiteral("g6")), group(QStringLiteral("g6"), "new"));
+    QVERIFY(!list.is(alone));
+    QCOMPARE(list.findById(QStringLiteral("g6"))->title(), QStringLiteral("new"));
+    QCOMPARE(list.findById(QStringLiteral("g5"))->title(), QStringLiteral("new"));
+
+    // Appended records, past the few an inherited index walks, and a record given another id.
+    for (int i = 0; i < 300; ++i) list.replaceAt(-1, group(QStringLiteral("n%1").arg(i), "added"));
+    list.replaceAt(list.indexOf(QStringLiteral("g7")), group(QStringLiteral("x7"), "moved"));
+    QCOMPARE(int(list.size()), 340);
+    for (const QString &id : {QStringLiteral("n0"), QStringLiteral("n299"), QStringLiteral("g39")})
+        QCOMPARE(list.findById(id)->id(), id);
+    QCOMPARE(list.indexOf(QStringLiteral("n299")), std::ptrdiff_t(339));
+    QVERIFY(!list.findById(QStringLiteral("g7")));
+    QCOMPARE(list.findById(QStringLiteral("x7"))->title(), QStringLiteral("moved"));
+    QCOMPARE(before.findById(QStringLiteral("g7"))->title(), QStringLiteral("old"));
+    QCOMPARE(int(before.size()), 40);
 }
 
 void TestControllerCore::snapshotWritesOnlyTheLastLoad() {

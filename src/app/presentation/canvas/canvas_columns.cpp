@@ -115,7 +115,7 @@ CanvasColumnHeader::CanvasColumnHeader(ZidurezController *controller, qint64 ind
     m_delete->setIconSize(15);
     row->addWidget(m_delete, 0, Qt::AlignTop);
     (void)palette;
-    if (controller) connect(controller, &ZidurezController::changed, this, &CanvasColumnHeader::refresh);
+    if (controller) connectBesideTasks(controller, this, &CanvasColumnHeader::refresh);
     refresh();
 }
 
@@ -772,7 +772,7 @@ CanvasNewColumnSlot::CanvasNewColumnSlot(ZidurezController *controller, QWidget 
         if (const auto group = canvasGroupById(self->m_controller, payload.value.toString()))
             detach(self->m_controller->moveGroupToNewColumn(*group));
     };
-    if (controller) connect(controller, &ZidurezController::changed, this, &CanvasNewColumnSlot::refresh);
+    if (controller) connectBesideTasks(controller, this, &CanvasNewColumnSlot::refresh);
     connect(&CanvasGroupDrag::of(this), &CanvasGroupDrag::activeChanged, this, &CanvasNewColumnSlot::refresh);
     refresh();
 }

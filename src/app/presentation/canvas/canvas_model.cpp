@@ -31,10 +31,17 @@ CanvasTables buildCanvasTables(const std::vector<TaskGroup> &groups, const std::
     for (const TaskDocument &document : documents) {
         for (const QString &groupId : document.linkedGroupIds()) tables.documentsByGroup[groupId].push_back(document);
     }
-    for (const WorkflowItem &item : flow) {
-        if (item.workflowType() == QLatin1String("group")) tables.groupsInFlow.insert(item.id());
-    }
+    tables.groupsInFlow = canvasGroupsInFlow(flow);
     return tables;
+}
+
+QSet<QString> canvasGroupsInFlow(const std::vector<WorkflowItem> &flow)
+{
+    QSet<QString> groups;
+    for (const WorkflowItem &item : flow) {
+        if (item.workflowType() == QLatin1String("group")) groups.insert(item.id());
+    }
+    return groups;
 }
 
 QList<qint64> canvasColumnList(const std::vector<CanvasColumn> &columns, const std::vector<TaskGroup> &own)
@@ -251,15 +258,34 @@ bool canvasSameGroup(const TaskGroup &x, const TaskGroup &y)
            sameOptional(a.owner, b.owner, sameOwner) && a.taskIds == b.taskIds;
 }
 
+namespace {
+
+auto cardScalars(const GroupCardModel &m)
+{
+    return std::tie(m.completed, m.blocked, m.progress, m.documentCount, m.documentsFailed, m.inFlow, m.mayChangeFlow,
+                    m.mayOpenForm, m.mayEdit, m.mayCreateRelative, m.relativeEnabled, m.mayDelete, m.mayAddTask,
+                    m.mayMove, m.expanded, m.documentsShown, m.inlineEdit, m.locked, m.today, m.language);
+}
+
+} // namespace
+
+bool canvasSameCardChrome(const GroupCardModel &a, const GroupCardModel &b)
+{
+    return cardScalars(a) == cardScalars(b) && a.tasks.size() == b.tasks.size() && canvasSameGroup(a.group, b.group) &&
+           a.createFailures == b.createFailures;
+}
+
+bool canvasSameCardButRights(const GroupCardModel &a, const GroupCardModel &b)
+{
+    GroupCardModel relaxed = a;
+    relaxed.mayChangeFlow = b.mayChangeFlow;
+    relaxed.mayDelete = b.mayDelete;
+    return relaxed == b;
+}
+
 bool operator==(const GroupCardModel &a, const GroupCardModel &b)
 {
-    const auto scalars = [](const GroupCardModel &m) {
-        return std::tie(m.completed, m.blocked, m.progress, m.documentCount, m.documentsFailed, m.inFlow, m.mayChangeFlow,
-                        m.mayOpenForm, m.mayEdit, m.mayCreateRelative, m.relativeEnabled, m.mayDelete, m.mayAddTask,
-                        m.mayMove, m.expanded, m.documentsShown, m.inlineEdit, m.locked, m.today, m.language);
-    };
-    return scalars(a) == scalars(b) && canvasSameGroup(a.group, b.group) &&
-           sameList(a.tasks, b.tasks, canvasSameTask) && a.createFailures == b.createFailures;
+    return canvasSameCardChrome(a, b) && sameList(a.tasks, b.tasks, canvasSameTask);
 }
 
 GroupCardModel buildGroupCardModel(const ZidurezController &controller, const CanvasTables &tables,

@@ -37,6 +37,8 @@ struct CanvasTables {
 
 CanvasTables buildCanvasTables(const std::vector<TaskGroup> &groups, const std::vector<TaskItem> &tasks,
                                const std::vector<TaskDocument> &documents, const std::vector<WorkflowItem> &flow);
+// The ids of the groups in the Flow.
+QSet<QString> canvasGroupsInFlow(const std::vector<WorkflowItem> &flow);
 
 // The column indexes shown: those of the column records and of the own groups, ascending; the
 // single column 0 when there are none.
@@ -122,6 +124,13 @@ struct GroupCardModel {
     friend bool operator==(const GroupCardModel &a, const GroupCardModel &b);
 };
 
+// Whether two models differ at most in their tasks, in a way the card shows only in its rows: the
+// same group, counts, progress, rights and state, and as many tasks.
+bool canvasSameCardChrome(const GroupCardModel &a, const GroupCardModel &b);
+// Whether two models differ at most in rights the card shows only in what a press does (changing
+// the Flow, deleting the group: its menu reads them when it opens).
+bool canvasSameCardButRights(const GroupCardModel &a, const GroupCardModel &b);
+
 // Whether two tasks (groups) hold the same values, compared field by field. Every refresh compares
 // each card's tasks, and this costs a fraction of comparing their JSON texts; it never calls two
 // records the same whose texts differ (numbers in carried JSON compare by their text).
@@ -144,6 +153,7 @@ struct CanvasCardContext {
     bool inlineDescription = false;
     QSet<QString> expanded;
     QSet<QString> documentsShown;
+    friend bool operator==(const CanvasCardContext &, const CanvasCardContext &) = default;
 };
 
 GroupCardModel buildGroupCardModel(const ZidurezController &controller, const CanvasTables &tables,

@@ -42,6 +42,8 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace zidurez {
 
 namespace {
@@ -288,7 +290,7 @@ CanvasView::CanvasView(WorkspaceFrame *frame, QWidget *parent)
     });
     // One controller action notifies several times (under way, written, confirmed): the page builds
     // once for all of them.
-    if (m_controller) connect(m_controller, &ZidurezController::changed, this, &CanvasView::scheduleRefresh);
+    if (m_controller) connect(m_controller, &ZidurezController::changed, this, &CanvasView::controllerChanged);
     if (m_state) connect(m_state, &CanvasState::changed, this, &CanvasView::refresh);
     if (frame && frame->context())
         connect(&frame->context()->localization(), &Localization::changed, this, [this] {
@@ -388,12 +390,110 @@ void CanvasView::setMode(Mode mode)
 
 void CanvasView::scheduleRefresh()
 {
+    m_pending = ZidurezChange();
+    queueRefresh();
+}
+
+void CanvasView::controllerChanged()
+{
+    if (m_controller) m_pending.add(m_controller->lastChange());
+    queueRefresh();
+}
+
+void CanvasView::queueRefresh()
+{
     if (m_refreshQueued) return;
     m_refreshQueued = true;
     QMetaObject::invokeMethod(this, [this] {
         // A refresh in between already built what was asked for.
-        if (m_refreshQueued) refresh();
+        if (!m_refreshQueued) return;
+        if (!m_pending.whole() && patchTasks(m_pending)) {
+            m_refreshQueued = false;
+            m_pending = ZidurezChange::none();
+            return;
+        }
+        refresh();
     }, Qt::QueuedConnection);
+}
+
+bool CanvasView::patchTasks(const ZidurezChange &change)
+{
+    if (!m_built.valid || m_refreshing || !m_controller || (m_mode != Mode::wide && m_mode != Mode::narrow)) return false;
+    const ZidurezController &controller = *m_controller;
+    // Whatever else a card reads must be what the kept tables were made from.
+    if (!(change.replacedFrom() == m_built.tasks) || !controller.groups().is(m_built.groups) ||
+        !controller.documents().is(m_built.documents) || !controller.canvasColumns().is(m_built.columns))
+        return false;
+    // The Flow copies of changed tasks follow them; the cards read only which groups are in it.
+    if (!controller.workflowItems().is(m_built.flow)) {
+        if (canvasGroupsInFlow(controller.workflowItems()) != m_built.tables.groupsInFlow) return false;
+        m_built.flow = controller.workflowItems().identity();
+    }
+    const CanvasCardContext context = cardContext();
+    if (!(context == m_built.context)) return false;
+    QSet<QString> groups;
+    for (const TaskReplacement &replaced : change.tasks()) {
+        const TaskItem &task = replaced.after;
+        // A task that moves to another group moves its row between cards, and the rows slide.
+        if (replaced.before.groupId() != task.groupId()) return false;
+        if (!task.groupId()) continue;
+        auto rows = m_built.tables.tasksByGroup.find(*task.groupId());
+        if (rows == m_built.tables.tasksByGroup.end()) return false;
+        auto row = std::find_if(rows->begin(), rows->end(), [&task](const TaskItem &t) { return t.id() == task.id(); });
+        if (row == rows->end()) return false;
+        *row = task;
+        groups.insert(*task.groupId());
+    }
+    m_built.tasks = controller.tasks().identity();
+    rebuildCardsOf(groups, context);
+    return true;
+}
+
+bool CanvasView::patchCardState(const QString &groupId)
+{
+    if (!m_built.valid || m_refreshing || m_refreshQueued || !m_controller || (m_mode != Mode::wide && m_mode != Mode::narrow))
+        return false;
+    const ZidurezController &controller = *m_controller;
+    if (!controller.tasks().is(m_built.tasks) || !controller.groups().is(m_built.groups) ||
+        !controller.documents().is(m_built.documents) || !controller.workflowItems().is(m_built.flow) ||
+        !controller.canvasColumns().is(m_built.columns))
+        return false;
+    // Only this card's own choices may differ from what the last build read.
+    const CanvasCardContext context = cardContext();
+    CanvasCardContext rest = context;
+    rest.expanded = m_built.context.expanded;
+    rest.documentsShown = m_built.context.documentsShown;
+    if (!(rest == m_built.context)) return false;
+    const auto mine = [&groupId](const QSet<QString> &set) {
+        QSet<QString> without = set;
+        without.remove(groupId);
+        return without;
+    };
+    if (mine(context.expanded) != mine(m_built.context.expanded) ||
+        mine(context.documentsShown) != mine(m_built.context.documentsShown))
+        return false;
+    m_built.context = context;
+    rebuildCardsOf({groupId}, context);
+    return true;
+}
+
+void CanvasView::rebuildCardsOf(const QSet<QString> &groups, const CanvasCardContext &context)
+{
+    const ZidurezController &controller = *m_controller;
+    m_lastBuilt = 0;
+    for (const QString &groupId : groups) {
+        const TaskGroup *group = controller.groups().findById(groupId);
+        GroupCard *card = m_cards.value(groupId);
+        // An archived group (in the tables, not on the canvas) has no card.
+        if (!group || !card) continue;
+        GroupCardModel model = buildGroupCardModel(controller, m_built.tables, context, *group);
+        model.mayOpenForm = canvasCanOpenGroupForm(m_frame, *group);
+        ++m_modelBuilds;
+        if (card->setModel(model)) {
+            ++m_lastBuilt;
+            ++m_cardBuilds;
+        }
+    }
 }
 
 void CanvasView::showEvent(QShowEvent *)
@@ -413,6 +513,8 @@ void CanvasView::refresh()
 {
     m_refreshQueued = false;
     if (m_refreshing || !m_controller) return;
+    m_pending = ZidurezChange::none();
+    m_built.valid = false;
     // Put aside while the user is on another view: the cards catch up, by key, when it shows again.
     if (mvDeferWhileAside(this, [this] { refresh(); })) return;
     // A page made while its frame is still being put together has no width of its own yet: built now,
@@ -436,7 +538,7 @@ void CanvasView::refresh()
         m_refreshing = false;
         return;
     }
-    const CanvasTables tables = buildCanvasTables(controller.groups(), controller.tasks(), controller.documents(),
+    CanvasTables tables = buildCanvasTables(controller.groups(), controller.tasks(), controller.documents(),
                                                   controller.workflowItems());
     if (tables.own.empty() && tables.shared.empty()) {
         if (m_mode != Mode::empty) setMode(Mode::empty);
@@ -462,12 +564,19 @@ void CanvasView::refresh()
     else layoutNarrow(tables);
     dropOrphanForms(true);
     placeOverlays();
+    m_built.tables = std::move(tables);
+    m_built.tasks = controller.tasks().identity();
+    m_built.groups = controller.groups().identity();
+    m_built.documents = controller.documents().identity();
+    m_built.flow = controller.workflowItems().identity();
+    m_built.columns = controller.canvasColumns().identity();
+    m_built.valid = true;
     m_refreshing = false;
 }
 
-void CanvasView::reconcileCards(const CanvasTables &tables)
+CanvasCardContext CanvasView::cardContext() const
 {
-    ZidurezController &controller = *m_controller;
+    const ZidurezController &controller = *m_controller;
     CanvasCardContext context;
     context.canCreateGroup = controller.canCreateGroup();
     context.busy = controller.guardedActionRunning() || !controller.uncertainActions().empty();
@@ -484,12 +593,21 @@ void CanvasView::reconcileCards(const CanvasTables &tables)
     context.inlineDescription = m_state->inlineDescription;
     context.expanded = m_state->expanded;
     context.documentsShown = m_state->shownDocuments();
+    return context;
+}
+
+void CanvasView::reconcileCards(const CanvasTables &tables)
+{
+    ZidurezController &controller = *m_controller;
+    const CanvasCardContext context = cardContext();
+    m_built.context = context;
 
     QSet<QString> seen;
     auto update = [&](const TaskGroup &group) {
         seen.insert(group.id());
         GroupCardModel model = buildGroupCardModel(controller, tables, context, group);
         model.mayOpenForm = canvasCanOpenGroupForm(m_frame, group);
+        ++m_modelBuilds;
         QPointer<GroupCard> &card = m_cards[group.id()];
         if (!card) card = new GroupCard(this, this);
         if (card->setModel(model)) {
@@ -933,7 +1051,8 @@ void CanvasView::toggleExpanded(const QString &groupId)
 {
     if (m_state->expanded.contains(groupId)) m_state->expanded.remove(groupId);
     else m_state->expanded.insert(groupId);
-    m_state->notify();
+    // The card alone grows or shrinks: the rest of the canvas read nothing that changed.
+    if (!patchCardState(groupId)) m_state->notify();
 }
 
 void CanvasView::toggleDocuments(const QString &groupId)
@@ -945,7 +1064,7 @@ void CanvasView::toggleDocuments(const QString &groupId)
         m_state->documentsOpened.insert(groupId);
         m_state->documentsCollapsed.remove(groupId);
     }
-    m_state->notify();
+    if (!patchCardState(groupId)) m_state->notify();
 }
 
 void CanvasView::toggleFlow(const TaskGroup &group, bool inFlow) { detach(runFlow(QPointer<CanvasView>(this), group, inFlow)); }

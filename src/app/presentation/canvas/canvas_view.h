@@ -3,13 +3,16 @@
 // The home canvas, view 0 of the workspace frame: the user's groups as cards in numbered columns,
 // a read-only column of the groups shared with the user, and the control that creates a group. Wide
 // windows (768 and more) show a horizontal strip of columns with the new-column slot; narrow ones a
-// pager of one column per page with navigation dots. The page follows the controller: on every
-// change it builds the lookup tables and one view model per card, and builds again only the cards
-// whose model changed.
+// pager of one column per page with navigation dots. The page follows the controller: on a change
+// it builds the lookup tables and one view model per card, and builds again only the cards whose
+// model changed; a change the controller tells to be a few tasks replaced in their places patches
+// the tables it kept and builds the models of those tasks' cards alone.
 
 #include "app/presentation/canvas/canvas_card_host.h"
 #include "app/presentation/canvas/canvas_model.h"
 #include "app/presentation/canvas/group_card.h"
+#include "app/state/controller/zidurez_change.h"
+#include "app/state/shared_list.h"
 
 #include <QHash>
 #include <QMap>
@@ -92,6 +95,9 @@ public:
     void refresh();
     // Builds once at the next turn of the event loop, however often it is asked before then.
     void scheduleRefresh();
+    // Card models built since the page was made: every card's on a build, those of the changed
+    // tasks' cards on a patch (tests and the benchmark read it).
+    int modelBuilds() const { return m_modelBuilds; }
 
     // ---- what the page shows (tests, the benchmark)
     enum class Mode { none, error, empty, wide, narrow };
@@ -146,6 +152,18 @@ private:
     QWidget *createGroupControl(qint64 column, qint64 position);
     QWidget *sharedColumn(const std::vector<TaskGroup> &shared);
     void reconcileCards(const CanvasTables &tables);
+    CanvasCardContext cardContext() const;
+    // A notification of the controller: joined to what is waiting, built at the next turn.
+    void controllerChanged();
+    void queueRefresh();
+    // The tasks of `change` put into the tables of the last build, and their cards' models built
+    // again; false (nothing shown changed yet) when only a whole build can show the change.
+    bool patchTasks(const ZidurezChange &change);
+    // The card of the group shown again after its own choices changed (all tasks shown, its
+    // documents); false when the rest of the canvas may have changed too since the last build.
+    bool patchCardState(const QString &groupId);
+    // The models of these groups' cards built from the kept tables, and the cards that changed.
+    void rebuildCardsOf(const QSet<QString> &groups, const CanvasCardContext &context);
     // The column lists of the column list in order, made or reused in `host`; columns gone are deleted.
     QList<QWidget *> fillColumns(const CanvasTables &tables, QWidget *host, int bottom);
     // The shared-with-me column in `host`, or null (deleted) when nothing is shared.
@@ -202,7 +220,23 @@ private:
     int m_pageCount = 0;
     int m_lastBuilt = 0;
     int m_cardBuilds = 0;
+    int m_modelBuilds = 0;
     bool m_busyReported = false;
+
+    // What the last whole build of the columns was made from, for patching it; `m_built` is false
+    // when the last build showed no columns.
+    struct Built {
+        bool valid = false;
+        CanvasTables tables;
+        CanvasCardContext context;
+        SharedList<TaskItem>::Identity tasks;
+        SharedList<TaskGroup>::Identity groups;
+        SharedList<TaskDocument>::Identity documents;
+        SharedList<WorkflowItem>::Identity flow;
+        SharedList<CanvasColumn>::Identity columns;
+    } m_built;
+    // The controller's changes not built yet; none() when nothing waits.
+    ZidurezChange m_pending = ZidurezChange::none();
 };
 
 // Registers the canvas as the page of view 0.

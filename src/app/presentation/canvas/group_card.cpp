@@ -582,10 +582,24 @@ QList<CanvasTaskRow *> GroupCard::rows() const
 bool GroupCard::setModel(const GroupCardModel &model)
 {
     if (m_model && *m_model == model) return false;
+    // Only what a press may do changed (an offline start learns it after showing the cards): the
+    // buttons take it in their places.
+    if (m_model && canvasSameCardButRights(*m_model, model)) {
+        m_model = model;
+        if (auto *flow = m_middle ? m_middle->findChild<MvIconButton *>(QStringLiteral("canvas-card-flow")) : nullptr)
+            flow->setOnPressed(flowAction());
+        return true;
+    }
+    // Only the tasks differ (a task renamed, say): the rows are brought up to date, the rest stays.
+    const bool rowsOnly = m_model && canvasSameCardChrome(*m_model, model);
     m_model = model;
     m_groupId = model.group.id();
     setObjectName(QStringLiteral("canvas-card-") + m_groupId);
-    build();
+    if (rowsOnly) {
+        buildRows();
+    } else {
+        build();
+    }
     return true;
 }
 
@@ -629,10 +643,16 @@ void GroupCard::build()
     m_layout->insertWidget(2, m_middle);
     m_layout->addWidget(m_bottom);
     placeForm();
+    buildRows(true);
+}
 
+void GroupCard::buildRows(bool laidOut)
+{
+    const GroupCardModel &model = *m_model;
     // Rows: the shown tasks, reusing a row whose task, day and language are unchanged.
     const int shown = model.expanded ? int(model.tasks.size()) : std::min(3, int(model.tasks.size()));
     QList<MvKeyedWidget> children;
+    QStringList order;
     QHash<QString, RowEntry> cache;
     QPointer<GroupCard> self(this);
     for (int i = 0; i < shown; ++i) {
@@ -665,13 +685,18 @@ void GroupCard::build()
                 shown = box;
             }
             entry = RowEntry{taskRow, shown, model.today, model.language, failure};
+            laidOut = true;
         } else if (entry.failure) {
             entry.failure->refresh();
         }
         cache.insert(task.id(), entry);
         children << MvKeyedWidget{QStringLiteral("canvas-row-") + task.id(), entry.shown};
+        order << task.id();
     }
     m_rowCache = cache;
+    // Every row kept as it was, in its place: nothing of the card moved.
+    if (!laidOut && order == m_rowOrder) return;
+    m_rowOrder = order;
     m_rows->setChildren(children);
     m_rows->setVisible(shown > 0);
     m_shield->raise();
@@ -781,6 +806,13 @@ QWidget *GroupCard::buildTop()
     return top;
 }
 
+std::function<void()> GroupCard::flowAction() const
+{
+    if (!m_model->mayChangeFlow) return {};
+    CanvasCardHost *host = m_host;
+    return [host, group = m_model->group, inFlow = m_model->inFlow] { host->toggleFlow(group, inFlow); };
+}
+
 QWidget *GroupCard::buildMiddle()
 {
     const GroupCardModel &model = *m_model;
@@ -861,8 +893,7 @@ QWidget *GroupCard::buildMiddle()
     flow->setActive(model.inFlow);
     flow->setButtonSize(28);
     flow->setIconSize(15);
-    const bool inFlow = model.inFlow;
-    if (model.mayChangeFlow) flow->setOnPressed([host, group, inFlow] { host->toggleFlow(group, inFlow); });
+    flow->setOnPressed(flowAction());
     a->addWidget(flow);
     auto *share = new MvIconButton(kGroupCardShareGlyph, actions);
     share->setObjectName(QStringLiteral("canvas-card-share"));

@@ -107,6 +107,11 @@ protected:
 
 private:
     void build();
+    // What the Flow button does for the model: nothing when the Flow may not change.
+    std::function<void()> flowAction() const;
+    // The rows of the shown tasks, reusing those whose task is unchanged; `laidOut` when the rest
+    // of the card was just built (the rows are placed again in any case).
+    void buildRows(bool laidOut = false);
     QWidget *buildTop();
     QWidget *buildMiddle();
     QWidget *buildBottom();
@@ -134,6 +139,8 @@ private:
         QPointer<CreateFailureNotice> failure;
     };
     QHash<QString, RowEntry> m_rowCache;
+    // The ids of the rows placed, in order.
+    QStringList m_rowOrder;
 };
 
 } // namespace zidurez

@@ -13,7 +13,26 @@
 
 namespace zidurez {
 
-GroupNoteLoads::GroupNoteLoads(ZidurezController *controller) : QObject(controller), m_controller(controller) {}
+GroupNoteLoads::GroupNoteLoads(ZidurezController *controller) : QObject(controller), m_controller(controller)
+{
+    connect(controller, &ZidurezController::groupLastNoteChanged, this, &GroupNoteLoads::noteChanged);
+}
+
+void GroupNoteLoads::follow(GroupLastNote *box, const QString &groupId)
+{
+    m_boxes.insert(groupId, box);
+    // A widget tells of its end before it stops being one: the box is only compared, never used.
+    connect(box, &QObject::destroyed, this, [this, groupId, box] { m_boxes.remove(groupId, box); });
+}
+
+void GroupNoteLoads::noteChanged(const QString &groupId)
+{
+    // Guarded copies: a box's refresh may make or destroy boxes.
+    QList<QPointer<GroupLastNote>> boxes;
+    for (GroupLastNote *box : groupId.isEmpty() ? m_boxes.values() : m_boxes.values(groupId)) boxes << box;
+    for (const QPointer<GroupLastNote> &box : boxes)
+        if (box) box->refresh();
+}
 
 GroupNoteLoads *GroupNoteLoads::of(ZidurezController *controller)
 {
@@ -68,14 +87,16 @@ GroupLastNote::GroupLastNote(ZidurezController *controller, QString groupId, QWi
     layout->addWidget(m_authorLabel);
     layout->addWidget(m_textLabel);
     if (controller) {
-        if (!controller->groupLastNoteLoaded(m_groupId)) GroupNoteLoads::of(controller)->enqueue(m_groupId);
-        connect(controller, &ZidurezController::changed, this, &GroupLastNote::refresh);
+        GroupNoteLoads *loads = GroupNoteLoads::of(controller);
+        if (!controller->groupLastNoteLoaded(m_groupId)) loads->enqueue(m_groupId);
+        loads->follow(this, m_groupId);
     }
     refresh();
 }
 
 void GroupLastNote::refresh()
 {
+    ++m_refreshes;
     std::optional<WorkflowNote> note;
     if (m_controller) note = m_controller->lastNoteForGroup(m_groupId);
     if (!note || note->deletedAt()) {

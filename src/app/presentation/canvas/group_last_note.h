@@ -1,8 +1,10 @@
 #pragma once
 
 // The latest note of a group on its card, and the queue that loads the latest notes of the cards one
-// at a time, in the order the cards were made.
+// at a time, in the order the cards were made. A loaded note reaches the box of its group alone
+// (the controller's groupLastNoteChanged()), so the answers of a sign-in cost one box each.
 
+#include <QMultiHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -15,7 +17,10 @@ namespace zidurez {
 class MvTextLabel;
 class ZidurezController;
 
-// One per controller: loads run one after another; a failed load does not stop the others.
+class GroupLastNote;
+
+// One per controller: loads run one after another; a failed load does not stop the others. It also
+// hands each change of a group's latest note to the boxes that show that group.
 class GroupNoteLoads : public QObject {
     Q_OBJECT
 public:
@@ -24,14 +29,18 @@ public:
     // the note is still not loaded.
     void enqueue(const QString &groupId);
     bool running() const { return m_running; }
+    // The box follows its group's note until it is destroyed.
+    void follow(GroupLastNote *box, const QString &groupId);
 
 private:
     explicit GroupNoteLoads(ZidurezController *controller);
     static QCoro::Task<> run(QPointer<GroupNoteLoads> self);
+    void noteChanged(const QString &groupId);
 
     QPointer<ZidurezController> m_controller;
     QStringList m_pending;
     bool m_running = false;
+    QMultiHash<QString, GroupLastNote *> m_boxes; // every box alive, by its group
 };
 
 // A small tinted box with the author and up to two lines of the note; nothing without a note or for
@@ -45,6 +54,8 @@ public:
     QString author() const { return m_author; }
     QString text() const { return m_text; }
     void refresh();
+    // How often the box read its note again (tests and the benchmark read it).
+    int refreshes() const { return m_refreshes; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -54,6 +65,7 @@ private:
     QString m_groupId;
     QString m_author;
     QString m_text;
+    int m_refreshes = 0;
     MvTextLabel *m_authorLabel = nullptr;
     MvTextLabel *m_textLabel = nullptr;
 };

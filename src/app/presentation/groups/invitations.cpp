@@ -83,7 +83,7 @@ InvitationsButton::InvitationsButton(std::shared_ptr<GroupHost> host, QWidget *p
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (ZidurezController *controller = m_host->controller()) {
-        connect(controller, &ZidurezController::changed, this, &InvitationsButton::refresh);
+        connectBesideTasks(controller, this, &InvitationsButton::refresh);
         if (NotesSyncService *sync = controller->notesSync())
             connect(sync, &NotesSyncService::unreadRepliesChanged, this, &InvitationsButton::refresh);
     }

@@ -125,7 +125,19 @@ UrgentTasksPanel::UrgentTasksPanel(ZidurezController *controller, std::function<
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (m_controller) connect(m_controller, &ZidurezController::changed, this, &UrgentTasksPanel::rebuild);
+    if (m_controller) connect(m_controller, &ZidurezController::changed, this, &UrgentTasksPanel::controllerChanged);
+    rebuild();
+}
+
+void UrgentTasksPanel::controllerChanged() {
+    // Tasks that stay as urgent as they were and are not in the lists change nothing shown here.
+    const ZidurezChange &change = m_controller->lastChange();
+    if (!change.whole()) {
+        bool unseen = true;
+        for (const TaskReplacement &replaced : change.tasks())
+            unseen = unseen && sameUrgencyInputs(replaced.before, replaced.after) && !m_shown.contains(replaced.after.id());
+        if (unseen) return;
+    }
     rebuild();
 }
 
@@ -147,6 +159,9 @@ void UrgentTasksPanel::close() {
 void UrgentTasksPanel::rebuild() {
     const DateTime now = m_now ? m_now() : (m_controller ? m_controller->clock().now() : DateTime::systemNow());
     const UrgentTasks urgent = m_controller ? m_controller->urgentTasks(now) : UrgentTasks{};
+    m_shown.clear();
+    for (const std::vector<TaskItem> *list : {&urgent.overdue, &urgent.dueSoon})
+        for (const TaskItem &task : *list) m_shown.insert(task.id());
     if (urgent.isEmpty() && !m_closeScheduled) {
         // The last urgent task gone: the panel closes itself after this change.
         m_closeScheduled = true;
@@ -256,7 +271,7 @@ UrgentTasksFab::UrgentTasksFab(Options options, QWidget *parent)
         [self] {
             if (self) emit self->geometryWanted();
         });
-    if (m_options.controller) connect(m_options.controller, &ZidurezController::changed, this, &UrgentTasksFab::refresh);
+    if (m_options.controller) connect(m_options.controller, &ZidurezController::changed, this, &UrgentTasksFab::controllerChanged);
     // Back at the front after a while (a night asleep): the days may have moved on.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [self](Qt::ApplicationState state) {
         if (self && state == Qt::ApplicationActive) self->refresh();
@@ -313,6 +328,25 @@ void UrgentTasksFab::refresh() {
     emit geometryWanted();
     emit recounted();
     update();
+}
+
+void UrgentTasksFab::controllerChanged() {
+    // Urgency is worked out again only when a change touches what it reads: a task renamed
+    // elsewhere keeps the lists (with its new copy) and the button as it was.
+    const ZidurezChange &change = m_options.controller->lastChange();
+    if (!change.whole()) {
+        std::vector<TaskItem> copies;
+        bool same = true;
+        for (const TaskReplacement &replaced : change.tasks()) {
+            same = same && sameUrgencyInputs(replaced.before, replaced.after);
+            copies.push_back(replaced.after);
+        }
+        if (same) {
+            replaceUrgentCopies(m_tasks, copies);
+            return;
+        }
+    }
+    refresh();
 }
 
 void UrgentTasksFab::setBottomGap(double gap) {

@@ -15,6 +15,7 @@
 #include "app/ui/mv_pressable.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +40,8 @@ public:
     bool closeScheduled() const { return m_closeScheduled; }
     // Builds the panel again from the controller at the current time.
     void rebuild();
+    // A change of the workspace: rebuild() unless it leaves the lists shown as they are.
+    void controllerChanged();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -52,6 +55,7 @@ private:
     bool m_closeScheduled = false;
     bool m_shownOnce = false;
     std::unique_ptr<TimerHandle> m_closeTimer;
+    QSet<QString> m_shown; // the tasks in the lists shown
 };
 
 class UrgentTasksFab : public MvPressable {
@@ -73,6 +77,8 @@ public:
 
     // Computes the urgent tasks again: shows, hides and counts, and arms the midnight recount.
     void refresh();
+    // A change of the workspace: refresh() unless it leaves urgency as it was.
+    void controllerChanged();
     void setBottomGap(double gap);
     void open();
 

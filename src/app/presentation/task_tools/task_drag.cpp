@@ -204,7 +204,10 @@ TaskDraggable::TaskDraggable(ZidurezController& controller, TaskItem task, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
-    connect(&controller, &ZidurezController::changed, this, &TaskDraggable::refresh);
+    // Whether the row drags follows its task and the rights: a change of other tasks alone keeps it.
+    connect(&controller, &ZidurezController::changed, this, [this] {
+        if (m_controller.lastChange().touchesTask(m_task.id())) refresh();
+    });
 }
 
 bool TaskDraggable::dragging() const { return sourceDragging(m_source); }
@@ -239,7 +242,9 @@ TaskDragHandle::TaskDragHandle(ZidurezController& controller, TaskItem task, int
     setObjectName(QStringLiteral("task-drag-handle-") + m_task.id());
     setAccessibleName(tr("Drag task"));
     setFixedSize(0, 0);
-    connect(&controller, &ZidurezController::changed, this, &TaskDragHandle::refresh);
+    connect(&controller, &ZidurezController::changed, this, [this] {
+        if (m_controller.lastChange().touchesTask(m_task.id())) refresh();
+    });
 }
 
 bool TaskDragHandle::dragging() const { return sourceDragging(m_source); }

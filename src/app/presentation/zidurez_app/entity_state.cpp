@@ -499,7 +499,8 @@ EntityStateControl::EntityStateControl(WorkspaceFrame *frame, QString type, QStr
     });
     layout->addWidget(m_menu);
 
-    if (m_controller) connect(m_controller, &ZidurezController::changed, this, &EntityStateControl::refresh);
+    // A group, sprint or document shows nothing of the tasks.
+    if (m_controller) connectBesideTasks(m_controller.data(), this, &EntityStateControl::refresh);
     if (m_frame) {
         connect(m_frame, &WorkspaceFrame::workflowLeavingChanged, this, &EntityStateControl::refresh);
         if (m_frame->context())

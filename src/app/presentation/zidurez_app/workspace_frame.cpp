@@ -67,6 +67,7 @@
 #include <QAbstractScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -498,9 +499,22 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     }
 
     if (controller) {
-        connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::reconcileTempIds);
+        connectBesideTasks(controller, this, &WorkspaceFrame::reconcileTempIds);
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::syncFabFlags);
-        connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::rebuild);
+        // The frame's bars and the page shown do not follow tasks; a tab of a task shows its title.
+        connect(controller, &ZidurezController::changed, this, [this, controller] {
+            const ZidurezChange &change = controller->lastChange();
+            if (change.whole()) {
+                rebuild();
+                return;
+            }
+            if (!m_nav) return;
+            const QList<WorkspaceTab> tabs = m_nav->tabs().tabs();
+            if (std::any_of(tabs.begin(), tabs.end(), [&change](const WorkspaceTab &tab) {
+                    return tab.kind == WorkspaceTabKind::task && change.touchesTask(tab.entityId);
+                }))
+                m_nav->refreshTabBar();
+        });
     }
 
     // Only the main window raises device alerts for new AI signals; other windows stay silent.
@@ -796,11 +810,22 @@ void WorkspaceFrame::syncFabFlags()
     const bool urgent = m_controller && m_controller->user() &&
                         (urgentFab ? urgentFab->hasTasks() : !m_controller->urgentTasks().isEmpty());
     // A signal whose task arrives later shows once the workspace holds the task: the button checks
-    // again on every change of the controller as well as of the signals.
+    // again on every change of the controller as well as of the signals. Tasks changed in their
+    // places keep every task there was: only a signal of one of them can show something new.
     auto *fab = qobject_cast<AiSignalsFab *>(m_floating ? m_floating->button(FloatingButtons::Button::aiSignals) : nullptr);
-    if (fab) fab->refresh();
-    const bool ai = fab && m_controller && m_controller->user() &&
-                    !aiSignalsVisible(TaskSignalsController::of(m_controller), aiSignalTaskTitles(m_controller)).empty();
+    bool signalsMayChange = true;
+    if (const ZidurezChange *change = m_controller ? &m_controller->lastChange() : nullptr; change && !change->whole()) {
+        const TaskSignalsController *source = TaskSignalsController::of(m_controller);
+        const std::vector<TaskSignal> list = source ? source->signalList() : std::vector<TaskSignal>{};
+        signalsMayChange = std::any_of(list.begin(), list.end(),
+                                       [change](const TaskSignal &signal) { return change->touchesTask(signal.taskId()); });
+    }
+    bool ai = m_aiFabShown;
+    if (signalsMayChange) {
+        if (fab) fab->refresh();
+        ai = fab && m_controller && m_controller->user() &&
+             !aiSignalsVisible(TaskSignalsController::of(m_controller), aiSignalTaskTitles(m_controller)).empty();
+    }
     if (urgent != m_urgentShown) {
         m_urgentShown = urgent;
         emit urgentShownChanged(urgent);

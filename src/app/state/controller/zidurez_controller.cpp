@@ -214,15 +214,27 @@ QString ZidurezController::resolveId(const QString &id) const {
 // ---- notify and lifecycle -----------------------------------------------------------------------
 
 void ZidurezController::_notify() {
+    // Taken first: a notification a listener causes while this one is delivered is whole.
+    ZidurezChange change = std::exchange(m_nextChange, ZidurezChange());
     // The Flow copies follow the task and document lists; only a replaced list needs a new pass.
-    _syncWorkflowCopies();
+    _syncWorkflowCopies(change);
     _syncOfflineRetry();
     if (!_isTaskWindow() && !m_session.disposed && m_agents) {
         const bool signedIn = m_session.phase != ZidurezPhase::signedOut && m_session.user;
         m_agents->setAccount(signedIn ? std::optional<QString>(m_session.user->id()) : std::nullopt);
     }
-    if (!m_session.disposed)
-        emit changed();
+    if (m_session.disposed)
+        return;
+    ZidurezChange outer = std::exchange(m_change, std::move(change));
+    QPointer<ZidurezController> self(this);
+    emit changed();
+    if (self)
+        m_change = std::move(outer);
+}
+
+void ZidurezController::_notifyTasksReplaced(std::vector<TaskReplacement> tasks, SharedList<TaskItem>::Identity from) {
+    m_nextChange = ZidurezChange::tasksReplaced(std::move(tasks), std::move(from));
+    _notify();
 }
 
 void ZidurezController::setLifecycleSource(zengine::Engine *engine) {
@@ -407,6 +419,7 @@ void ZidurezController::_clear(bool preserveTagCache) {
     m_access.sharesLoading = false;
     m_access.sharesError.reset();
 
+    const bool hadGroupLastNotes = !m_notes.groupLastNotes.isEmpty();
     m_notes.groupLastNotes.clear();
     m_notes.groupLastNoteLoads.clear();
     m_notes.latestNotes.clear();
@@ -523,6 +536,9 @@ void ZidurezController::_clear(bool preserveTagCache) {
                 waiter.complete(false);
         }
     }
+    // A card still on screen shows no note of the session that ended.
+    if (hadGroupLastNotes)
+        _notifyGroupLastNote(QString());
 }
 
 } // namespace zidurez

@@ -29,6 +29,7 @@
 #include "app/models/workspace.h"
 #include "app/models/zidurez_user.h"
 #include "app/state/controller/controller_services.h"
+#include "app/state/controller/zidurez_change.h"
 #include "app/state/signals/blocker_filters.h"
 #include "app/state/shared_list.h"
 #include "app/state/signals/urgent_tasks.h"
@@ -135,7 +136,8 @@ struct ZidurezControllerOptions {
 // zidurez_controller_<area>.cpp. A task window runs a subclass that overrides the virtual members.
 //
 // Conventions every area follows:
-// - Notify only through _notify(); changed() is emitted nowhere else.
+// - Notify only through _notify() (or _notifyTasksReplaced(), its narrow form); changed() is emitted
+//   nowhere else. The latest notes of group cards have a signal of their own, groupLastNoteChanged().
 // - Before each co_await take `const qint64 epoch = m_session.sessionEpoch;` and a
 //   `QPointer<ZidurezController> self(this);` after it check `if (!self || epoch != m_session.sessionEpoch)`
 //   (then the counter the operation names). `_alive(self, epoch)` does both checks.
@@ -708,8 +710,16 @@ public:
     std::optional<QString> focusTimeWaitingText() const;
     // ---- end of Flow, documents, flashcards, filters, focus time ----
 
+    // What the notification being delivered changed: narrow when the controller knows it to be
+    // (a realtime change of one task), else whole(); whole() outside of a notification.
+    const ZidurezChange &lastChange() const { return m_change; }
+
 signals:
     void changed();
+    // The latest note of a group card changed (of every group when the id is empty). It reaches the
+    // cards' latest-note boxes alone: no other screen reads those notes, and a sign-in answers one
+    // per card.
+    void groupLastNoteChanged(const QString &groupId);
 
 protected:
     // ---- state -----------------------------------------------------------------------------------
@@ -847,6 +857,8 @@ protected:
         QHash<QString, qint64> groupPolicyVersions;
         QSet<WorkflowRef> unresolvedWorkflowRefs;
         QHash<WorkflowRef, DateTime> workflowTombstones;
+        // The task a remote event replaced in its place, for the narrow notification that follows.
+        std::vector<TaskReplacement> replacedInPlace;
     };
 
     struct AccessFields {
@@ -917,8 +929,10 @@ protected:
         std::optional<QString> workflowActionError;
         SerialChain workflowWebChain;
         bool workflowReviewed = false;
-        SharedList<TaskItem> copiedTasks;          // the lists the Flow copy step saw last
-        SharedList<TaskDocument> copiedDocuments;
+        // The lists the Flow copy step saw last (held weakly: a list changed one task at a time
+        // reuses its storage when nothing else holds it).
+        SharedList<TaskItem>::Identity copiedTasks;
+        SharedList<TaskDocument>::Identity copiedDocuments;
     };
 
     struct SettingsWrites {
@@ -979,6 +993,11 @@ protected:
 
     // ---- helpers every area uses -----------------------------------------------------------------
     void _notify();
+    // The same notification, telling listeners that only these tasks changed, each replaced in its
+    // place (ZidurezChange::tasksReplaced).
+    void _notifyTasksReplaced(std::vector<TaskReplacement> tasks, SharedList<TaskItem>::Identity from);
+    // groupLastNoteChanged() of that group (an empty id: every group), unless disposed.
+    void _notifyGroupLastNote(const QString &groupId);
     // Static on purpose: after an await `this` may be gone, and a member call would let the compiler
     // read the controller before the pointer test.
     static bool _alive(const QPointer<ZidurezController> &self, qint64 epoch) {
@@ -1321,7 +1340,9 @@ protected:
     static std::optional<QString> _notePreviewAuthor(const WorkflowNote &note);
     static WorkflowItem _withNotePreviewOf(const WorkflowItem &item, const std::optional<WorkflowNote> &note);
     void _replaceWorkflowEntry(const WorkflowItem &item);
-    void _syncWorkflowCopies();
+    // `change`: what the notification that runs it changed; tasks changed in their places are
+    // followed item by item.
+    void _syncWorkflowCopies(const ZidurezChange &change = ZidurezChange());
     std::optional<WorkflowItem> _workflowItemFromLocal(const WorkflowRef &ref) const;
     void _patchWorkflowFromTask(const TaskItem &task);
     bool _workflowItemVisible(const WorkflowRef &ref) const;
@@ -1539,6 +1560,20 @@ protected:
     ContentFields m_content;
     DraftFields m_drafts;
     SnapshotFields m_snapshot;
+    // The change of the notification being delivered, and the one the next _notify() delivers.
+    ZidurezChange m_change;
+    ZidurezChange m_nextChange;
 };
+
+// Calls `refresh` of `receiver` on every notification of the controller but those of tasks alone:
+// for the parts of a screen that show nothing of any task.
+template <typename Receiver>
+QMetaObject::Connection connectBesideTasks(const ZidurezController *controller, Receiver *receiver,
+                                           void (Receiver::*refresh)()) {
+    return QObject::connect(controller, &ZidurezController::changed, receiver, [controller, receiver, refresh] {
+        if (controller->lastChange().whole())
+            (receiver->*refresh)();
+    });
+}
 
 } // namespace zidurez

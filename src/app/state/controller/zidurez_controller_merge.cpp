@@ -30,22 +30,12 @@ std::optional<QString> mergeTextOf(const Json &map, const char *key) {
 bool isTmp(const QString &id) { return DurableQueue::isTempId(id); }
 
 template <typename T> int indexOfId(const SharedList<T> &list, const QString &id) {
-    int index = 0;
-    for (const T &item : list) {
-        if (item.id() == id)
-            return index;
-        ++index;
-    }
-    return -1;
+    return int(list.indexOf(id));
 }
 
-template <typename T> SharedList<T> replacedAt(const SharedList<T> &list, int index, T item) {
-    std::vector<T> next = list.toVector();
-    if (index < 0)
-        next.push_back(std::move(item));
-    else
-        next[std::size_t(index)] = std::move(item);
-    return SharedList<T>(std::move(next));
+// The list with the record at `index` replaced (a negative index appends it), in place of the old.
+template <typename T> void replaceAt(SharedList<T> &list, int index, T item) {
+    list.replaceAt(index, std::move(item));
 }
 
 template <typename T> SharedList<T> without(const SharedList<T> &list, const QString &id) {
@@ -102,7 +92,7 @@ template <typename T> MergeOutcome mergeRowInto(SharedList<T> &list, const Json 
     }
     if (local && jsonText(local->toJson()) == jsonText(entity->toJson()))
         return MergeOutcome::applied;
-    list = replacedAt(list, index, *entity);
+    replaceAt(list, index, *entity);
     return local ? MergeOutcome::applied : MergeOutcome::added;
 }
 
@@ -192,7 +182,8 @@ RemoteOutcome ZidurezController::_remoteTaskUpsert(const Json &data) {
         }
     }
 
-    Json merged = local ? _taskRaw(*local) : Json::object();
+    const Json localRaw = local ? _taskRaw(*local) : Json::object();
+    Json merged = localRaw;
     if (row.contains("title") && row.contains("userId") && row.contains("status")) {
         for (const char *key : kTaskClearedKeys)
             merged[key] = nullptr;
@@ -203,10 +194,12 @@ RemoteOutcome ZidurezController::_remoteTaskUpsert(const Json &data) {
     if (m_sync.queue)
         merged = m_sync.queue->overlay(PendingKind::task, *id, merged);
     const TaskItem task = TaskItem::fromJson(merged);
-    if (local && jsonText(_taskRaw(*local)) == jsonText(_taskRaw(task)))
+    if (local && jsonText(localRaw) == jsonText(_taskRaw(task)))
         return RemoteOutcome::ignored;
 
-    m_data.tasks = replacedAt(m_data.tasks, index, task);
+    if (local)
+        m_realtime.replacedInPlace.push_back(TaskReplacement{*local, task});
+    replaceAt(m_data.tasks, index, task);
     _patchCalendarFromTask(task);
     _patchWorkflowFromTask(task);
     ++m_data.localRevision;
@@ -263,7 +256,7 @@ RemoteOutcome ZidurezController::_remoteDocumentUpsert(const Json &data) {
         return RemoteOutcome::ignored;
     const TaskDocument server = TaskDocument::fromJson(confirmed);
 
-    m_data.documents = replacedAt(m_data.documents, index, document);
+    replaceAt(m_data.documents, index, document);
     std::vector<TaskDocument> servers;
     bool replaced = false;
     for (const TaskDocument &entry : m_data.serverDocuments) {
@@ -372,7 +365,7 @@ RemoteOutcome ZidurezController::_remoteTag(const QString &name, const Json &dat
                 Json(tag.color()) == row.value("color", Json()))
                 return RemoteOutcome::ignored;
         }
-        m_data.tags = replacedAt(m_data.tags, -1, FocusTag::fromJson(row));
+        replaceAt(m_data.tags, -1, FocusTag::fromJson(row));
         return RemoteOutcome::applied;
     }
     if (name == u"tag:updated") {
@@ -385,9 +378,9 @@ RemoteOutcome ZidurezController::_remoteTag(const QString &name, const Json &dat
             const FocusTag tag = FocusTag::fromJson(next);
             if (jsonText(old.toJson()) == jsonText(tag.toJson()))
                 return RemoteOutcome::ignored;
-            m_data.tags = replacedAt(m_data.tags, index, tag);
+            replaceAt(m_data.tags, index, tag);
         } else {
-            m_data.tags = replacedAt(m_data.tags, -1, FocusTag::fromJson(row));
+            replaceAt(m_data.tags, -1, FocusTag::fromJson(row));
         }
         return RemoteOutcome::applied;
     }

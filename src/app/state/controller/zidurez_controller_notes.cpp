@@ -167,7 +167,12 @@ std::optional<QString> ZidurezController::noteResourceTitle(const WorkflowNote &
 
 void ZidurezController::setGroupLastNote(const QString &groupId, std::optional<WorkflowNote> note) {
     m_notes.groupLastNotes.insert(groupId, std::move(note));
-    _notify();
+    _notifyGroupLastNote(groupId);
+}
+
+void ZidurezController::_notifyGroupLastNote(const QString &groupId) {
+    if (!m_session.disposed)
+        emit groupLastNoteChanged(groupId);
 }
 
 std::optional<WorkflowNote> ZidurezController::lastNoteForGroup(const QString &groupId) const {
@@ -297,41 +302,38 @@ void ZidurezController::_replaceWorkflowEntry(const WorkflowItem &item) {
 
 // ---- Flow copies -------------------------------------------------------------------------------------
 
-void ZidurezController::_syncWorkflowCopies() {
-    if (m_flow.copiedTasks.sameAs(m_data.tasks) && m_flow.copiedDocuments.sameAs(m_data.documents))
+void ZidurezController::_syncWorkflowCopies(const ZidurezChange &change) {
+    if (m_data.tasks.is(m_flow.copiedTasks) && m_data.documents.is(m_flow.copiedDocuments))
         return;
-    m_flow.copiedTasks = m_data.tasks;
-    m_flow.copiedDocuments = m_data.documents;
+    // Only tasks changed, each in its place: only their items can differ from the copies.
+    const bool onlyChangedTasks = !change.whole() && change.replacedFrom() == m_flow.copiedTasks &&
+                                  m_data.documents.is(m_flow.copiedDocuments);
+    m_flow.copiedTasks = m_data.tasks.identity();
+    m_flow.copiedDocuments = m_data.documents.identity();
     if (m_data.workflowItems.empty())
         return;
-    QHash<QString, const TaskItem *> tasks;
-    for (const TaskItem &task : m_data.tasks)
-        tasks.insert(task.id(), &task);
-    QHash<QString, const TaskDocument *> documents;
-    for (const TaskDocument &document : m_data.documents)
-        documents.insert(document.id(), &document);
-
+    // The lists' own indexes of ids: a task list that changed one task at a time keeps its index,
+    // so following one changed task costs the Flow's length, not the workspace's.
     const auto groupTitle = [this](const QString &id) -> std::optional<QString> {
-        for (const TaskGroup &group : m_data.groups)
-            if (group.id() == id)
-                return group.title();
-        return std::nullopt;
+        const TaskGroup *group = m_data.groups.findById(id);
+        return group ? std::optional<QString>(group->title()) : std::nullopt;
     };
     const auto sprintName = [this](const QString &id) -> std::optional<QString> {
-        for (const Sprint &sprint : m_data.sprints)
-            if (sprint.id() == id)
-                return sprint.name();
-        return std::nullopt;
+        const Sprint *sprint = m_data.sprints.findById(id);
+        return sprint ? std::optional<QString>(sprint->name()) : std::nullopt;
     };
 
     bool changed = false;
     std::vector<WorkflowItem> items;
     items.reserve(m_data.workflowItems.size());
     for (const WorkflowItem &item : m_data.workflowItems) {
-        const TaskItem *task =
-            item.workflowType() == QLatin1String("task") ? tasks.value(item.id(), nullptr) : nullptr;
+        if (onlyChangedTasks && (item.workflowType() != QLatin1String("task") || !change.touchesTask(item.id()))) {
+            items.push_back(item);
+            continue;
+        }
+        const TaskItem *task = item.workflowType() == QLatin1String("task") ? m_data.tasks.findById(item.id()) : nullptr;
         const TaskDocument *document =
-            item.workflowType() == QLatin1String("document") ? documents.value(item.id(), nullptr) : nullptr;
+            item.workflowType() == QLatin1String("document") ? m_data.documents.findById(item.id()) : nullptr;
         if (!task && !document) {
             items.push_back(item);
             continue;
@@ -595,8 +597,11 @@ QCoro::Task<std::optional<WorkflowNote>> ZidurezController::loadGroupLastNote(QS
                                         [&](const TaskGroup &group) { return group.id() == groupId; }))
         co_return std::nullopt;
     if (m_notes.groupLastNotesGeneration != m_realtime.noteEventGeneration) {
-        m_notes.groupLastNotes.clear();
         m_notes.groupLastNotesGeneration = m_realtime.noteEventGeneration;
+        if (!m_notes.groupLastNotes.isEmpty()) {
+            m_notes.groupLastNotes.clear();
+            _notifyGroupLastNote(QString());
+        }
     }
     if (const auto it = m_notes.groupLastNotes.constFind(groupId); it != m_notes.groupLastNotes.cend())
         co_return it.value();
@@ -646,7 +651,8 @@ QCoro::Task<std::optional<WorkflowNote>> ZidurezController::loadGroupLastNote(QS
     }
     m_notes.groupLastNotes.insert(groupId, last);
     m_notes.groupLastNoteLoads.remove(groupId);
-    _notify();
+    // The card of the group alone shows it: a sign-in answers one per card.
+    _notifyGroupLastNote(groupId);
     co_return last;
 }
 

@@ -185,11 +185,18 @@ void ZidurezController::_onRealtimeEvent(const ApiEvent &event, qint64 epoch) {
         _start(_runEntityEvent(event, epoch));
 
     if (!_isEchoEvent(event)) {
+        m_realtime.replacedInPlace.clear();
+        const SharedList<TaskItem>::Identity tasksBefore = m_data.tasks.identity();
         const RemoteOutcome outcome = _applyRemoteEvent(event);
         if (!_alive(self, epoch))
             return;
         if (outcome == RemoteOutcome::applied) {
-            _notify();
+            // A task changed in its place: screens redo what shows that task, not the workspace.
+            std::vector<TaskReplacement> replaced = std::exchange(m_realtime.replacedInPlace, {});
+            if ((name == u"task:updated" || name == u"task:created") && !replaced.empty() && !notifyAtEnd)
+                _notifyTasksReplaced(std::move(replaced), tasksBefore);
+            else
+                _notify();
             return;
         }
         if (outcome == RemoteOutcome::refresh)

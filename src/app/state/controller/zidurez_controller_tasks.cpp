@@ -233,8 +233,9 @@ Json ZidurezController::_taskJson(const TaskItem &task) {
 
 void ZidurezController::_patchCalendarFromTask(const TaskItem &task) {
     const std::vector<CalendarItem> &items = m_data.calendarItems;
-    const auto existing = std::find_if(items.begin(), items.end(),
-                                       [&](const CalendarItem &item) { return item.id() == task.id(); });
+    // The list's index of ids: a calendar changed one task at a time keeps it.
+    const std::ptrdiff_t at = m_data.calendarItems.indexOf(task.id());
+    const auto existing = at >= 0 ? items.begin() + at : items.end();
     if (task.status() == QLatin1String("trash")) {
         if (existing == items.end())
             return;
@@ -284,18 +285,8 @@ void ZidurezController::_patchCalendarFromTask(const TaskItem &task) {
         f.canEdit = capability != m_access.taskCapabilities.constEnd() &&
                     DurableQueue::fieldValue(*capability, "canEdit") == Json(true);
     }
-    const CalendarItem entry(std::move(f));
-
-    std::vector<CalendarItem> next = m_data.calendarItems.toVector();
-    if (existing == items.end()) {
-        next.push_back(entry);
-    } else {
-        for (CalendarItem &item : next) {
-            if (item.id() == task.id())
-                item = entry;
-        }
-    }
-    m_data.calendarItems = SharedList<CalendarItem>(std::move(next));
+    CalendarItem entry(std::move(f));
+    m_data.calendarItems.replaceAt(at, std::move(entry));
 }
 
 RemoteOutcome ZidurezController::_dropTaskLocal(const QString &taskId) {

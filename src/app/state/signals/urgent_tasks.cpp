@@ -121,6 +121,29 @@ UrgentTasks computeUrgentTasks(int horizonDays, const std::vector<ShareInvitatio
     return result;
 }
 
+bool sameUrgencyInputs(const TaskItem &a, const TaskItem &b) {
+    return a.status() == b.status() && a.dueDate() == b.dueDate() && a.userId() == b.userId() &&
+           a.groupId() == b.groupId() && a.sharedWithMe() == b.sharedWithMe() &&
+           a.assigneeUserIds() == b.assigneeUserIds();
+}
+
+void replaceUrgentCopies(UrgentTasks &urgent, const std::vector<TaskItem> &tasks) {
+    // The lists are in due-day order: a task can only be among those of its own day.
+    const auto dayOf = [](const TaskItem &task) { return taskDueDay(task.dueDate()).value_or(QString()); };
+    for (const TaskItem &task : tasks) {
+        const QString day = dayOf(task);
+        if (day.isEmpty())
+            continue;
+        for (std::vector<TaskItem> *list : {&urgent.overdue, &urgent.dueSoon}) {
+            auto first = std::partition_point(list->begin(), list->end(),
+                                              [&](const TaskItem &held) { return dayOf(held) < day; });
+            for (auto it = first; it != list->end() && dayOf(*it) == day; ++it)
+                if (it->id() == task.id())
+                    *it = task;
+        }
+    }
+}
+
 std::optional<int> daysUntilDue(const TaskItem &task, const DateTime &now) {
     const std::optional<QString> due = taskDueDay(task.dueDate());
     if (!due) return std::nullopt;

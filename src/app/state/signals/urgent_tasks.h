@@ -40,6 +40,13 @@ UrgentTasks computeUrgentTasks(int horizonDays, const std::vector<ShareInvitatio
                                const std::vector<Sprint> &sprints, const std::vector<TaskItem> &tasks,
                                const QString &userId);
 
+// Whether the two copies of a task are urgent alike: the same of everything computeUrgentTasks reads
+// of a task (status, due date, owner, group, sharing, assignees). A change that keeps them leaves
+// the urgent lists as they were, but for the copies they hold.
+bool sameUrgencyInputs(const TaskItem &a, const TaskItem &b);
+// The lists with every copy of a task in `tasks` replaced by that one (matched by id).
+void replaceUrgentCopies(UrgentTasks &urgent, const std::vector<TaskItem> &tasks);
+
 // Calendar days from `now`'s local day to the task's due day (negative when past), or none.
 std::optional<int> daysUntilDue(const TaskItem &task, const DateTime &now);
 // "Today", "Tomorrow", "In 3 days", "Yesterday", "3 days ago" or "No date".
