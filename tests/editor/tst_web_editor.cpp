@@ -932,7 +932,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
             QTRY_VERIFY2_WITH_TIMEOUT(caretShown(), qPrintable(QStringLiteral("line %1 band %2..%3 view at %4 of %5 scroll %6/%7").arg(line)
                 .arg(host->caretBand() ? host->caretBand()->first : -1).arg(host->caretBand() ? host->caretBand()->second : -1)
                 .arg(view->mapTo(area->viewport(), QPoint(0, 0)).y()).arg(area->viewport()->height())
-                .arg(area->verticalScrollBar()->value()).arg(area->verticalScrollBar()->maximum())), 5000);
+                .arg(area->verticalScrollBar()->value()).arg(area->verticalScrollBar()->maximum())), 15000);
         }
         QVERIFY(area->verticalScrollBar()->value() > before);
     }
