@@ -142,6 +142,32 @@ struct CanvasRig {
     }
 };
 
+// Drags a column's scroll bar by its handle from one end of its track to the other.
+void dragScrollBar(WindowPointer &pointer, QScrollBar *bar, bool down)
+{
+    const int x = bar->width() / 2;
+    pointer.press(pointer.at(bar, QPoint(x, down ? 6 : bar->height() - 6)));
+    pointer.moveTo(pointer.at(bar, QPoint(x, down ? bar->height() - 2 : 2)));
+    pointer.release();
+}
+
+// Twenty-four more groups at the end of the first column, taller together than the window.
+bool addLongColumn(CanvasRig &rig)
+{
+    FixtureZidurezRepository *repository = rig.controller().repository().fixtureRepository();
+    if (!repository) return false;
+    for (int i = 0; i < 24; ++i) {
+        GroupDraft draft;
+        draft.title = QStringLiteral("Long column %1").arg(i);
+        draft.columnIndex = 0;
+        draft.positionInColumn = 100 + i;
+        rig.shell.run(repository->mutateStructure(QStringLiteral("POST"), QStringLiteral("/api/groups"), draft.toJson()));
+    }
+    rig.shell.run(rig.controller().refresh());
+    return true;
+}
+
+
 } // namespace
 
 class TestCanvas : public QObject {
@@ -656,16 +682,7 @@ private slots:
     void cardsFarFromViewRestInTheirPlaces()
     {
         CanvasRig rig(1400);
-        FixtureZidurezRepository *repository = rig.controller().repository().fixtureRepository();
-        QVERIFY(repository);
-        for (int i = 0; i < 24; ++i) {
-            GroupDraft draft;
-            draft.title = QStringLiteral("Long column %1").arg(i);
-            draft.columnIndex = 0;
-            draft.positionInColumn = 100 + i;
-            rig.shell.run(repository->mutateStructure(QStringLiteral("POST"), QStringLiteral("/api/groups"), draft.toJson()));
-        }
-        rig.shell.run(rig.controller().refresh());
+        QVERIFY(addLongColumn(rig));
         rig.shell.advance(std::chrono::milliseconds(400));
         CanvasColumnGroups *column = rig.view()->column(0);
         QVERIFY(column);
@@ -684,16 +701,12 @@ private slots:
         QScrollBar *bar = column->verticalScrollBar();
         QVERIFY(bar->isVisible() && bar->maximum() > 0);
         WindowPointer pointer(rig.shell, *rig.window);
-        pointer.press(pointer.at(bar, QPoint(bar->width() / 2, 6)));
-        pointer.moveTo(pointer.at(bar, QPoint(bar->width() / 2, bar->height() - 2)));
-        pointer.release();
+        dragScrollBar(pointer, bar, true);
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(last->isVisible());
         QCOMPARE(last->geometry().topLeft(), lastItem->geometry().topLeft());
         QVERIFY(!first->isVisible());
-        pointer.press(pointer.at(bar, QPoint(bar->width() / 2, bar->height() - 6)));
-        pointer.moveTo(pointer.at(bar, QPoint(bar->width() / 2, 2)));
-        pointer.release();
+        dragScrollBar(pointer, bar, false);
         QCOMPARE(bar->value(), 0);
         QVERIFY(first->isVisible());
         QVERIFY(!last->isVisible());
@@ -711,6 +724,55 @@ private slots:
         QVERIFY(first->isVisible());
         QVERIFY(!cards.at(1)->isVisible());
         QCOMPARE(QApplication::focusWidget(), focusable);
+    }
+
+    // A canvas made from nothing over a long column (a sign-in, an offline start) never shows the cards
+    // far from view: they wait hidden in their places until the column is scrolled to them.
+    void aCanvasMadeAnewLeavesItsFarCardsUnshown()
+    {
+        CanvasRig rig(1400);
+        QVERIFY(addLongColumn(rig));
+        rig.shell.settle();
+
+        struct ShownCards : QObject {
+            QSet<QObject *> shown;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show && qobject_cast<GroupCard *>(watched)) shown.insert(watched);
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        auto window = std::make_unique<QWidget>();
+        rig.shell.context->environment().install(window.get());
+        auto *frame = new WorkspaceFrame(rig.shell.context.get(), &rig.controller(), true, window.get());
+        window->resize(1400, 800);
+        frame->resize(1400, 800);
+        window->show();
+        rig.shell.settle();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        qApp->removeEventFilter(&watch);
+
+        auto *view = qobject_cast<CanvasView *>(frame->page());
+        QVERIFY(view);
+        CanvasColumnGroups *column = view->column(0);
+        QVERIFY(column);
+        const QList<GroupCard *> cards = column->cards();
+        QVERIFY(cards.size() >= 24);
+        GroupCard *first = cards.first();
+        GroupCard *last = cards.last();
+        QVERIFY(first->isVisible() && watch.shown.contains(first));
+        QVERIFY(!watch.shown.contains(last));
+        MvReorderItem *lastItem = column->itemFor(last->groupId());
+        QVERIFY(lastItem && lastItem->height() > 0);
+
+        QScrollBar *bar = column->verticalScrollBar();
+        QVERIFY(bar->isVisible() && bar->maximum() > 0);
+        WindowPointer pointer(rig.shell, *window);
+        dragScrollBar(pointer, bar, true);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(last->isVisible());
+        QCOMPARE(last->geometry().topLeft(), lastItem->geometry().topLeft());
     }
 
     void groupDragSlotsAndDrop()

@@ -426,6 +426,10 @@ void CanvasColumnGroups::setCards(const QList<GroupCard *> &cards)
         it = m_items.erase(it);
     }
     m_cards = next;
+    // A list filled from nothing (a sign-in, an offline start, the canvas made again) shows its cards
+    // only once the first rest has found which are near the view: showing hundreds of cards to hide
+    // the far ones right after costs the first frames (and a quit just after them) all of them.
+    const bool firstFill = m_items.isEmpty() && !canvasDragUnderWay(this);
     int at = 1;
     for (GroupCard *card : cards) {
         QPointer<MvReorderItem> &item = m_items[card->groupId()];
@@ -437,7 +441,9 @@ void CanvasColumnGroups::setCards(const QList<GroupCard *> &cards)
             if (card->parentWidget() != m_body) releaseCard(card);
             // Made under the list, the item takes the card beside it and slides it from where the
             // canvas's scope last saw it.
+            const bool unseen = firstFill && card->isHidden();
             item = new MvReorderItem(QStringLiteral("canvas-item-") + card->groupId(), card, false, m_body);
+            if (unseen) item->setRowResting(true);
         }
         m_layout->insertWidget(at++, item);
         item->show();
