@@ -1,7 +1,7 @@
 #pragma once
 // The server side of a generated workspace (bench_workspace.h) over real sockets, on a thread of its
 // own as a server is another program: the project's fake HTTP server answers the account's requests
-// the way the independent spec-server does for the same rows, and its fake WebSocket server carries
+// the way a real server does for the same rows, and its fake WebSocket server carries
 // the realtime link, both behind one origin (the client opens its link at the origin's "/ws").
 //
 //   BenchServer server(workspace);

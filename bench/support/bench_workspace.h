@@ -1,8 +1,8 @@
 #pragma once
 // The benchmarks' own workspace: a deterministic account of N tasks shaped like a busy team's, in
 // the rows the server answers (GET /api/tasks, /api/groups, ...), so one generated value feeds the
-// fake server of a sign-in, the snapshot of an offline start and the spec-server's seed file of a
-// run by hand.
+// fake server of a sign-in, the snapshot of an offline start and the seed file of a local
+// development server for a run by hand.
 //
 // The shape, for N tasks: N/50 groups in 6 columns; 10 % of the tasks with 2-5 subtasks; tags and
 // custom statuses on part of them; due dates spread over a year around today; N/20 documents of
@@ -13,7 +13,7 @@
 //   const BenchWorkspace ws = makeBenchWorkspace({.tasks = 20000});
 //   ws.rows.tasks        // the task rows, as GET /api/tasks answers them
 //   ws.workspace()       // the decoded records, for a snapshot or a controller's _apply
-//   ws.seedFile()        // `spec-server --seed` JSON (the built-in accounts stay)
+//   ws.seedFile()        // a development server's `--seed` JSON (its built-in accounts stay)
 //
 // The screen benchmarks hand it to the demo controller instead (BenchWorkspaceRepository, owned by
 // the demo user: `.userId = FixtureZidurezRepository::demoUser().id()`).
@@ -33,11 +33,11 @@ namespace zidurez::bench {
 
 struct BenchShape {
     int tasks = 1000;
-    // The owner of everything: the spec-server's first account, so the seed signs in as it.
+    // The owner of everything: the development server's first account, so the seed signs in as it.
     QString userId = QStringLiteral("u_ana");
     QString userName = QStringLiteral("Ana García");
     QString userEmail = QStringLiteral("ana@example.com");
-    // A second person who writes notes and is assigned to some tasks (the spec-server's second account).
+    // A second person who writes notes and is assigned to some tasks (the development server's second account).
     QString otherId = QStringLiteral("u_ben");
     QString otherName = QStringLiteral("Ben Ortiz");
     QString otherEmail = QStringLiteral("ben@example.com");
@@ -82,7 +82,7 @@ public:
     // The row of a task after `patch` (keys replaced) with a new updatedAt: what "task:updated" carries.
     Json updatedTask(int index, const Json &patch, int sequence) const;
 
-    // A JSON seed for `spec-server --seed`: the generated workspace replaces the built-in one of
+    // A JSON seed for a development server's `--seed`: the generated workspace replaces the built-in one of
     // the first account; both built-in accounts stay (password "demo-pass-1").
     Json seedFile() const;
 

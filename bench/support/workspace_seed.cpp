@@ -1,8 +1,8 @@
-// Writes the benchmarks' workspace of N tasks as a seed file for the independent spec-server, for a
+// Writes the benchmarks' workspace of N tasks as a seed file for a local development server, for a
 // run by hand against the same shape the benchmarks measure:
 //
 //   zid_workspace_seed --tasks 20000 --out /tmp/seed-20k.json
-//   /work/shared/tools/spec-server/start --port 8798 --seed /tmp/seed-20k.json
+//   <development server> --port 8798 --seed /tmp/seed-20k.json
 //
 // The built-in accounts stay: sign in as ana@example.com (the owner) or ben@example.com (who may
 // edit the first ten groups), password "demo-pass-1".
