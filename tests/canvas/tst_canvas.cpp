@@ -151,16 +151,20 @@ void dragScrollBar(WindowPointer &pointer, QScrollBar *bar, bool down)
     pointer.release();
 }
 
-// Twenty-four more groups at the end of the first column, taller together than the window.
-bool addLongColumn(CanvasRig &rig)
+// More groups (twenty-four) at the end of the first column, taller together than the window.
+// With `described`, groups carry descriptions of none to nine lines, so no card is as tall as the
+// one before it.
+bool addLongColumn(CanvasRig &rig, bool described = false, int count = 24)
 {
     FixtureZidurezRepository *repository = rig.controller().repository().fixtureRepository();
     if (!repository) return false;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < count; ++i) {
         GroupDraft draft;
         draft.title = QStringLiteral("Long column %1").arg(i);
         draft.columnIndex = 0;
         draft.positionInColumn = 100 + i;
+        if (described && i % 4)
+            draft.description = QStringList(i % 4 * 3, QStringLiteral("A line of the group's description.")).join(u'\n');
         rig.shell.run(repository->mutateStructure(QStringLiteral("POST"), QStringLiteral("/api/groups"), draft.toJson()));
     }
     rig.shell.run(rig.controller().refresh());
@@ -769,10 +773,89 @@ private slots:
         QScrollBar *bar = column->verticalScrollBar();
         QVERIFY(bar->isVisible() && bar->maximum() > 0);
         WindowPointer pointer(rig.shell, *window);
+        // Never shown, never built either: it is built as it comes into view, as it is.
+        QCOMPARE(last->builds(), 0);
         dragScrollBar(pointer, bar, true);
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(last->isVisible());
+        QCOMPARE(last->builds(), 1);
+        QVERIFY(last->findChild<QWidget *>(QStringLiteral("canvas-card-title")));
         QCOMPARE(last->geometry().topLeft(), lastItem->geometry().topLeft());
+    }
+
+    // A jump down a long column made from nothing builds the cards it comes near, whose heights
+    // differ from the room they were given: the cards in view do not move after the first frame.
+    void cardsBuiltOnAJumpKeepTheViewInPlace()
+    {
+        CanvasRig rig(1400);
+        QVERIFY(addLongColumn(rig, true, 48));
+        rig.shell.settle();
+        auto window = std::make_unique<QWidget>();
+        rig.shell.context->environment().install(window.get());
+        auto *frame = new WorkspaceFrame(rig.shell.context.get(), &rig.controller(), true, window.get());
+        window->resize(1400, 800);
+        frame->resize(1400, 800);
+        window->show();
+        rig.shell.settle();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        auto *view = qobject_cast<CanvasView *>(frame->page());
+        QVERIFY(view);
+        CanvasColumnGroups *column = view->column(0);
+        QVERIFY(column);
+        const QList<GroupCard *> cards = column->cards();
+        QVERIFY(cards.size() >= 24);
+
+        // Where the first card in view is on the screen at each paint of the list.
+        struct Painted : QObject {
+            CanvasColumnGroups *column;
+            QList<GroupCard *> cards;
+            QList<std::pair<GroupCard *, int>> seen;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() != QEvent::Paint) return false;
+                for (GroupCard *card : std::as_const(cards))
+                    if (card->isVisible() && card->geometry().bottom() >= column->verticalScrollBar()->value()) {
+                        seen.append({card, card->mapTo(column->viewport(), QPoint(0, 0)).y()});
+                        break;
+                    }
+                return false;
+            }
+        } painted;
+        painted.column = column;
+        painted.cards = cards;
+        column->viewport()->installEventFilter(&painted);
+
+        QSet<GroupCard *> unbuilt;
+        for (GroupCard *card : cards)
+            if (card->builds() == 0) unbuilt.insert(card);
+        QVERIFY(unbuilt.contains(cards.last()));
+
+        // A middle press on the bar's track jumps there at once.
+        QScrollBar *bar = column->verticalScrollBar();
+        QVERIFY(bar->isVisible() && bar->maximum() > 0);
+        WindowPointer pointer(rig.shell, *window);
+        pointer.press(pointer.at(bar, QPoint(bar->width() / 2, bar->height() * 2 / 3)), {}, Qt::MiddleButton);
+        pointer.release({}, Qt::MiddleButton);
+        rig.shell.settle();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        column->viewport()->removeEventFilter(&painted);
+        QVERIFY(bar->value() > 0);
+        QVERIFY(!painted.seen.isEmpty());
+        const auto [first, y] = painted.seen.first();
+        QCOMPARE(first->mapTo(column->viewport(), QPoint(0, 0)).y(), y);
+        QCOMPARE(painted.seen.last().first, first);
+        QVERIFY(first->builds() >= 1);
+        // The cards the jump passed over are still not built (those it came near grew, and may have
+        // pushed the nearest of them farther than the reach of the view).
+        const int reach = 3 * std::max(400, column->viewport()->height());
+        int far = 0;
+        for (GroupCard *card : std::as_const(unbuilt)) {
+            if (column->itemFor(card->groupId())->geometry().bottom() < bar->value() - reach) {
+                QCOMPARE(card->builds(), 0);
+                ++far;
+            }
+        }
+        QVERIFY(far > 0);
     }
 
     void groupDragSlotsAndDrop()

@@ -483,6 +483,21 @@ void CanvasColumnGroups::restOutOfView()
         const QRect shown = m_strip->viewport()->rect().adjusted(-width(), 0, width(), 0);
         if (!QRect(mapTo(m_strip->viewport(), QPoint(0, 0)), size()).intersects(shown)) near = QRect();
     }
+    // A card built as it comes near trades the height it was laid out with for its own: the first
+    // card in view keeps its place on the screen while those above it change.
+    const int top = verticalScrollBar()->value();
+    QPointer<MvReorderItem> anchor;
+    int anchorTop = 0;
+    if (top > 0)
+        for (const QPointer<GroupCard> &card : std::as_const(m_cards)) {
+            MvReorderItem *item = card ? m_items.value(card->groupId()) : nullptr;
+            if (item && item->geometry().bottom() >= top) {
+                anchor = item;
+                anchorTop = item->y();
+                break;
+            }
+        }
+    bool built = false;
     // A card stays while it holds the keyboard, and nothing starts resting during a drag.
     const bool dragging = canvasDragUnderWay(this);
     const QWidget *focus = QApplication::focusWidget();
@@ -490,8 +505,18 @@ void CanvasColumnGroups::restOutOfView()
         if (!item || !item->row()) continue;
         const bool close = near.intersects(item->geometry()) || (focus && item->row()->isAncestorOf(focus));
         if (!close && dragging && !item->rowResting()) continue;
+        const auto *card = qobject_cast<GroupCard *>(item->row());
+        built = built || (close && item->rowResting() && card && card->stale());
         item->setRowResting(!close);
     }
+    if (!built || !anchor || m_holdingAnchor) return;
+    // Laid out now, so the view is put back before it paints.
+    m_holdingAnchor = true;
+    QCoreApplication::sendPostedEvents(m_body, QEvent::LayoutRequest);
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    if (anchor && anchor->y() != anchorTop) verticalScrollBar()->setValue(top + anchor->y() - anchorTop);
+    m_holdingAnchor = false;
 }
 
 int CanvasColumnGroups::restingCards() const

@@ -156,6 +156,7 @@ private:
     bool m_ancestors = true;
     std::unique_ptr<TimerHandle> m_timer;
     bool m_restQueued = false;
+    bool m_holdingAnchor = false;
     QPointer<QAbstractScrollArea> m_strip;
 };
 

@@ -609,7 +609,11 @@ void CanvasView::reconcileCards(const CanvasTables &tables)
         model.mayOpenForm = canvasCanOpenGroupForm(m_frame, group);
         ++m_modelBuilds;
         QPointer<GroupCard> &card = m_cards[group.id()];
-        if (!card) card = new GroupCard(this, this);
+        if (!card) {
+            card = new GroupCard(this, this);
+            // Shown by the list that places it, and built then: a card far from the view waits.
+            card->hide();
+        }
         if (card->setModel(model)) {
             ++m_lastBuilt;
             ++m_cardBuilds;

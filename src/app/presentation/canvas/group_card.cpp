@@ -582,6 +582,21 @@ QList<CanvasTaskRow *> GroupCard::rows() const
 bool GroupCard::setModel(const GroupCardModel &model)
 {
     if (m_model && *m_model == model) return false;
+    // A card out of sight (resting far from the view, or not placed yet) takes the model and builds
+    // it when it is next shown: a canvas of hundreds of groups builds the cards that are seen.
+    if (isHidden() || m_stale) {
+        m_model = model;
+        m_groupId = model.group.id();
+        setObjectName(QStringLiteral("canvas-card-") + m_groupId);
+        if (isHidden()) {
+            m_stale = true;
+            updateGeometry();
+        } else {
+            m_stale = false;
+            build();
+        }
+        return true;
+    }
     // Only what a press may do changed (an offline start learns it after showing the cards): the
     // buttons take it in their places.
     if (m_model && canvasSameCardButRights(*m_model, model)) {
@@ -603,7 +618,53 @@ bool GroupCard::setModel(const GroupCardModel &model)
     return true;
 }
 
-int GroupCard::heightForWidth(int width) const { return m_layout->totalHeightForWidth(width); }
+namespace {
+
+// The height of the first card laid out at a width with as many task rows, by (width, rows): a card
+// not built yet is given it, so the column keeps nearly its real length. Kept once learnt, so the
+// cards waiting to be built do not change height with every card that is.
+QHash<std::pair<int, int>, int> &seenCardHeights()
+{
+    static QHash<std::pair<int, int>, int> heights;
+    return heights;
+}
+
+} // namespace
+
+int GroupCard::shownRows() const
+{
+    if (!m_model) return 0;
+    return m_model->expanded ? int(m_model->tasks.size()) : std::min(3, int(m_model->tasks.size()));
+}
+
+int GroupCard::heightForWidth(int width) const
+{
+    QHash<std::pair<int, int>, int> &seen = seenCardHeights();
+    const int rows = shownRows();
+    if (m_top) {
+        const int height = m_layout->totalHeightForWidth(width);
+        if (!m_stale && !seen.contains({width, rows})) seen.insert({width, rows}, height);
+        return height;
+    }
+    // Never built: what a card with as many rows took, else one with a near count and the rows
+    // between at the height of one.
+    const int row = int(std::lround(36 * MvTokens::interfaceScale(this)));
+    for (int d = 0; d <= 3; ++d) {
+        if (const auto it = seen.constFind({width, rows - d}); it != seen.constEnd()) return *it + d * row;
+        if (const auto it = seen.constFind({width, rows + d}); it != seen.constEnd()) return std::max(row, *it - d * row);
+    }
+    return int(std::lround(190 * MvTokens::interfaceScale(this))) + rows * row;
+}
+
+void GroupCard::setVisible(bool visible)
+{
+    // Built before it shows, so it is laid out and painted as it is.
+    if (visible && m_stale) {
+        m_stale = false;
+        build();
+    }
+    QWidget::setVisible(visible);
+}
 
 QSize GroupCard::sizeHint() const
 {

@@ -89,6 +89,8 @@ public:
     const QString &groupId() const { return m_groupId; }
     // How often the card was built (tests and the benchmark read it).
     int builds() const { return m_builds; }
+    // The model came while the card was hidden: it is built when shown.
+    bool stale() const { return m_stale; }
 
     // A task that may be placed in the group hovers over the card outside its rows.
     bool taskHover() const { return m_taskHover; }
@@ -100,6 +102,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    void setVisible(bool visible) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -107,6 +110,7 @@ protected:
 
 private:
     void build();
+    int shownRows() const;
     // What the Flow button does for the model: nothing when the Flow may not change.
     std::function<void()> flowAction() const;
     // The rows of the shown tasks, reusing those whose task is unchanged; `laidOut` when the rest
@@ -121,6 +125,7 @@ private:
     std::optional<GroupCardModel> m_model;
     QString m_groupId;
     int m_builds = 0;
+    bool m_stale = false;
     bool m_taskHover = false;
     QVBoxLayout *m_layout = nullptr;
     QPointer<QWidget> m_top;
