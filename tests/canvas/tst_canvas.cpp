@@ -172,6 +172,21 @@ bool addLongColumn(CanvasRig &rig, bool described = false, int count = 24)
 }
 
 
+// A window of its own with a workspace frame over the rig's controller: a canvas made from nothing,
+// as a sign-in or an offline start makes it.
+std::unique_ptr<QWidget> canvasMadeAnew(CanvasRig &rig, WorkspaceFrame *&frame)
+{
+    auto window = std::make_unique<QWidget>();
+    rig.shell.context->environment().install(window.get());
+    frame = new WorkspaceFrame(rig.shell.context.get(), &rig.controller(), true, window.get());
+    window->resize(1400, 800);
+    frame->resize(1400, 800);
+    window->show();
+    rig.shell.settle();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    return window;
+}
+
 } // namespace
 
 class TestCanvas : public QObject {
@@ -747,14 +762,8 @@ private slots:
             }
         } watch;
         qApp->installEventFilter(&watch);
-        auto window = std::make_unique<QWidget>();
-        rig.shell.context->environment().install(window.get());
-        auto *frame = new WorkspaceFrame(rig.shell.context.get(), &rig.controller(), true, window.get());
-        window->resize(1400, 800);
-        frame->resize(1400, 800);
-        window->show();
-        rig.shell.settle();
-        rig.shell.advance(std::chrono::milliseconds(400));
+        WorkspaceFrame *frame = nullptr;
+        const std::unique_ptr<QWidget> window = canvasMadeAnew(rig, frame);
         qApp->removeEventFilter(&watch);
 
         auto *view = qobject_cast<CanvasView *>(frame->page());
@@ -790,14 +799,8 @@ private slots:
         CanvasRig rig(1400);
         QVERIFY(addLongColumn(rig, true, 48));
         rig.shell.settle();
-        auto window = std::make_unique<QWidget>();
-        rig.shell.context->environment().install(window.get());
-        auto *frame = new WorkspaceFrame(rig.shell.context.get(), &rig.controller(), true, window.get());
-        window->resize(1400, 800);
-        frame->resize(1400, 800);
-        window->show();
-        rig.shell.settle();
-        rig.shell.advance(std::chrono::milliseconds(400));
+        WorkspaceFrame *frame = nullptr;
+        const std::unique_ptr<QWidget> window = canvasMadeAnew(rig, frame);
         auto *view = qobject_cast<CanvasView *>(frame->page());
         QVERIFY(view);
         CanvasColumnGroups *column = view->column(0);

@@ -584,17 +584,12 @@ bool GroupCard::setModel(const GroupCardModel &model)
     if (m_model && *m_model == model) return false;
     // A card out of sight (resting far from the view, or not placed yet) takes the model and builds
     // it when it is next shown: a canvas of hundreds of groups builds the cards that are seen.
-    if (isHidden() || m_stale) {
+    if (isHidden()) {
         m_model = model;
         m_groupId = model.group.id();
         setObjectName(QStringLiteral("canvas-card-") + m_groupId);
-        if (isHidden()) {
-            m_stale = true;
-            updateGeometry();
-        } else {
-            m_stale = false;
-            build();
-        }
+        m_stale = true;
+        updateGeometry();
         return true;
     }
     // Only what a press may do changed (an offline start learns it after showing the cards): the
