@@ -7,6 +7,7 @@
 #include "engine/engine_view.h"
 #include "engine/multi_window_service.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +115,40 @@ struct Launches {
         }
     }
 };
+
+
+// A person's pointer and keys on a top-level window: events go to its platform window at the
+// window's own coordinates, so Qt finds the widget under the pointer as for a real mouse.
+void clickInWindow(QWidget *window, const QWidget *target, QPoint local)
+{
+    QWindow *handle = window->windowHandle();
+    const QPoint to = target->mapTo(window, local);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(handle, to - QPoint(5 - step, 5 - step) * 4);
+        QTest::qWait(10);
+    }
+    QTest::mousePress(handle, Qt::LeftButton, {}, to);
+    QTest::qWait(30);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+}
+
+// The demo workspace in a host of this process, under a home of its own, with the editor chosen
+// (`web`: the web editor) before the application starts.
+std::unique_ptr<Host> startDemoHost(const QTemporaryDir &home, bool web)
+{
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toLocal8Bit());
+    const QString prefs = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(prefs);
+    QFile flag(QDir(prefs).filePath(QStringLiteral("editor_flag.json")));
+    if (!flag.open(QIODevice::WriteOnly) || flag.write(web ? R"({"enabled":false})" : R"({"enabled":true})") <= 0)
+        return nullptr;
+    flag.close();
+    auto host = std::make_unique<Host>(appDirectory());
+    if (!host->start()) return nullptr;
+    host->mainWindow()->resize(1300, 860);
+    return host;
+}
 
 } // namespace
 
@@ -267,6 +304,90 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!host->life()->hasTaskWindows(), 15000);
         QVERIFY(window->isVisible());
         host.reset();
+    }
+
+    // Quitting with a reader or a task's detail open: the host takes its windows down, dialogs
+    // included, while the engine and the controller their editors use are still there.
+    void quitWithAnEditorDialogOpenTearsDownInOrder_data()
+    {
+        QTest::addColumn<bool>("web");
+        QTest::addColumn<bool>("reader");
+        QTest::newRow("native editor, reader") << false << true;
+        QTest::newRow("native editor, task detail") << false << false;
+        QTest::newRow("web editor, reader") << true << true;
+        QTest::newRow("web editor, task detail") << true << false;
+    }
+    void quitWithAnEditorDialogOpenTearsDownInOrder()
+    {
+        QFETCH(bool, web);
+        QFETCH(bool, reader);
+        QTemporaryDir home;
+        std::unique_ptr<Host> host = startDemoHost(home, web);
+        QVERIFY(host);
+        MainHostWindow *window = host->mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("login-submit")), 15000);
+        QWidget *enter = window->findChild<QWidget *>(QStringLiteral("login-submit"));
+        QTRY_VERIFY(enter->isVisible());
+        clickInWindow(window, enter, enter->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("workspace-frame")), 15000);
+
+        QPointer<QWidget> dialog;
+        if (reader) {
+            // Quick open, the document's name, the documents' tab, a click on the document: its reader.
+            QTest::qWait(300);
+            QTest::keyClick(window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("quick-open-tab-documents")), 10000);
+            QWidget *documents = window->findChild<QWidget *>(QStringLiteral("quick-open-tab-documents"));
+            QTRY_VERIFY(documents->isVisible());
+            for (const char c : QByteArray("Notas de planif"))
+                QTest::keyClick(window->windowHandle(), c);
+            QTest::qWait(300);
+            clickInWindow(window, documents, documents->rect().center());
+            QTest::qWait(300);
+            // The only document found is the first row.
+            QWidget *list = window->findChild<QWidget *>(QStringLiteral("quick-open-list"));
+            QVERIFY(list);
+            clickInWindow(window, list, QPoint(list->width() / 2, 12));
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = window->findChild<QWidget *>(QStringLiteral("document-reader"))), 15000);
+        } else {
+            const auto canvasRow = [window]() -> QWidget * {
+                for (QWidget *row : window->findChildren<QWidget *>())
+                    if (row->objectName().startsWith(QLatin1String("canvas-row-")) && row->isVisible()) return row;
+                return nullptr;
+            };
+            // The canvas places its cards as it builds them: the row is clicked once it stays put.
+            QPointer<QWidget> row;
+            QRect was;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&]() {
+                    QWidget *now = canvasRow();
+                    const QRect at = now ? QRect(now->mapTo(window, QPoint()), now->size()) : QRect();
+                    const bool settled = now && now == row && at == was;
+                    row = now;
+                    was = at;
+                    QTest::qWait(200);
+                    return settled;
+                }(),
+                15000);
+            clickInWindow(window, row, QPoint(row->width() / 2, row->height() / 2));
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = window->findChild<QWidget *>(QStringLiteral("task-detail"))), 15000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        if (reader && !web) {
+            // The native editor shows the demo's document (read-only); with the web editor chosen the
+            // demo shows it without a page, and its tasks show their content read-only.
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QWidget *>(QStringLiteral("native-editor-host")), 15000);
+        }
+
+        QPointer<zengine::Engine> engine = host->mainEngine();
+        QPointer<MainHostWindow> shown = window;
+        host.reset();
+        QVERIFY(!dialog);
+        QVERIFY(!shown);
+        QVERIFY(!engine);
     }
 
     void reportsAMissingApplicationLibrary()
@@ -457,5 +578,28 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHost)
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZID_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZID_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(ZID_ADDRESS_SANITIZER)
+// The web engine's own library frees some objects through a base of another size, as in the program.
+extern "C" const char *__asan_default_options() { return "new_delete_type_mismatch=0"; }
+#endif
+
+int main(int argc, char *argv[])
+{
+    // Test environment only: CI runs as root without a GPU, where the web engine's sandbox cannot start.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    // As the program says it before its application object exists: the web editor shares its GL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestHost test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_host.moc"
