@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QLockFile>
@@ -23,9 +24,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace zidurez::host;
 
@@ -44,6 +51,8 @@ struct Launches {
     std::map<QProcess *, QByteArray> outputs;
     // The locale the next launches start under (LANG and LC_ALL, LANGUAGE unset); the test's own when empty.
     QString locale;
+    // The user the next launches run as (the home becomes theirs); the test's own when none.
+    std::optional<uid_t> user;
 
     QString configFile() const { return home.filePath(QStringLiteral("config/Zidurez/Zidurez.conf")); }
     QString socketPath(const QString &runtime = QStringLiteral("runtime")) const
@@ -51,7 +60,15 @@ struct Launches {
         return home.filePath(runtime + QStringLiteral("/zidurez-instance"));
     }
     // The lock of the data folder, and what its holder says of itself.
-    QString dataLockPath() const { return home.filePath(QStringLiteral("data/Zidurez/Zidurez/zidurez.lock")); }
+    QString dataFolder() const { return home.filePath(QStringLiteral("data/Zidurez/Zidurez")); }
+    QString dataLockPath() const { return QDir(dataFolder()).filePath(QStringLiteral("zidurez.lock")); }
+    // The application's choice of language, as its settings write it.
+    void chooseLanguage(const char *choice)
+    {
+        QDir().mkpath(dataFolder());
+        QFile file(QDir(dataFolder()).filePath(QStringLiteral("app_locale.json")));
+        if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(R"({"language":")") + choice + R"("})");
+    }
     QByteArray dataLockText() const
     {
         QFile file(dataLockPath());
@@ -81,12 +98,32 @@ struct Launches {
         }
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
-        if (inChild) {
+        if (user) {
+            handHomeTo(*user);
+            const uid_t uid = *user;
+            process->setChildProcessModifier([inChild, uid]() {
+                if (inChild) inChild();
+                if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(120);
+            });
+        } else if (inChild) {
             process->setChildProcessModifier(inChild);
         }
         process->start(QDir(appDirectory()).filePath(QStringLiteral("Zidurez")), arguments);
         processes.push_back(std::move(process));
         return *processes.back();
+    }
+
+    // Everything in the home becomes the user's, as their own home would be, except the paths in
+    // `othersFiles`, which stay the test's.
+    QStringList othersFiles;
+    void handHomeTo(uid_t uid)
+    {
+        QDirIterator entries(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        QStringList paths{home.path()};
+        while (entries.hasNext()) paths << entries.next();
+        for (const QString &path : std::as_const(paths))
+            if (!othersFiles.contains(path)) (void)!::lchown(QFile::encodeName(path).constData(), uid, uid);
     }
 
     QByteArray output(QProcess &process)
@@ -535,33 +572,157 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
     }
 
-    // The line of a second launch speaks as the application would under the terminal's locale:
-    // English for English, Spanish for Spanish and for a language the application does not speak.
-    void aSecondLaunchSaysSoInTheApplicationsLanguage_data()
+    // Every launch line speaks the application's language: the one chosen in its settings, else
+    // the system's by the application's rule (English for English, Spanish for Spanish and for a
+    // language the application does not speak). Here the line of a launch handed to the running
+    // program and that of a launch from another session on the same data folder.
+    void launchLinesSpeakTheApplicationsLanguage_data()
     {
         QTest::addColumn<QString>("locale");
-        QTest::addColumn<QByteArray>("line");
-        const QByteArray spanish = "Zidurez ya está abierto: se ha traído su ventana al frente.\n";
-        QTest::newRow("German") << "de_DE.UTF-8" << spanish;
-        QTest::newRow("French") << "fr_FR.UTF-8" << spanish;
-        QTest::newRow("Spanish") << "es_ES.UTF-8" << spanish;
-        QTest::newRow("British English") << "en_GB.UTF-8"
-                                         << QByteArray("Zidurez is already running: its window was brought to the front.\n");
+        QTest::addColumn<QByteArray>("choice");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("German") << "de_DE.UTF-8" << QByteArray() << false;
+        QTest::newRow("Spanish") << "es_ES.UTF-8" << QByteArray() << false;
+        QTest::newRow("British English") << "en_GB.UTF-8" << QByteArray() << true;
+        QTest::newRow("German, English chosen") << "de_DE.UTF-8" << QByteArray("en") << true;
+        QTest::newRow("British English, Spanish chosen") << "en_GB.UTF-8" << QByteArray("es") << false;
+        QTest::newRow("British English, the system's chosen") << "en_GB.UTF-8" << QByteArray("auto") << true;
     }
-    void aSecondLaunchSaysSoInTheApplicationsLanguage()
+    void launchLinesSpeakTheApplicationsLanguage()
     {
         QFETCH(QString, locale);
-        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, choice);
+        QFETCH(bool, english);
         Launches launches;
         launches.locale = locale;
+        if (!choice.isEmpty()) launches.chooseLanguage(choice.constData());
         QProcess &first = launches.start({});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launches.socketPath()), 20000);
+        const QByteArray pid = QByteArray::number(first.processId());
+
         QProcess &second = launches.start({});
         QVERIFY2(second.waitForFinished(20000), "the second launch ends");
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(second.readAllStandardOutput(), line);
+        QCOMPARE(second.readAllStandardOutput(),
+                 english ? QByteArray("Zidurez is already running: its window was brought to the front.\n")
+                         : QByteArray("Zidurez ya está abierto: se ha traído su ventana al frente.\n"));
+
+        QProcess &elsewhere = launches.start({}, {}, QStringLiteral("runtime-2"));
+        QVERIFY2(elsewhere.waitForFinished(20000), "the launch of another session ends");
+        QCOMPARE(elsewhere.exitCode(), 1);
+        QCOMPARE(elsewhere.readAllStandardOutput(),
+                 english ? "Zidurez is already running with this data folder in another session (process " + pid +
+                               "): this launch opens nothing.\n"
+                         : "Zidurez ya está abierto con esta carpeta de datos en otra sesión (proceso " + pid +
+                               "): este arranque no abre nada.\n");
         first.terminate();
         QVERIFY(first.waitForFinished(20000));
+    }
+
+    // A lock file the program cannot take for any reason but a live holder is treated as held:
+    // each launch says why, on the terminal and in a window of its own, and opens nothing (no
+    // launch socket, no application); the file stays as it was.
+    void aDataFolderLockThatCannotBeTakenOpensNothing_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("a folder") << "folder" << QByteArray("zidurez.lock is a folder");
+        QTest::newRow("mode 000") << "mode 000" << QByteArray("this user may not open");
+        QTest::newRow("another owner") << "other owner" << QByteArray("this user may not open");
+        QTest::newRow("a FIFO") << "fifo" << QByteArray("zidurez.lock is not a regular file");
+    }
+    void aDataFolderLockThatCannotBeTakenOpensNothing()
+    {
+        QFETCH(QString, state);
+        QFETCH(QByteArray, reason);
+        Launches launches;
+        launches.locale = QStringLiteral("en_US.UTF-8");
+        // The superuser opens a file whatever its mode and owner: the program runs as an ordinary
+        // user then, as a person's would.
+        if (::getuid() == 0) launches.user = 65534;
+        else if (state == QLatin1String("other owner")) QSKIP("making a file another user's takes the superuser");
+        QVERIFY(QDir().mkpath(launches.dataFolder()));
+        const QString lock = launches.dataLockPath();
+        const QByteArray lockName = QFile::encodeName(lock);
+        if (state == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(lock));
+        } else if (state == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(lockName.constData(), 0600), 0);
+        } else {
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1 running\n");
+            file.close();
+            if (state == QLatin1String("mode 000")) QCOMPARE(::chmod(lockName.constData(), 0), 0);
+            // What a run as the superuser with this home leaves behind: the file stays the test's.
+            else launches.othersFiles << lock;
+        }
+        // Two launches at once: neither runs.
+        QProcess &one = launches.start({});
+        QProcess &two = launches.start({});
+        struct stat before {};
+        QCOMPARE(::lstat(lockName.constData(), &before), 0);
+        for (QProcess *program : {&one, &two}) {
+            QByteArray said;
+            QTRY_VERIFY_WITH_TIMEOUT((said += program->readAllStandardOutput()).endsWith('\n'), 20000);
+            QVERIFY2(said.startsWith("Zidurez can't lock its data folder, so this launch opens nothing: "), said.constData());
+            QVERIFY2(said.contains(reason), said.constData());
+        }
+        // Each waits on its window for the person to read it.
+        QVERIFY(!one.waitForFinished(1000));
+        QVERIFY(two.state() == QProcess::Running);
+        QVERIFY(!QFile::exists(launches.socketPath()));
+        struct stat after {};
+        QCOMPARE(::lstat(lockName.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_ino, before.st_ino);
+        for (QProcess *program : {&one, &two}) {
+            program->terminate();
+            QVERIFY(program->waitForFinished(20000));
+            QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program->exitCode(), 1);
+        }
+    }
+
+    // The program that takes the data folder writes its line before any launch can read it: a
+    // launch that finds the folder held while the last holder's "quitting" line is still there
+    // waits for the new holder's own line, and once it reads "running" says at once that the
+    // folder is in use, instead of waiting for a quit that is over. The test plays a program
+    // caught between taking the folder and writing its line: it holds the line's lock (a lock of
+    // the open file over the whole file) and the folder's.
+    void aLaunchReadsTheHoldersOwnLine()
+    {
+        Launches launches;
+        launches.locale = QStringLiteral("en_US.UTF-8");
+        QVERIFY(QDir().mkpath(launches.dataFolder()));
+        {
+            QFile stale(launches.dataLockPath());
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("999999 quitting\n");
+        }
+        const int fd = ::open(QFile::encodeName(launches.dataLockPath()).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        struct flock line {};
+        line.l_type = F_WRLCK;
+        line.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(fd, F_OFD_SETLK, &line), 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+        QProcess &late = launches.start({}, {}, QStringLiteral("runtime-2"));
+        QVERIFY(!late.waitForFinished(1500));
+        const QByteArray running = QByteArray::number(qint64(::getpid())) + " running\n";
+        QCOMPARE(::pwrite(fd, running.constData(), size_t(running.size()), 0), ssize_t(running.size()));
+        QCOMPARE(::ftruncate(fd, running.size()), 0);
+        line.l_type = F_UNLCK;
+        QCOMPARE(::fcntl(fd, F_OFD_SETLK, &line), 0);
+
+        QVERIFY2(late.waitForFinished(10000), "the launch ends as soon as it reads the holder's line");
+        QCOMPARE(late.exitCode(), 1);
+        QCOMPARE(late.readAllStandardOutput(),
+                 "Zidurez is already running with this data folder in another session (process " +
+                     QByteArray::number(qint64(::getpid())) + "): this launch opens nothing.\n");
+        ::close(fd);
     }
 
     void theMainWindowFrameIsRestored()
