@@ -46,10 +46,9 @@ MultiWindowService::~MultiWindowService()
     const QList<qint64> ids = m_windows.keys();
     for (qint64 id : ids) {
         Entry entry = m_windows.take(id);
-        // The window first: the application's widgets in it, and the dialogs laid beside its view,
-        // use what the engine owns; the engine takes its own views down before its objects anyway.
-        delete entry.window.data();
+        // The engine first: its application may still use the widgets in the window.
         delete entry.engine.data();
+        delete entry.window.data();
     }
 }
 
@@ -98,14 +97,11 @@ void MultiWindowService::retire(qint64 id)
     m_windows.erase(it);
     if (entry.engine) {
         entry.engine->shutdown();
+        entry.engine->deleteLater();
     }
-    // Deleted in this order, the window before the engine its widgets use.
     if (entry.window) {
         entry.window->hide();
         entry.window->deleteLater();
-    }
-    if (entry.engine) {
-        entry.engine->deleteLater();
     }
     announceChange();
 }
