@@ -154,7 +154,22 @@ struct Launches {
 };
 
 
-// A person's pointer and keys on a top-level window: events go to its platform window at the
+// This process's settings, data and caches under `home`.
+void useHome(const QTemporaryDir &home)
+{
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toLocal8Bit());
+}
+
+// A task row the canvas shows, or null.
+QWidget *visibleCanvasRow(QWidget *window)
+{
+    for (QWidget *row : window->findChildren<QWidget *>())
+        if (row->objectName().startsWith(QLatin1String("canvas-row-")) && row->isVisible()) return row;
+    return nullptr;
+}
+
+// A person's click on a top-level window: the events go to its platform window at the
 // window's own coordinates, so Qt finds the widget under the pointer as for a real mouse.
 void clickInWindow(QWidget *window, const QWidget *target, QPoint local)
 {
@@ -173,8 +188,7 @@ void clickInWindow(QWidget *window, const QWidget *target, QPoint local)
 // (`web`: the web editor) before the application starts.
 std::unique_ptr<Host> startDemoHost(const QTemporaryDir &home, bool web)
 {
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
+    useHome(home);
     const QString prefs = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(prefs);
     QFile flag(QDir(prefs).filePath(QStringLiteral("editor_flag.json")));
@@ -258,8 +272,7 @@ private slots:
     void theWorkspaceSeesCtrlWFirst()
     {
         QTemporaryDir home;
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, home.path().toLocal8Bit());
+        useHome(home);
         auto host = std::make_unique<Host>(appDirectory());
         QVERIFY2(host->start(), qPrintable(host->errorString()));
         MainHostWindow *window = host->mainWindow();
@@ -289,8 +302,7 @@ private slots:
     void aTaskOpensInATaskWindowWithOneViewPerWindow()
     {
         QTemporaryDir home;
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, home.path().toLocal8Bit());
+        useHome(home);
         HostOptions options;
         options.singleWindow = true;
         auto host = std::make_unique<Host>(appDirectory(), options);
@@ -303,11 +315,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("workspace-frame")), 15000);
         QVERIFY(!host->views()->supported());
 
-        const auto canvasRow = [window]() -> QWidget * {
-            for (QWidget *row : window->findChildren<QWidget *>())
-                if (row->objectName().startsWith(QLatin1String("canvas-row-")) && row->isVisible()) return row;
-            return nullptr;
-        };
+        const auto canvasRow = [window]() { return visibleCanvasRow(window); };
         QTRY_VERIFY_WITH_TIMEOUT(canvasRow(), 15000);
         QWidget *row = canvasRow();
         const QString rowName = row->objectName();
@@ -390,11 +398,7 @@ private slots:
             clickInWindow(window, list, QPoint(list->width() / 2, 12));
             QTRY_VERIFY_WITH_TIMEOUT((dialog = window->findChild<QWidget *>(QStringLiteral("document-reader"))), 15000);
         } else {
-            const auto canvasRow = [window]() -> QWidget * {
-                for (QWidget *row : window->findChildren<QWidget *>())
-                    if (row->objectName().startsWith(QLatin1String("canvas-row-")) && row->isVisible()) return row;
-                return nullptr;
-            };
+            const auto canvasRow = [window]() { return visibleCanvasRow(window); };
             // The canvas places its cards as it builds them: the row is clicked once it stays put.
             QPointer<QWidget> row;
             QRect was;
