@@ -421,7 +421,9 @@ void FocusBoard::rebuild() {
         m_insetWatched = true;
         connect(inset, &MvTopInset::changed, this, &FocusBoard::scheduleRebuild);
     }
-    m_root->setContentsMargins(int(margin), int(12 + MvTopInset::of(this)), int(margin), 0);
+    // Clear of the floating buttons beside the board too: its last column's cards stay in reach.
+    const QMarginsF padding = MvTopInset::clearOfSides(this, QMarginsF(margin, 12 + MvTopInset::of(this), margin, 0));
+    m_root->setContentsMargins(int(std::lround(padding.left())), int(padding.top()), int(std::lround(padding.right())), 0);
     buildTopBar();
     m_sidebarSlot->setVisible(sidebarShown());
     if (sidebarShown()) {
@@ -716,8 +718,9 @@ QString FocusBoard::bodySignature(double available) const {
 void FocusBoard::buildBody() {
     double available = m_pageArea->viewport()->width();
     if (available < 100) {
-        available = m_host.windowWidth() - 2 * focusSideMargin(m_host.windowWidth()) -
-                    (sidebarShown() ? kFocusSidebarWidth + 20 : 0);
+        const double margin = focusSideMargin(m_host.windowWidth());
+        const QMarginsF sides = MvTopInset::clearOfSides(this, QMarginsF(margin, 0, margin, 0));
+        available = m_host.windowWidth() - sides.left() - sides.right() - (sidebarShown() ? kFocusSidebarWidth + 20 : 0);
     }
     const int layout = m_host.focusState().focusLayout;
     const bool boardLayout = m_group && layout == 0;
