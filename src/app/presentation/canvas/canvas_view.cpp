@@ -19,6 +19,7 @@
 #include "app/presentation/flow/workflow_entry_actions.h"
 #include "app/state/flow/workflow_order.h"
 #include "app/state/controller/zidurez_controller.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
@@ -118,6 +119,12 @@ public:
         m_button->setOnPressed(std::move(onCreate));
     }
     CanvasBigButton *button() const { return m_button; }
+    void retranslate()
+    {
+        if (m_button)
+            m_button->setTexts(QCoreApplication::translate("Canvas", "Create Task Group"),
+                               QCoreApplication::translate("Canvas", "Organize your tasks by creating a new group"));
+    }
 
 private:
     QVBoxLayout *m_layout;
@@ -131,6 +138,14 @@ private:
 
 // ---- CanvasBigButton ----------------------------------------------------------------------------
 
+void CanvasBigButton::setTexts(QString label, QString line)
+{
+    m_label = std::move(label);
+    m_line = std::move(line);
+    m_pressable->setSemanticsLabel(m_label);
+    m_pressable->update();
+}
+
 CanvasBigButton::CanvasBigButton(QString label, QString line, QWidget *parent)
     : QWidget(parent), m_pressable(new MvPressable(this)), m_label(std::move(label)), m_line(std::move(line))
 {
@@ -138,9 +153,10 @@ CanvasBigButton::CanvasBigButton(QString label, QString line, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_pressable->setSemanticsLabel(m_label);
     MvPressable *pressable = m_pressable;
-    const QString title = m_label;
-    const QString sub = m_line;
-    m_pressable->setBuilder([pressable, title, sub](QPainter &p, const QRectF &rect, const MvPressState &state) {
+    CanvasBigButton *self = this;
+    m_pressable->setBuilder([pressable, self](QPainter &p, const QRectF &rect, const MvPressState &state) {
+        const QString &title = self->m_label;
+        const QString &sub = self->m_line;
         const ZidurezPalette palette = ZidurezPalette::of(pressable);
         p.setRenderHint(QPainter::Antialiasing);
         const bool active = pressable->isActive();
@@ -281,7 +297,8 @@ CanvasView::CanvasView(WorkspaceFrame *frame, QWidget *parent)
     toolbarLayout->setContentsMargins(0, 0, 0, 0);
     toolbarLayout->setSpacing(8);
     if (frame && frame->context()) toolbarLayout->addWidget(new TutorialsHubButton(&frame->context()->guidedTour(), m_toolbar));
-    if (QWidget *invitations = canvasInvitationsButton(frame, m_toolbar)) toolbarLayout->addWidget(invitations);
+    m_invitations = canvasInvitationsButton(frame, m_toolbar);
+    if (m_invitations) toolbarLayout->addWidget(m_invitations);
     m_toolbar->hide();
     m_pageAnim = new QVariantAnimation(this);
     connect(m_pageAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -292,14 +309,31 @@ CanvasView::CanvasView(WorkspaceFrame *frame, QWidget *parent)
     // once for all of them.
     if (m_controller) connect(m_controller, &ZidurezController::changed, this, &CanvasView::controllerChanged);
     if (m_state) connect(m_state, &CanvasState::changed, this, &CanvasView::refresh);
-    if (frame && frame->context())
-        connect(&frame->context()->localization(), &Localization::changed, this, [this] {
-            for (const QPointer<CanvasColumnGroups> &column : std::as_const(m_columns))
-                if (column) column->header()->refresh();
-            delete m_shared;
-            refresh();
-        });
+    // A change of language is taken in place (the frame keeps the page): making a canvas of
+    // hundreds of groups again would cost far more than the texts it changes.
+    mvMarkFollowsLanguage(this);
+    if (frame && frame->context()) connect(&frame->context()->localization(), &Localization::changed, this, &CanvasView::retranslate);
     if (MvTopInset *inset = MvTopInset::find(parent)) connect(inset, &MvTopInset::changed, this, &CanvasView::placeOverlays);
+}
+
+void CanvasView::retranslate()
+{
+    for (const QPointer<CanvasColumnGroups> &column : std::as_const(m_columns))
+        if (column) column->header()->retranslate();
+    if (m_newColumn) m_newColumn->retranslate();
+    if (auto *control = static_cast<CreateGroupControl *>(m_create.data())) control->retranslate();
+    if (auto *toolbar = qobject_cast<QHBoxLayout *>(m_toolbar->layout())) {
+        delete m_invitations;
+        m_invitations = canvasInvitationsButton(m_frame, m_toolbar);
+        if (m_invitations) toolbar->addWidget(m_invitations);
+    }
+    // The notice of stale columns and the shared column are made again in the new language, and
+    // so is the body of an error or of an empty canvas.
+    delete m_stale;
+    m_stale = nullptr;
+    delete m_shared;
+    if (m_mode == Mode::error || m_mode == Mode::empty) m_mode = Mode::none;
+    refresh();
 }
 
 CanvasView::~CanvasView()

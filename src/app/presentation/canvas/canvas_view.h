@@ -43,6 +43,8 @@ class CanvasBigButton : public QWidget {
 public:
     CanvasBigButton(QString label, QString line, QWidget *parent = nullptr);
     void setOnPressed(std::function<void()> onPressed);
+    // Its label and line, as the language changes.
+    void setTexts(QString label, QString line);
     bool isButtonEnabled() const;
     void press();
     QSize sizeHint() const override;
@@ -148,6 +150,9 @@ protected:
 
 private:
     void setMode(Mode mode);
+    // The page's texts in the language now in force, keeping its cards, columns, scroll and what is
+    // being typed in its forms; the cards are built again as they are seen.
+    void retranslate();
     void clearBody();
     QWidget *createGroupControl(qint64 column, qint64 position);
     QWidget *sharedColumn(const std::vector<TaskGroup> &shared);
@@ -207,6 +212,7 @@ private:
     std::optional<QPoint> m_swipeFrom;
     CanvasDotsBar *m_dots = nullptr;
     QWidget *m_toolbar = nullptr;
+    QPointer<QWidget> m_invitations;
     QWidget *m_stale = nullptr;
     QPointer<QWidget> m_create;
     QPointer<QWidget> m_shared;
