@@ -5,6 +5,9 @@
 
 #include "presentation/shell_rig.h"
 #include "presentation/window_pointer.h"
+#include "support/language_check.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/presentation/zidurez_app/view_pages.h"
 
 #include "app/presentation/canvas/canvas_columns.h"
 #include "app/presentation/canvas/canvas_model.h"
@@ -738,6 +741,63 @@ private slots:
         QCOMPARE(shown(), overdue + delta);
         QCOMPARE(counted(), wasCounted ? delta == 0 : true);
         QCOMPARE(int(c.urgentTasks().overdue.size()), shown());
+    }
+
+    // A change of language, with the canvas shown or put aside behind another view: the page, its
+    // cards and the text typed in its form to create a group stay (nothing is made again but what
+    // shows text), and no text of the canvas stays in English.
+    void aLanguageChangeKeepsTheCanvasInTheNewLanguage_data()
+    {
+        QTest::addColumn<bool>("aside");
+        QTest::newRow("shown") << false;
+        QTest::newRow("put aside") << true;
+    }
+    void aLanguageChangeKeepsTheCanvasInTheNewLanguage()
+    {
+        QFETCH(bool, aside);
+        CanvasRig rig(1400, false, true);
+        installViewPages(rig.shell.context.get());
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        QPointer<CanvasView> view = rig.view();
+        QVERIFY(view);
+        QPointer<GroupCard> card = view->card(QStringLiteral("group-1"));
+        QVERIFY(card);
+        auto *createButton = view->findChild<QWidget *>(QStringLiteral("canvas-create-group-button"));
+        QVERIFY(createButton && createButton->isVisible());
+        WindowPointer pointer(rig.shell, *rig.window);
+        pointer.click(pointer.centre(createButton));
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QLineEdit *field = nullptr;
+        for (QLineEdit *line : view->findChildren<QLineEdit *>())
+            if (!field && line->isVisible()) field = line;
+        QVERIFY(field);
+        pointer.click(pointer.centre(field));
+        pointer.type(QStringLiteral("Plan de"));
+        QCOMPARE(field->text(), QStringLiteral("Plan de"));
+        if (aside) {
+            rig.frame->setCurrentView(WorkspaceView::documents);
+            rig.shell.advance(std::chrono::milliseconds(400));
+        }
+
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        if (aside) {
+            rig.frame->setCurrentView(WorkspaceView::canvas);
+            rig.shell.advance(std::chrono::milliseconds(400));
+        }
+
+        QVERIFY(rig.shell.context->localization().isSpanish());
+        QCOMPARE(rig.view(), view.data());
+        QCOMPARE(view->card(QStringLiteral("group-1")), card.data());
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("Plan de"));
+        const QSet<QString> englishOnly = language_check::englishOnlyWords();
+        QVERIFY(!englishOnly.isEmpty());
+        const auto describe = [](const QWidget *w) { return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName(); };
+        const QStringList faults = language_check::languageFaults(view, englishOnly, {}, describe);
+        for (const QString &fault : faults) qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
     }
 
     // "Show all" on a card, and "Show less" after it, build that card alone: the canvas around it
