@@ -331,8 +331,29 @@ void CanvasView::retranslate()
     // so is the body of an error or of an empty canvas.
     delete m_stale;
     m_stale = nullptr;
-    delete m_shared;
     if (m_mode == Mode::error || m_mode == Mode::empty) m_mode = Mode::none;
+    // Nothing the tables hold depends on the language: with the workspace as it was built, the
+    // cards take models in the new language in their places.
+    const ZidurezController *controller = m_controller;
+    if (m_built.valid && !m_refreshing && !m_refreshQueued && controller &&
+        (m_mode == Mode::wide || m_mode == Mode::narrow) && controller->tasks().is(m_built.tasks) &&
+        controller->groups().is(m_built.groups) && controller->documents().is(m_built.documents) &&
+        controller->workflowItems().is(m_built.flow) && controller->canvasColumns().is(m_built.columns)) {
+        QSet<QString> groups;
+        for (const std::vector<TaskGroup> *list : {&m_built.tables.own, &m_built.tables.shared})
+            for (const TaskGroup &group : *list) groups.insert(group.id());
+        m_built.context = cardContext();
+        rebuildCardsOf(groups, m_built.context);
+        if (m_shared) {
+            if (auto *heading = m_shared->findChild<MvTextLabel *>(QStringLiteral("canvas-shared-heading")))
+                heading->setText(QCoreApplication::translate("Canvas", "Shared with me"));
+            if (auto *line = m_shared->findChild<MvTextLabel *>(QStringLiteral("canvas-shared-line")))
+                line->setText(QCoreApplication::translate("Canvas", "Other people's groups. Position is read-only."));
+        }
+        placeOverlays();
+        return;
+    }
+    delete m_shared;
     refresh();
 }
 
@@ -420,6 +441,33 @@ void CanvasView::setMode(Mode mode)
     m_scope->show();
     m_toolbar->raise();
     if (m_stale) m_stale->raise();
+}
+
+void CanvasView::scheduleRelayout()
+{
+    if (m_relayoutQueued) return;
+    m_relayoutQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_relayoutQueued = false;
+        // Only the room around the columns changed (the bars, the floating buttons, a zoom): the
+        // columns are placed again from what the last build was made of, unless a change of the
+        // workspace waits for a build, or the page is not on screen to be laid out.
+        const ZidurezController *controller = m_controller;
+        const bool same = m_built.valid && controller && controller->tasks().is(m_built.tasks) &&
+                          controller->groups().is(m_built.groups) && controller->documents().is(m_built.documents) &&
+                          controller->workflowItems().is(m_built.flow) && controller->canvasColumns().is(m_built.columns) &&
+                          cardContext() == m_built.context;
+        if (!same || m_refreshQueued || m_refreshing || !m_pending.isNone() || !isVisible() ||
+            (m_mode != Mode::wide && m_mode != Mode::narrow) || (m_mode == Mode::wide) != (width() >= kCanvasWideFrom)) {
+            scheduleRefresh();
+            return;
+        }
+        m_refreshing = true;
+        if (m_mode == Mode::wide) layoutWide(m_built.tables);
+        else layoutNarrow(m_built.tables);
+        placeOverlays();
+        m_refreshing = false;
+    }, Qt::QueuedConnection);
 }
 
 void CanvasView::scheduleRefresh()
@@ -536,7 +584,7 @@ void CanvasView::showEvent(QShowEvent *)
     // padded again whenever they change (a closed last tab, a zoom), not only at the next rebuild.
     if (MvTopInset *inset = MvTopInset::find(this)) {
         connect(inset, &MvTopInset::changed, this, &CanvasView::placeOverlays, Qt::UniqueConnection);
-        connect(inset, &MvTopInset::changed, this, &CanvasView::scheduleRefresh, Qt::UniqueConnection);
+        connect(inset, &MvTopInset::changed, this, &CanvasView::scheduleRelayout, Qt::UniqueConnection);
     }
     if (!m_waitingForShow) return;
     m_waitingForShow = false;
@@ -754,8 +802,10 @@ QWidget *CanvasView::sharedColumn(const std::vector<TaskGroup> &shared)
     delete glyph;
     auto *texts = new QVBoxLayout;
     auto *heading = new MvTextLabel(QCoreApplication::translate("Canvas", "Shared with me"), header);
+    heading->setObjectName(QStringLiteral("canvas-shared-heading"));
     heading->setStyle(MvText::title(palette.text));
     auto *line = new MvTextLabel(QCoreApplication::translate("Canvas", "Other people's groups. Position is read-only."), header);
+    line->setObjectName(QStringLiteral("canvas-shared-line"));
     line->setStyle(MvText::small(palette.textSecondary));
     texts->addWidget(heading);
     texts->addWidget(line);

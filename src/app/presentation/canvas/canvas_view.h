@@ -161,6 +161,8 @@ private:
     // A notification of the controller: joined to what is waiting, built at the next turn.
     void controllerChanged();
     void queueRefresh();
+    // The columns placed again at the next turn for a change of the room around them alone.
+    void scheduleRelayout();
     // The tasks of `change` put into the tables of the last build, and their cards' models built
     // again; false (nothing shown changed yet) when only a whole build can show the change.
     bool patchTasks(const ZidurezChange &change);
@@ -197,6 +199,7 @@ private:
     Mode m_mode = Mode::none;
     bool m_refreshing = false;
     bool m_refreshQueued = false;
+    bool m_relayoutQueued = false;
     // Not shown yet: the first build waits for the width the page is shown at.
     bool m_waitingForShow = true;
 
