@@ -749,6 +749,23 @@ QMap<QString, double> measureParts(DemoAt &demo, const QString &gallery)
                 sizes[QStringLiteral("note bubble icon")] = inkBox(app, bubble, {}, true).height();
     }
     if (QWidget *slot = need(named(QStringLiteral("canvas-new-column")), QStringLiteral("new column"))) sizes[QStringLiteral("new column slot")] = slot->height();
+    for (QWidget *note : app.findChildren<QWidget *>())
+        if (note->isVisible() && note->objectName().startsWith(QLatin1String("canvas-last-note-")) && !sizes.contains(QStringLiteral("latest note icon")))
+            sizes[QStringLiteral("latest note icon")] = inkBox(app, note, {}, true).width();
+
+    // The calendar's month: the circle of today.
+    clickInWindow(app, named(QStringLiteral("nav-link-%1").arg(WorkspaceView::calendar)));
+    demo.settle();
+    if (auto *calendar = app.findChild<CalendarScreen *>()) calendar->chooseMode(QStringLiteral("month"));
+    demo.settle();
+    const QDate today = demo.rig.clock.now().toLocal().date();
+    if (QWidget *day = need(named(QStringLiteral("calendar-month-day-") + today.toString(Qt::ISODate)), QStringLiteral("today"))) {
+        if (auto *scroll = app.findChild<QScrollArea *>(QStringLiteral("calendar-scroll"))) scroll->ensureWidgetVisible(day, 0, 40);
+        demo.settle();
+        sizes[QStringLiteral("today circle")] = inkBox(app, day, QRectF(0, 0, 0.5, 0.45), true).height();
+        sizes[QStringLiteral("month day")] = day->height();
+    }
+    if (!gallery.isEmpty()) demo.save(QStringLiteral("scale-calendar-") + gallery);
 
     // Docs: the search field's icon and a card's.
     clickInWindow(app, named(QStringLiteral("nav-link-%1").arg(WorkspaceView::documents)));
@@ -772,6 +789,8 @@ QMap<QString, double> measureParts(DemoAt &demo, const QString &gallery)
         sizes[QStringLiteral("tab strip")] = bar->height();
         if (QWidget *home = bar->tab(bar->items().at(0).uid)) sizes[QStringLiteral("home tab left")] = boxIn(app, home).left();
     }
+    if (QWidget *sidebar = need(named(QStringLiteral("focus-sidebar")), QStringLiteral("focus sidebar")))
+        sizes[QStringLiteral("focus sidebar")] = sidebar->width();
     if (!gallery.isEmpty()) demo.save(QStringLiteral("scale-focus-") + gallery);
     frame.tabs().selectTab(frame.tabs().tabs().home().uid);
     demo.settle();
@@ -790,9 +809,10 @@ QMap<QString, double> measureParts(DemoAt &demo, const QString &gallery)
 }
 
 // At 150 % the icons, the texts and the boxes that hold them measure half as much again as at 100 %,
-// everywhere a user looks first: the canvas's group card (its chip, row dates, note bubbles,
-// Documents, Add task) and new column slot, Docs' search field and cards, a focus card's chips, the
-// tab strip (which keeps clear of the window's own buttons) and Settings' sidebar and theme tiles.
+// everywhere a user looks first: the canvas's group card (its chip, row dates, note bubbles, latest
+// note's icon, Documents, Add task) and new column slot, the calendar's circle of today, Docs' search
+// field and cards, a focus card's chips and the board's sidebar, the tab strip (which keeps clear of
+// the window's own buttons) and Settings' sidebar and theme tiles.
 void TestScreenFit::partsZoomWithTheInterface()
 {
     QFETCH(QString, theme);
@@ -808,10 +828,12 @@ void TestScreenFit::partsZoomWithTheInterface()
     const QMap<QString, double> at150 = measureParts(demo, QStringLiteral("%1-1280-150-%2").arg(language, theme));
     // Every part was found at both scales.
     const QStringList parts{QStringLiteral("Add task text"), QStringLiteral("Documents 1 text"), QStringLiteral("document card icon"),
-                            QStringLiteral("focus card chip text"), QStringLiteral("group card icon"), QStringLiteral("home tab left"),
-                            QStringLiteral("new column slot"), QStringLiteral("note bubble icon"), QStringLiteral("row date text"),
-                            QStringLiteral("search field icon"), QStringLiteral("settings sidebar icon"), QStringLiteral("tab strip"),
-                            QStringLiteral("theme tile caption")};
+                            QStringLiteral("focus card chip text"), QStringLiteral("focus sidebar"), QStringLiteral("group card icon"),
+                            QStringLiteral("home tab left"), QStringLiteral("latest note icon"), QStringLiteral("month day"),
+                            QStringLiteral("new column slot"),
+                            QStringLiteral("note bubble icon"), QStringLiteral("row date text"), QStringLiteral("search field icon"),
+                            QStringLiteral("settings sidebar icon"), QStringLiteral("tab strip"), QStringLiteral("theme tile caption"),
+                            QStringLiteral("today circle")};
     QCOMPARE(at100.keys(), parts);
     QCOMPARE(at150.keys(), parts);
     QStringList faults;
