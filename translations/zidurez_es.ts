@@ -9865,6 +9865,10 @@
         <source>You can read this document but not edit it.</source>
         <translation>Puedes leer este documento, pero no editarlo.</translation>
     </message>
+    <message>
+        <source>This document is no longer available.</source>
+        <translation>Este documento ya no está disponible.</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::DocumentTile</name>
