@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -107,10 +108,10 @@ struct PageRig {
     }
     WorkflowPage *page() const { return qobject_cast<WorkflowPage *>(frame->page()); }
     WorkflowState &state() const { return *WorkflowState::of(frame); }
-    void resize(int width)
+    void resize(int width, int height = 900)
     {
-        window->resize(width, 900);
-        frame->resize(width, 900);
+        window->resize(width, height);
+        frame->resize(width, height);
         shell.settle();
     }
     void setItems(std::vector<WorkflowItem> items)
@@ -212,6 +213,9 @@ private slots:
     void suggestionsButtonOutlivesRefreshes();
     void headerControlsStayUnderSync();
     void groupFilterKeepsFocusUnderSync();
+    void groupFilterIsOneDialogByItsButton_data();
+    void groupFilterIsOneDialogByItsButton();
+    void selectionBarLeavesTheLastRowInReach();
     void sectionsAndColumnsMenus();
     void layoutSwitch();
     void clearFlowAsksFirst();
@@ -988,6 +992,98 @@ void TestWorkflowPage::groupFilterKeepsFocusUnderSync()
     QCOMPARE(rig.find<MvButton>(u"workflow-group-filter"_s)->label(), u"All groups"_s);
     rig.press(u"workflow-filter-done"_s);
     QVERIFY(!rig.openRoute());
+}
+
+void TestWorkflowPage::groupFilterIsOneDialogByItsButton_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("popover");
+    QTest::newRow("wide") << 1200 << 900 << true;
+    QTest::newRow("wide and low") << 1000 << 500 << true;
+    QTest::newRow("narrow") << 700 << 900 << false;
+}
+
+// The group filter is one dialog: by its button on wide windows (the card itself the pop-up's page,
+// at the top of a low window), centred under a dimmed barrier on narrow ones; either way its content
+// has its 340 × 370, the hint is whole and the search field ends inside the card.
+void TestWorkflowPage::groupFilterIsOneDialogByItsButton()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, popover);
+    PageRig rig(width);
+    rig.resize(width, height);
+    rig.refresh();
+    auto *button = rig.find<MvButton>(u"workflow-group-filter"_s);
+    QVERIFY(button);
+    const QPoint at = button->mapTo(rig.window.get(), button->rect().center());
+    QTest::mouseClick(rig.window->windowHandle(), Qt::LeftButton, {}, at);
+    rig.shell.advance(std::chrono::milliseconds(400));
+    auto *dialog = rig.find<MvDialog>(u"workflow-group-filter-dialog"_s);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(MvPopupRoute::of(dialog) != nullptr, popover);
+    QCOMPARE(MvDialogRoute::of(dialog) != nullptr, !popover);
+    const QRect card = QRect(dialog->mapTo(rig.window.get(), dialog->cardRect().topLeft()), dialog->cardRect().size());
+    if (popover) {
+        // No frame inside the pop-up's own: the card is the page, 388 wide, by the button's right edge.
+        QCOMPARE(dialog->cardRect(), dialog->rect());
+        QCOMPARE(card.width(), 388);
+        const QRect b(button->mapTo(rig.window.get(), QPoint()), button->rect().size());
+        QCOMPARE(card.left(), std::clamp(b.right() + 1 - 388, 12, width - 400));
+        QCOMPARE(card.top(), height > 554 ? b.bottom() + 1 + 8 : 0);
+    } else {
+        QVERIFY(std::abs(card.center().x() - width / 2) <= 1);
+    }
+    auto *body = rig.find(u"workflow-group-filter-body"_s);
+    QVERIFY(body);
+    QCOMPARE(body->width(), 340);
+    if (height > 554) QCOMPARE(body->height(), 370);
+    // Shown whole: the dialog's room for it is its own size, inside the card.
+    QCOMPARE(body->parentWidget()->size(), body->size());
+    QVERIFY(card.contains(QRect(body->mapTo(rig.window.get(), QPoint()), body->size())));
+    for (MvTextLabel *label : body->findChildren<MvTextLabel *>())
+        QVERIFY2(!label->isCut(), qPrintable(label->text()));
+    auto *search = rig.find(u"workflow-filter-search"_s);
+    QVERIFY(search);
+    const QRect field(search->mapTo(rig.window.get(), QPoint()), search->size());
+    QVERIFY(card.contains(field));
+    QVERIFY(field.right() <= card.right() - 20);
+    rig.press(u"workflow-filter-done"_s);
+    QVERIFY(!rig.openRoute());
+}
+
+// With two rows selected the bar floats over the page's end: scrolled down, the last row stands clear
+// above it.
+void TestWorkflowPage::selectionBarLeavesTheLastRowInReach()
+{
+    PageRig rig(1200);
+    rig.resize(1200, 560);
+    rig.refresh();
+    WorkflowPage *page = rig.page();
+    page->hooks().activate(*page, flowItem(u"document"_s, u"doc-1"_s), nullptr, Qt::ControlModifier);
+    page->hooks().activate(*page, flowItem(u"group"_s, u"group-1"_s), nullptr, Qt::ControlModifier);
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QWidget *bar = page->selectionBar();
+    QVERIFY(bar && bar->isVisible());
+    auto *scroll = page->findChild<QScrollArea *>(u"workflow-scroll"_s);
+    QVERIFY(scroll);
+    const QPoint over = scroll->mapTo(rig.window.get(), QPoint(scroll->width() / 2, 200));
+    for (int i = 0; i < 6; ++i) {
+        QWheelEvent wheel(over, rig.window->mapToGlobal(over), QPoint(), QPoint(0, -120 * 5), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(rig.window->windowHandle(), &wheel);
+        rig.shell.advance(std::chrono::milliseconds(100));
+    }
+    QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+    QWidget *lastRow = nullptr;
+    for (WorkflowEntry *row : page->findChildren<WorkflowEntry *>()) {
+        if (!row->isVisible()) continue;
+        if (!lastRow || row->mapTo(page, QPoint()).y() > lastRow->mapTo(page, QPoint()).y()) lastRow = row;
+    }
+    QVERIFY(lastRow);
+    const int rowBottom = lastRow->mapTo(page, QPoint(0, lastRow->height())).y();
+    QVERIFY2(rowBottom <= bar->geometry().top(), qPrintable(QStringLiteral("%1 > %2").arg(rowBottom).arg(bar->geometry().top())));
 }
 
 void TestWorkflowPage::sectionsAndColumnsMenus()

@@ -546,7 +546,10 @@ void WorkflowPage::applyInsets()
 {
     const double top = MvTopInset::of(this);
     const double bottom = MvTopInset::bottomOf(this);
-    const QMarginsF padding = MvPageBody::padding(this, 0.0, bottom);
+    QMarginsF padding = MvPageBody::padding(this, 0.0, bottom);
+    // The selection bar floats over the end of the page: the page runs on below it, so the last row
+    // can be scrolled up clear of it.
+    if (m_selectionBar) padding.setBottom(padding.bottom() + m_selectionBar->sizeHint().height());
     const double available = std::max(0.0, width() - padding.left() - padding.right());
     // The column, header and toolbar included, is as wide in both layouts; only the cards keep to a
     // narrower middle. So switching Cards and List moves nothing under the pointer (the switch
@@ -802,6 +805,7 @@ void WorkflowPage::rebuildOverlays()
             m_selectionBar = bar;
             bar->show();
         }
+        applyInsets();
     }
     placeOverlays();
 }
