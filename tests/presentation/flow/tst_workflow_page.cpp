@@ -2,6 +2,7 @@
 // the cards, reordering by drop, keyboard and selection, and zen mode with its Escape rules.
 
 #include "../shell_rig.h"
+#include "../window_pointer.h"
 
 #include "app/data/fixture_repository.h"
 #include "app/presentation/flow/workflow_entry_actions.h"
@@ -38,7 +39,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -792,6 +792,16 @@ void TestWorkflowPage::gallery()
     rig.controller->m_prefs.workflowLayout = u"list"_s;
     rig.refresh();
     saveToGallery(rig.window.get(), u"flow-list-"_s + name);
+    // The group filter open by its button, one group checked, and two rows selected behind it.
+    rig.state().groups = {u"group-1"_s};
+    rig.state().selection = {WorkflowRef(u"task"_s, u"task-1"_s), WorkflowRef(u"task"_s, u"task-2"_s)};
+    rig.state().notify();
+    rig.press(u"workflow-group-filter"_s);
+    saveToGallery(rig.window.get(), u"flow-group-filter-"_s + name);
+    rig.press(u"workflow-filter-done"_s);
+    rig.state().groups.clear();
+    rig.state().selection.clear();
+    rig.state().notify();
     rig.controller->m_prefs.workflowLayout = u"cards"_s;
     rig.frame->setZenMode(true);
     rig.refresh();
@@ -1068,13 +1078,14 @@ void TestWorkflowPage::selectionBarLeavesTheLastRowInReach()
     QVERIFY(bar && bar->isVisible());
     auto *scroll = page->findChild<QScrollArea *>(u"workflow-scroll"_s);
     QVERIFY(scroll);
-    const QPoint over = scroll->mapTo(rig.window.get(), QPoint(scroll->width() / 2, 200));
-    for (int i = 0; i < 6; ++i) {
-        QWheelEvent wheel(over, rig.window->mapToGlobal(over), QPoint(), QPoint(0, -120 * 5), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(rig.window->windowHandle(), &wheel);
-        rig.shell.advance(std::chrono::milliseconds(100));
-    }
+    // Its scroll bar dragged by the handle to the end.
+    QScrollBar *scrollBar = scroll->verticalScrollBar();
+    QVERIFY(scrollBar->isVisible() && scrollBar->maximum() > 0);
+    WindowPointer pointer(rig.shell, *rig.window);
+    pointer.press(pointer.at(scrollBar, QPoint(scrollBar->width() / 2, 6)));
+    pointer.moveTo(pointer.at(scrollBar, QPoint(scrollBar->width() / 2, scrollBar->height() - 2)));
+    pointer.release();
+    rig.shell.advance(std::chrono::milliseconds(100));
     QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
     QWidget *lastRow = nullptr;
     for (WorkflowEntry *row : page->findChildren<WorkflowEntry *>()) {

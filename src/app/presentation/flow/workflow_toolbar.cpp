@@ -205,8 +205,10 @@ public:
         m_allowed->setObjectName(QStringLiteral("workflow-filter-allowed"));
         m_excluded = new MvChip(QCoreApplication::translate("WorkflowPage", "Excluded"), chips);
         m_excluded->setObjectName(QStringLiteral("workflow-filter-excluded"));
+        // The two chips share the row.
         for (MvChip *chip : {m_allowed, m_excluded}) {
             chip->setTone(MvTone::violet);
+            chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             chipRow->addWidget(chip, 1);
         }
         m_allowed->setOnTap([this] { setMode(false); });
