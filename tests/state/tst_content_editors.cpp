@@ -1274,14 +1274,7 @@ private slots:
 
     // Empty content that may be edited invites writing: "Tap to write", in lines as tall as those of
     // the text to come. Saved as pictures in each palette and language.
-    void emptyContentInvitesWriting_data() {
-        QTest::addColumn<QString>("palette");
-        QTest::addColumn<QString>("language");
-        QTest::newRow("light-en") << QStringLiteral("light") << QStringLiteral("en");
-        QTest::newRow("dark-es") << QStringLiteral("dark") << QStringLiteral("es");
-        QTest::newRow("dark-en") << QStringLiteral("dark") << QStringLiteral("en");
-        QTest::newRow("light-es") << QStringLiteral("light") << QStringLiteral("es");
-    }
+    void emptyContentInvitesWriting_data() { readerEditsInPlace_data(); }
     void emptyContentInvitesWriting() {
         QFETCH(QString, palette);
         QFETCH(QString, language);
