@@ -215,7 +215,7 @@ private slots:
     void groupFilterKeepsFocusUnderSync();
     void groupFilterIsOneDialogByItsButton_data();
     void groupFilterIsOneDialogByItsButton();
-    void selectionBarLeavesTheLastRowInReach();
+    void selectionBarCoversNoRow();
     void sectionsAndColumnsMenus();
     void layoutSwitch();
     void clearFlowAsksFirst();
@@ -1063,38 +1063,54 @@ void TestWorkflowPage::groupFilterIsOneDialogByItsButton()
     QVERIFY(!rig.openRoute());
 }
 
-// With two rows selected the bar floats over the page's end: scrolled down, the last row stands clear
-// above it.
-void TestWorkflowPage::selectionBarLeavesTheLastRowInReach()
+// With two cards selected the bar floats at the page's foot and no card goes under it: the page ends
+// above the bar, at the top of the list as at its end.
+void TestWorkflowPage::selectionBarCoversNoRow()
 {
-    PageRig rig(1200);
-    rig.resize(1200, 560);
+    PageRig rig(1200, u"cards"_s);
+    rig.resize(1200, 700);
     rig.refresh();
     WorkflowPage *page = rig.page();
-    page->hooks().activate(*page, flowItem(u"document"_s, u"doc-1"_s), nullptr, Qt::ControlModifier);
-    page->hooks().activate(*page, flowItem(u"group"_s, u"group-1"_s), nullptr, Qt::ControlModifier);
-    rig.shell.advance(std::chrono::milliseconds(400));
+    const auto visibleEntries = [page] {
+        QList<WorkflowEntry *> entries;
+        for (WorkflowEntry *entry : page->findChildren<WorkflowEntry *>())
+            if (entry->isVisible()) entries << entry;
+        std::sort(entries.begin(), entries.end(), [page](WorkflowEntry *a, WorkflowEntry *b) {
+            return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
+        });
+        return entries;
+    };
+    // Two cards Ctrl-clicked, where the pointer meets them in the window.
+    WindowPointer pointer(rig.shell, *rig.window);
+    const QList<WorkflowEntry *> entries = visibleEntries();
+    QVERIFY(entries.size() >= 2);
+    for (WorkflowEntry *entry : entries.mid(0, 2)) {
+        pointer.click(pointer.at(entry, QPoint(entry->width() * 3 / 4, 12)), Qt::ControlModifier);
+        rig.shell.advance(std::chrono::milliseconds(300));
+    }
+    QCOMPARE(int(rig.state().selection.size()), 2);
     QWidget *bar = page->selectionBar();
     QVERIFY(bar && bar->isVisible());
     auto *scroll = page->findChild<QScrollArea *>(u"workflow-scroll"_s);
     QVERIFY(scroll);
-    // Its scroll bar dragged by the handle to the end.
+    const auto viewBottom = [scroll, page] { return scroll->viewport()->mapTo(page, QPoint(0, scroll->viewport()->height())).y(); };
+    QVERIFY2(viewBottom() <= bar->geometry().top(), qPrintable(QStringLiteral("%1 > %2").arg(viewBottom()).arg(bar->geometry().top())));
+    // Its scroll bar dragged by the handle to the end: the last card stands whole above the bar.
     QScrollBar *scrollBar = scroll->verticalScrollBar();
     QVERIFY(scrollBar->isVisible() && scrollBar->maximum() > 0);
-    WindowPointer pointer(rig.shell, *rig.window);
     pointer.press(pointer.at(scrollBar, QPoint(scrollBar->width() / 2, 6)));
     pointer.moveTo(pointer.at(scrollBar, QPoint(scrollBar->width() / 2, scrollBar->height() - 2)));
     pointer.release();
     rig.shell.advance(std::chrono::milliseconds(100));
-    QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
-    QWidget *lastRow = nullptr;
-    for (WorkflowEntry *row : page->findChildren<WorkflowEntry *>()) {
-        if (!row->isVisible()) continue;
-        if (!lastRow || row->mapTo(page, QPoint()).y() > lastRow->mapTo(page, QPoint()).y()) lastRow = row;
-    }
-    QVERIFY(lastRow);
-    const int rowBottom = lastRow->mapTo(page, QPoint(0, lastRow->height())).y();
-    QVERIFY2(rowBottom <= bar->geometry().top(), qPrintable(QStringLiteral("%1 > %2").arg(rowBottom).arg(bar->geometry().top())));
+    QCOMPARE(scrollBar->value(), scrollBar->maximum());
+    QVERIFY(viewBottom() <= bar->geometry().top());
+    WorkflowEntry *last = visibleEntries().last();
+    QVERIFY(last->mapTo(page, QPoint(0, last->height())).y() <= viewBottom());
+    // Cancelled, the page reaches down to the window's foot again.
+    pointer.click(pointer.centre(rig.find(u"workflow-selection-cancel"_s)));
+    rig.shell.advance(std::chrono::milliseconds(300));
+    QVERIFY(!page->selectionBar());
+    QCOMPARE(scroll->geometry().bottom(), page->height() - 1);
 }
 
 void TestWorkflowPage::sectionsAndColumnsMenus()
