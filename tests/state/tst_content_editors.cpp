@@ -1292,9 +1292,9 @@ private slots:
         auto detail = rig.taskDetail(Json{{"id", "t1"}, {"userId", "u1"}, {"title", "Plan the launch"}, {"status", "pending"},
                                           {"updatedAt", "2026-01-01T00:00:00.000Z"}});
         rig.ui.advanceMs(300);
-        auto *placeholder = detail->findChild<MvTextLabel *>(QStringLiteral("content-tap-to-edit-placeholder"));
-        QVERIFY(placeholder && placeholder->isVisibleTo(detail.get()));
-        QCOMPARE(placeholder->text(), language == u"es" ? QStringLiteral("Toca para escribir") : QStringLiteral("Tap to write"));
+        auto *invite = detail->findChild<MvTextLabel *>(QStringLiteral("content-tap-to-write"));
+        QVERIFY(invite && invite->isVisibleTo(detail.get()));
+        QCOMPARE(invite->text(), language == u"es" ? QStringLiteral("Toca para escribir") : QStringLiteral("Tap to write"));
         saveToGallery(rig.ui.root.get(), QStringLiteral("task-detail-tap-to-write-%1-%2").arg(language, palette));
     }
 

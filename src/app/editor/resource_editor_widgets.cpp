@@ -1074,17 +1074,17 @@ TapToEditContent::TapToEditContent(bool enabled, bool showPlaceholder, std::func
     layout->setContentsMargins(int(gutter), 0, int(gutter), 0);
     if (showPlaceholder) {
         delete child;
-        auto *placeholder = new MvTextLabel(tr("Tap to write"), this);
-        placeholder->setObjectName(QStringLiteral("content-tap-to-edit-placeholder"));
+        auto *invite = new MvTextLabel(tr("Tap to write"), this);
+        invite->setObjectName(QStringLiteral("content-tap-to-write"));
         // The lines of the text that will be written here.
         MvTextStyle style = MvText::body(ZidurezPalette::of(this).textFaint);
         style.size = 14;
         style.lineHeight = 1.6;
-        placeholder->setStyle(style);
-        placeholder->setMaxLines(0);
-        placeholder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        if (maxWidth) placeholder->setMaximumWidth(int(*maxWidth));
-        layout->addWidget(placeholder, 0, maxWidth ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignTop | Qt::AlignLeft);
+        invite->setStyle(style);
+        invite->setMaxLines(0);
+        invite->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        if (maxWidth) invite->setMaximumWidth(int(*maxWidth));
+        layout->addWidget(invite, 0, maxWidth ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignTop | Qt::AlignLeft);
     } else if (child) {
         // The child reads, the whole area takes the tap.
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
