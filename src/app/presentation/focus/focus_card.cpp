@@ -148,7 +148,7 @@ void FocusCard::paintSurface(QPainter &painter, const QRectF &rect, const MvPres
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = MvTokens::px(this, 12);
-    QColor fill = state.hovered ? palette.hover : palette.surfaceAlt;
+    QColor fill = state.hovered ? palette.hover : palette.surface;
     QColor border = palette.border;
     if (m_context.selected) {
         fill = palette.accentSoft();
