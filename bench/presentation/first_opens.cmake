@@ -1,0 +1,1 @@
+zid_bench(bench_first_opens SOURCES zidurez_app/bench_first_opens.cpp)
