@@ -12,10 +12,14 @@
 #include "app/presentation/calendar/calendar_screen.h"
 #include "app/presentation/documents/document_reader.h"
 #include "app/presentation/documents/documents_screen.h"
+#include "app/editor/native/ui/native_editor_host.h"
 #include "app/presentation/focus/focus_board.h"
 #include "app/presentation/quick_open/quick_open.h"
 #include "app/presentation/zidurez_app/views.h"
 
+#include "app/core/detach.h"
+#include "support/app_rig.h"
+#include "support/bench_server.h"
 #include "support/demo_frame_scene.h"
 #include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
@@ -70,13 +74,7 @@ private:
     bool m_painted = false;
 };
 
-// CPU seconds of the calling thread so far.
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using zidurez::bench::threadCpuSeconds;
 
 std::unique_ptr<Scene> current;
 
@@ -97,10 +95,12 @@ void freshFrame(Scene &s)
     s.frame = new WorkspaceFrame(s.context.get(), s.controller, true, s.window.get());
     s.frame->resize(1400, 900);
     s.frame->show();
+    s.show(WorkspaceView::canvas);
     Scene::idle(400);
 }
 
 std::map<std::string, double> firstPaints;
+bool editorMissing = false;
 double figure(const char *row, int size)
 {
     const auto it = firstPaints.find(std::string(row) + "/" + std::to_string(size));
@@ -179,6 +179,72 @@ void BM_OpenDocument(benchmark::State &state)
         });
 }
 
+// The whole program signed in to the fake server of a generated workspace, where content can be
+// edited: a document opens in the editor.
+void BM_OpenDocumentOnline(benchmark::State &state)
+{
+    const int tasks = int(state.range(0));
+    current.reset();
+    bench::BenchShape shape;
+    shape.tasks = tasks;
+    const bench::BenchWorkspace ws = bench::makeBenchWorkspace(shape);
+    bench::BenchServer server(ws);
+    bench::AppRig rig(server.origin(), ws.shape.today);
+    rig.signIn(ws.shape.userEmail);
+    if (!rig.settleUntil([&rig] { return rig.canvasSettled(); }, 50)) {
+        state.SkipWithError("the canvas did not settle");
+        return;
+    }
+    QWidget *window = rig.host().mainWindow();
+    WorkspaceFrame *frame = rig.frame();
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame->setCurrentView(WorkspaceView::documents);
+        Scene::idle(300);
+        DocumentTile *best = nullptr;
+        for (DocumentTile *tile : window->findChildren<DocumentTile *>()) {
+            if (!tile->isVisible() || tile->visibleRegion().isEmpty()) continue;
+            const auto distance = [](const DocumentTile *t) { return std::abs(t->document().content().size() - 20000); };
+            if (!best || distance(tile) < distance(best)) best = tile;
+        }
+        if (!best) {
+            state.SkipWithError("no document tile on screen");
+            return;
+        }
+        const QString id = best->document().id();
+        state.ResumeTiming();
+        FirstPaintIn<DocumentReader> watch(window);
+        QElapsedTimer timer;
+        timer.start();
+        // A press and a release at the tile's middle.
+        const QPointF local(best->rect().center());
+        const QPointF global = best->mapToGlobal(local);
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(best, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(best, &release);
+        watch.wait();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (!watch.painted()) {
+            state.SkipWithError("the reader never painted");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        state.PauseTiming();
+        Scene::idle(300);
+        if (!window->findChild<NativeEditorHost *>()) editorMissing = true;
+        for (int i = 0; i < 3 && window->findChild<DocumentReader *>(); ++i) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : window, &key);
+            Scene::idle(300);
+        }
+        state.ResumeTiming();
+    }
+    firstPaints["editor/" + std::to_string(tasks)] = total * 1000 / double(state.iterations());
+}
+
 void BM_FirstCalendarMonth(benchmark::State &state)
 {
     timeOpens<CalendarScreen>(
@@ -205,8 +271,8 @@ void BM_QuickOpenFirstCharacter(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         s.show(WorkspaceView::canvas);
-        QKeyEvent open(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier, QStringLiteral("o"));
-        QApplication::sendEvent(s.frame, &open);
+        // What Ctrl+O runs.
+        detach(s.frame->openQuick());
         Scene::idle(400);
         auto *palette = s.window->findChild<QuickOpen *>();
         if (!palette || !palette->input()) {
@@ -281,6 +347,8 @@ void BM_CalendarRemoteEvent(benchmark::State &state)
 void registerAll()
 {
     // One workspace at a time, smallest first.
+    benchmark::RegisterBenchmark("BM_OpenDocumentOnline", BM_OpenDocumentOnline)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+    benchmark::RegisterBenchmark("BM_OpenDocumentOnline", BM_OpenDocumentOnline)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
     benchmark::RegisterBenchmark("BM_OpenDocument", BM_OpenDocument)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
     benchmark::RegisterBenchmark("BM_CalendarRemoteEvent", BM_CalendarRemoteEvent)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(60);
     for (const int size : {20000, 50000}) {
@@ -300,10 +368,15 @@ int main(int argc, char **argv)
     registerAll();
     return zidurez::bench::runOffscreenReporting(argc, argv, [](const zidurez::bench::RatioReporter &) {
         using zidurez::bench::printFigure;
-        const double small = figure("document", 1000), large = figure("document", 50000);
-        std::printf("a document opened from the Docs grid: 1k %.1f ms, 50k %.1f ms\n", small, large);
-        printFigure("document opened at 50k / at 1k", small > 0 && large > 0 ? large / small : -1, "", 1.3);
-        printFigure("document opened at 50k, to first paint", large, "ms", 100);
+        const double small = figure("editor", 1000), large = figure("editor", 50000);
+        std::printf("a document opened from the Docs grid in the editor (signed in): 1k %.1f ms, 50k %.1f ms%s\n", small,
+                    large, editorMissing ? " (but no editor was shown)" : "");
+        printFigure("document opened in the editor at 50k / at 1k", small > 0 && large > 0 ? large / small : -1, "", 1.3);
+        printFigure("document opened in the editor at 50k, to first paint", large, "ms", 100);
+        const double demoSmall = figure("document", 1000), demoLarge = figure("document", 50000);
+        printFigure("document opened read-only (demo) at 50k / at 1k", demoSmall > 0 && demoLarge > 0 ? demoLarge / demoSmall : -1,
+                    "", 1.3);
+        printFigure("document opened read-only (demo) at 50k, to first paint", demoLarge, "ms", 100);
         printFigure("calendar month's first open at 50k, to first paint", figure("calendar", 50000), "ms", 100);
         printFigure("focus board's first open at 50k, to first paint", figure("focus", 50000), "ms", 100);
         printFigure("quick open's first character at 50k, to first paint", figure("quick", 50000), "ms", 100);

@@ -1,5 +1,7 @@
 #include "app/presentation/documents/rich_content.h"
 
+#include "app/editor/resource_editor.h"
+
 #include "app/editor/native/codec/name_set.h"
 #include "app/editor/native/ui/mention_card.h"
 #include "app/state/controller/zidurez_controller.h"
@@ -341,36 +343,29 @@ RichMention resolveRichMention(const ZidurezController *controller, const QStrin
     out.type = type;
     out.label = text;
     if (!controller || !controller->user()) return out;
+    // Through the lists' indexes of ids: a chip costs the same in any workspace.
     if (type == QLatin1String("task")) {
-        for (const TaskItem &task : controller->tasks()) {
-            if (task.id() != id || task.status() == QLatin1String("trash")) continue;
-            out.task = task;
-            out.label = task.title();
-            out.status = task.status();
+        const TaskItem *task = controller->tasks().findById(id);
+        if (task && task->status() == QLatin1String("trash")) task = nullptr;
+        if (task) {
+            out.task = *task;
+            out.label = task->title();
+            out.status = task->status();
             out.resolved = true;
-            if (task.groupId())
-                for (const TaskGroup &group : controller->groups())
-                    if (group.id() == *task.groupId()) {
-                        out.detail = group.title();
-                        break;
-                    }
-            break;
+            if (task->groupId())
+                if (const TaskGroup *group = controller->groups().findById(*task->groupId())) out.detail = group->title();
         }
     } else if (type == QLatin1String("document")) {
-        for (const TaskDocument &document : controller->documents())
-            if (document.id() == id) {
-                out.document = document;
-                out.label = document.title();
-                out.resolved = true;
-                break;
-            }
+        if (const TaskDocument *document = controller->documents().findById(id)) {
+            out.document = *document;
+            out.label = document->title();
+            out.resolved = true;
+        }
     } else if (type == QLatin1String("group")) {
-        for (const TaskGroup &group : controller->groups())
-            if (group.id() == id) {
-                out.label = group.title();
-                out.resolved = true;
-                break;
-            }
+        if (const TaskGroup *group = controller->groups().findById(id)) {
+            out.label = group->title();
+            out.resolved = true;
+        }
     }
     return out;
 }
@@ -928,6 +923,10 @@ void ZidurezRichContent::setHtml(const QString &html) {
     m_html = html;
     m_safe = SafeRichContent::fromHtml(html);
     m_segments = richSegments(m_safe.html);
+    m_mentionedIds.clear();
+    for (const QString &mention : mentionKeysIn(html)) m_mentionedIds << mention.mid(mention.indexOf(u':') + 1);
+    m_mentionedIds.sort();
+    m_mentionedIds.removeDuplicates();
     rebuild(true);
 }
 
@@ -940,10 +939,14 @@ QList<RichTable *> ZidurezRichContent::tables() const { return findChildren<Rich
 QString ZidurezRichContent::taskKey() const {
     QString key;
     if (!m_controller) return key;
-    for (const TaskItem &task : m_controller->tasks()) {
-        key += task.id() + u':' + task.title() + u':' + task.status() + u'|';
+    // What the chips show of their tasks: the workspace's other tasks change nothing here.
+    const SharedList<TaskItem> &tasks = m_controller->tasks();
+    for (const QString &id : m_mentionedIds) {
+        const TaskItem *task = tasks.findById(id);
+        key += task ? task->id() + u':' + task->title() + u':' + task->status() + u'|' : id + u'|';
     }
-    return key;
+    // Content without chips reads no task: it is never built again for a change of tasks.
+    return key.isEmpty() ? QStringLiteral("|") : key;
 }
 
 void ZidurezRichContent::openMention(const RichMention &mention) {

@@ -202,6 +202,8 @@ private:
     QPointer<ZidurezController> m_controller;
     Options m_options;
     QString m_builtKey;
+    // The ids the content's chips name, sorted.
+    QStringList m_mentionedIds;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_note = nullptr;
     QList<QWidget *> m_pieces;
