@@ -14,6 +14,7 @@
 #include "app/presentation/documents/documents_screen.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/presentation/focus/focus_board.h"
+#include "app/presentation/forms/frame_forms.h"
 #include "app/presentation/quick_open/quick_open.h"
 #include "app/presentation/zidurez_app/views.h"
 
@@ -271,7 +272,8 @@ void BM_QuickOpenFirstCharacter(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         s.show(WorkspaceView::canvas);
-        // What Ctrl+O runs.
+        // What Ctrl+O runs, with the palette the application gives its frames.
+        installFrameForms(s.frame);
         detach(s.frame->openQuick());
         Scene::idle(400);
         auto *palette = s.window->findChild<QuickOpen *>();
