@@ -440,6 +440,7 @@ RichMarkupView::RichMarkupView(const QString &safeHtml, bool inCell, ZidurezCont
     : QTextEdit(parent), m_inCell(inCell), m_controller(controller), m_onMention(std::move(onMention)) {
     setObjectName(QStringLiteral("rich-markup"));
     setDocument(new InertDocument(this));
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { forgetSizes(); });
     setReadOnly(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -461,6 +462,7 @@ RichMarkupView::RichMarkupView(const QString &safeHtml, bool inCell, ZidurezCont
 RichMarkupView::~RichMarkupView() = default;
 
 void RichMarkupView::build(const QString &safeHtml) {
+    forgetSizes();
     const ZidurezPalette palette = ZidurezPalette::of(this);
     m_html = safeHtml;
     m_paletteKey = palette.id + palette.text.name();
@@ -545,21 +547,33 @@ void RichMarkupView::build(const QString &safeHtml) {
 }
 
 int RichMarkupView::heightForWidth(int width) const {
+    width = std::max(1, width);
+    // A layout asks the same widths again and again while a dialog opens: each distinct width
+    // lays the whole text out once, however long it is, until the text or its look changes.
+    if (const auto known = m_heights.constFind(width); known != m_heights.constEnd()) return *known;
     auto *doc = document();
     const qreal before = doc->textWidth();
-    doc->setTextWidth(std::max(1, width));
-    const int height = int(std::ceil(doc->size().height()));
-    doc->setTextWidth(before);
+    int height = 0;
+    if (before == qreal(width)) {
+        height = int(std::ceil(doc->size().height()));
+    } else {
+        doc->setTextWidth(width);
+        height = int(std::ceil(doc->size().height()));
+        doc->setTextWidth(before);
+    }
+    m_heights.insert(width, height);
     return height;
 }
 
 QSize RichMarkupView::sizeHint() const {
-    auto *doc = document();
-    const qreal before = doc->textWidth();
-    doc->setTextWidth(300);
-    const int ideal = int(std::ceil(doc->idealWidth()));
-    doc->setTextWidth(before);
-    const int width = std::max(ideal, 40);
+    if (!m_idealWidth) {
+        auto *doc = document();
+        const qreal before = doc->textWidth();
+        doc->setTextWidth(300);
+        m_idealWidth = int(std::ceil(doc->idealWidth()));
+        doc->setTextWidth(before);
+    }
+    const int width = std::max(*m_idealWidth, 40);
     return {width, heightForWidth(width)};
 }
 
@@ -618,9 +632,15 @@ void RichMarkupView::mouseReleaseEvent(QMouseEvent *event) {
 // The page around scrolls; the text itself never does.
 void RichMarkupView::wheelEvent(QWheelEvent *event) { event->ignore(); }
 
+void RichMarkupView::forgetSizes() {
+    m_heights.clear();
+    m_idealWidth.reset();
+}
+
 void RichMarkupView::changeEvent(QEvent *event) {
     QTextEdit::changeEvent(event);
     const QEvent::Type type = event->type();
+    if (type == QEvent::FontChange || type == QEvent::StyleChange) forgetSizes();
     if (type == QEvent::StyleChange || type == QEvent::ParentChange || type == QEvent::PaletteChange) restyle();
 }
 
