@@ -125,4 +125,22 @@ struct DemoFrameScene {
     }
 };
 
+// One scene at a time (a workspace of 50,000 tasks takes a few hundred megabytes): the one of
+// that size, made when the last one asked for had another.
+class DemoFrameScenes {
+public:
+    DemoFrameScene &of(int tasks)
+    {
+        if (!m_current || m_current->size != tasks) {
+            m_current.reset();
+            m_current = std::make_unique<DemoFrameScene>(tasks);
+        }
+        return *m_current;
+    }
+    void reset() { m_current.reset(); }
+
+private:
+    std::unique_ptr<DemoFrameScene> m_current;
+};
+
 } // namespace zidurez::bench

@@ -78,16 +78,8 @@ private:
 
 using zidurez::bench::threadCpuSeconds;
 
-std::unique_ptr<Scene> current;
-
-Scene &scene(int tasks)
-{
-    if (!current || current->size != tasks) {
-        current.reset();
-        current = std::make_unique<Scene>(tasks);
-    }
-    return *current;
-}
+bench::DemoFrameScenes scenes;
+Scene &scene(int tasks) { return scenes.of(tasks); }
 
 // A frame that has shown none of its pages but the canvas yet.
 void freshFrame(Scene &s)
@@ -185,7 +177,7 @@ void BM_OpenDocument(benchmark::State &state)
 void BM_OpenDocumentSignedIn(benchmark::State &state)
 {
     const int tasks = int(state.range(0));
-    current.reset();
+    scenes.reset();
     bench::BenchShape shape;
     shape.tasks = tasks;
     const bench::BenchWorkspace ws = bench::makeBenchWorkspace(shape);
@@ -397,6 +389,6 @@ int main(int argc, char **argv)
         printFigure("one remote event on the calendar at 20k", calendarEventCpuMs, "ms cpu", 2);
         std::printf("remote events on the calendar at 20k: the slowest %.2f ms cpu, %.2f content builds per event\n",
                     calendarEventWorstMs, calendarBuildsPerEvent);
-        current.reset();
+        scenes.reset();
     });
 }

@@ -42,16 +42,8 @@ namespace {
 
 using Scene = bench::DemoFrameScene;
 
-std::unique_ptr<Scene> current;
-
-Scene &scene(int tasks)
-{
-    if (!current || current->size != tasks) {
-        current.reset();
-        current = std::make_unique<Scene>(tasks);
-    }
-    return *current;
-}
+bench::DemoFrameScenes scenes;
+Scene &scene(int tasks) { return scenes.of(tasks); }
 
 // "<row>/<size>" → mean milliseconds to first paint, and the figures of the Docs keystroke.
 std::map<std::string, double> firstPaints;
@@ -237,6 +229,6 @@ int main(int argc, char **argv)
         printFigure("back to a focus board at 20k, to first paint", figure("focus", 20000), "ms", 100);
         for (const char *row : {"canvas", "home", "docs", "calendar", "focus"})
             std::printf("%s at 5k, to first paint: %.1f ms\n", row, figure(row, 5000));
-        current.reset();
+        scenes.reset();
     });
 }
