@@ -158,6 +158,105 @@ struct NotesThreadRig {
     std::unique_ptr<QWidget> window;
 };
 
+// The notes routes answered as the independent server answers them, over the rig's socket: a
+// note made gets the next id and is told over realtime before it is answered; a deletion leaves a
+// tombstone for a root that has replies, is told over realtime, and answers {id, deleted, tombstone}.
+struct SpecNotesServer {
+    explicit SpecNotesServer(NotesRig &rig) : rig(rig) {
+        rig.server.setDefaultHandler([this](const RecordedRequest &r) { return answer(r); });
+    }
+
+    FakeResponse answer(const RecordedRequest &r) {
+        NotesTestController &app = *rig.controller;
+        if (r.path() == "/api/notes" && r.method == "GET") return delayed(ok(Json(stored)), listDelay);
+        if (r.path() == "/api/notes" && r.method == "POST") {
+            const Json body = bodyOf(r);
+            const std::optional<QString> parent =
+                body.contains("replyToNoteId") ? std::optional<QString>(toQString(body["replyToNoteId"].get<std::string>())) : std::nullopt;
+            Json note = created(QStringLiteral("s%1").arg(++made), toQString(body["content"].get<std::string>()),
+                                rig.clock.nowUtc().toIso8601String(), parent);
+            if (parent) note["parentAuthorUserId"] = "u1";
+            stored.push_back(note);
+            app._onRealtimeEvent(ApiEvent{QStringLiteral("note:created"), note, std::nullopt}, app.sessionEpoch());
+            FakeResponse made = ok(note);
+            made.status = 201;
+            return delayed(made, answerDelay);
+        }
+        if (r.method == "DELETE" && r.path().startsWith("/api/notes/")) {
+            const std::string id = r.path().mid(int(qstrlen("/api/notes/"))).toStdString();
+            const auto at = std::find_if(stored.begin(), stored.end(), [&](const Json &n) { return n["id"] == id; });
+            if (at == stored.end()) return failure(404, QStringLiteral("The note is gone."));
+            const Json gone = *at;
+            const bool tombstone = std::any_of(stored.begin(), stored.end(), [&](const Json &n) {
+                return n.value("parentNoteId", Json()) == Json(id);
+            });
+            if (tombstone) {
+                (*at)["content"] = "";
+                (*at)["deletedAt"] = rig.clock.nowUtc().toIso8601String().toStdString();
+            } else {
+                stored.erase(at);
+            }
+            Json event = {{"id", id}, {"resourceType", gone["resourceType"]}, {"resourceId", gone["resourceId"]},
+                          {"authorUserId", gone["authorUserId"]}, {"createdAt", gone["createdAt"]}, {"tombstone", tombstone}};
+            if (gone.contains("parentNoteId")) event["parentNoteId"] = gone["parentNoteId"];
+            app._onRealtimeEvent(ApiEvent{QStringLiteral("note:deleted"), event, std::nullopt}, app.sessionEpoch());
+            return ok(Json{{"id", id}, {"deleted", true}, {"tombstone", tombstone}});
+        }
+        return ok(Json::object());
+    }
+
+    NotesRig &rig;
+    std::vector<Json> stored;
+    int made = 0;
+    int answerDelay = 0;
+    int listDelay = 0;
+};
+
+// A person at the thread's window: every key and press goes to the window at its coordinates, and
+// the rig's clock keeps pace with the real time the server's answers take.
+struct ThreadHands {
+    explicit ThreadHands(NotesThreadRig &t) : t(t) {}
+    QWindow *window() const { return t.window->windowHandle(); }
+    QWidget *shown(const QString &name) const {
+        for (QWidget *w : t.window->findChildren<QWidget *>(name))
+            if (w->isVisibleTo(t.window.get())) return w;
+        return nullptr;
+    }
+    QPoint centre(const QWidget *w) const { return w->mapTo(t.window.get(), w->rect().center()); }
+    void pause(int ms) const {
+        if (ms <= 0) spinFor(0);
+        for (int i = 0; i < ms / 10; ++i) {
+            t.rig.clock.advance(std::chrono::milliseconds(10));
+            spinFor(10);
+        }
+    }
+    QWidget *until(const QString &name) const {
+        for (int i = 0; i < 300 && !shown(name); ++i) pause(10);
+        return shown(name);
+    }
+    // Types `text` a key every `perKey` ms.
+    void type(const QByteArray &text, int perKey) const {
+        for (const char c : text) {
+            QTest::keyClick(window(), c);
+            pause(perKey);
+        }
+    }
+    void click(const QWidget *w) const {
+        const QPoint at = centre(w);
+        QTest::mousePress(window(), Qt::LeftButton, {}, at);
+        pause(90);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+    }
+    // The row of the open menu with that label.
+    MvMenuRow *menuRow(const QString &label) const {
+        for (MvMenuRow *row : t.window->findChildren<MvMenuRow *>())
+            if (row->isVisibleTo(t.window.get()) && row->item().label == label) return row;
+        return nullptr;
+    }
+
+    NotesThreadRig &t;
+};
+
 // Types `html` into the open reply editor.
 void typeReply(NotesPanel &panel, const QString &html) {
     panel.replyEditor()->setInitialText(html);
@@ -964,87 +1063,82 @@ private slots:
         QFETCH(int, answerDelay);
         QFETCH(int, listDelay);
         NotesThreadRig t;
-        std::vector<Json> stored;
-        int made = 0;
-        NotesTestController &app = *t.rig.controller;
-        t.rig.server.setDefaultHandler([&](const RecordedRequest &r) {
-            if (r.path() == "/api/notes" && r.method == "GET") return delayed(ok(Json(stored)), listDelay);
-            if (r.path() == "/api/notes" && r.method == "POST") {
-                const Json body = bodyOf(r);
-                const std::optional<QString> parent =
-                    body.contains("replyToNoteId") ? std::optional<QString>(toQString(body["replyToNoteId"].get<std::string>())) : std::nullopt;
-                Json note = created(QStringLiteral("s%1").arg(++made), toQString(body["content"].get<std::string>()),
-                                    t.rig.clock.nowUtc().toIso8601String(), parent);
-                if (parent) note["parentAuthorUserId"] = "u1";
-                stored.push_back(note);
-                app._onRealtimeEvent(ApiEvent{QStringLiteral("note:created"), note, std::nullopt}, app.sessionEpoch());
-                return delayed(ok(note), answerDelay);
-            }
-            if (r.method == "DELETE") {
-                std::erase_if(stored, [&](const Json &n) { return r.path().endsWith("/" + QByteArray::fromStdString(n["id"].get<std::string>())); });
-                return ok(Json{{"deleted", true}});
-            }
-            return ok(Json::object());
-        });
+        SpecNotesServer server(t.rig);
+        server.answerDelay = answerDelay;
+        server.listDelay = listDelay;
         NotesPanel *panel = t.open(Json::array());
         QVERIFY(panel);
-        QWindow *window = t.window->windowHandle();
-        const auto shown = [&](const QString &name) -> QWidget * {
-            for (QWidget *w : t.window->findChildren<QWidget *>(name))
-                if (w->isVisibleTo(t.window.get())) return w;
-            return nullptr;
-        };
-        const auto centre = [&](const QWidget *w) { return w->mapTo(t.window.get(), w->rect().center()); };
-        // The rig's clock keeps pace with the real time the server's answers take.
-        const auto pause = [&](int ms) {
-            for (int i = 0; i < ms / 10; ++i) {
-                t.rig.clock.advance(std::chrono::milliseconds(10));
-                spinFor(10);
-            }
-        };
-        const auto until = [&](const QString &name) {
-            for (int i = 0; i < 300 && !shown(name); ++i) pause(10);
-            return shown(name);
-        };
-        const auto type = [&](const QByteArray &text) {
-            for (const char c : text) QTest::keyClick(window, c);
-            pause(200);
-            QTest::keyClick(window, Qt::Key_Return);
+        const ThreadHands hands(t);
+        const auto send = [&](const QByteArray &text) {
+            hands.type(text, 0);
+            hands.pause(200);
+            QTest::keyClick(hands.window(), Qt::Key_Return);
         };
 
-        type("Plan");
-        QVERIFY(until(QStringLiteral("note-reply-s1")));
-        pause(500);
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(shown(QStringLiteral("note-reply-s1"))));
-        pause(300);
-        type("Answer");
-        QVERIFY(until(QStringLiteral("note-more-s2")));
-        pause(200);
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(shown(QStringLiteral("note-more-s2"))));
-        pause(300);
-        MvMenuRow *remove = nullptr;
-        for (MvMenuRow *row : t.window->findChildren<MvMenuRow *>())
-            if (row->isVisibleTo(t.window.get()) && row->item().label == u"Delete note") remove = row;
+        send("Plan");
+        QVERIFY(hands.until(QStringLiteral("note-reply-s1")));
+        hands.pause(500);
+        QTest::mouseClick(hands.window(), Qt::LeftButton, {}, hands.centre(hands.shown(QStringLiteral("note-reply-s1"))));
+        hands.pause(300);
+        send("Answer");
+        QVERIFY(hands.until(QStringLiteral("note-more-s2")));
+        hands.pause(200);
+        QTest::mouseClick(hands.window(), Qt::LeftButton, {}, hands.centre(hands.shown(QStringLiteral("note-more-s2"))));
+        hands.pause(300);
+        MvMenuRow *remove = hands.menuRow(QStringLiteral("Delete note"));
         QVERIFY(remove);
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(remove));
-        pause(300);
+        QTest::mouseClick(hands.window(), Qt::LeftButton, {}, hands.centre(remove));
+        hands.pause(300);
         QVERIFY(!find(panel->notes()->notes(), QStringLiteral("s2")));
 
-        pause(700);
+        hands.pause(700);
         MvToast *toast = MvToast::current(t.window.get());
         QVERIFY(toast && toast->isVisible());
-        const QPoint undo = centre(toast->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
-        QTest::mousePress(window, Qt::LeftButton, {}, undo);
-        pause(90);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, undo);
-        pause(300);
+        hands.click(toast->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
+        hands.pause(300);
         QVERIFY(find(panel->notes()->notes(), QStringLiteral("s2")));
-        QVERIFY(shown(QStringLiteral("note-more-s2")));
+        QVERIFY(hands.shown(QStringLiteral("note-more-s2")));
         t.rig.clock.advance(NotesController::kUndoWindow);
         spinFor(200);
         QVERIFY(t.rig.requests("DELETE", "/api/notes/s2").isEmpty());
         QVERIFY(find(panel->notes()->notes(), QStringLiteral("s2")));
-        QCOMPARE(int(stored.size()), 2);
+        QCOMPARE(int(server.stored.size()), 2);
+    }
+
+    // Two notes written one after the other against the server, the second begun while the first
+    // is still being stored and sent: each goes out whole, with none of the other's keys, and the
+    // composer ends empty.
+    void keysAfterASendBelongToTheNextNote_data() {
+        QTest::addColumn<int>("perKey");
+        QTest::addColumn<int>("afterSend");
+        QTest::addColumn<int>("answerDelay");
+        QTest::newRow("at once") << 0 << 0 << 0;
+        QTest::newRow("100 ms a key") << 100 << 100 << 0;
+        QTest::newRow("a person's pace, slow answer") << 150 << 120 << 400;
+    }
+    void keysAfterASendBelongToTheNextNote() {
+        QFETCH(int, perKey);
+        QFETCH(int, afterSend);
+        QFETCH(int, answerDelay);
+        NotesThreadRig t;
+        SpecNotesServer server(t.rig);
+        server.answerDelay = answerDelay;
+        NotesPanel *panel = t.open(Json::array());
+        QVERIFY(panel);
+        const ThreadHands hands(t);
+        hands.type("Four", perKey);
+        QTest::keyClick(hands.window(), Qt::Key_Return);
+        hands.pause(afterSend);
+        hands.type("Five", perKey);
+        QTest::keyClick(hands.window(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return t.rig.requests("POST", "/api/notes").size() == 2 && !panel->notes()->sending(); }));
+        hands.pause(300);
+        QStringList sent;
+        for (const RecordedRequest &r : t.rig.requests("POST", "/api/notes"))
+            sent << toQString(bodyOf(r)["content"].get<std::string>());
+        QCOMPARE(sent, (QStringList{QStringLiteral("Four"), QStringLiteral("Five")}));
+        QVERIFY(!panel->composerEditor()->hasText());
+        QVERIFY(!t.rig.storedDrafts().contains("task:t1"));
     }
 
     // A press beside the floating thread leaves it open with the reply being written.

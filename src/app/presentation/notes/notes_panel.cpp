@@ -1094,7 +1094,7 @@ bool NotesPanel::otherActionsUncertain() const {
 bool NotesPanel::composerHasText() const { return !noteBodyFromDraft(m_draft).text.trimmed().isEmpty(); }
 
 bool NotesPanel::closeBlocked() const {
-    if (m_pendingSaves > 0) return true;
+    if (m_pendingSaves > 0 || m_sendingDraft) return true;
     if (m_controller->sending()) return true;
     return m_controller->draftError() && !m_draftReadFailed && composerHasText() && !m_discardAccepted;
 }
@@ -1310,8 +1310,9 @@ void NotesPanel::rebuildComposer(bool fresh) {
         fresh = true;
     }
     auto *column = static_cast<QVBoxLayout *>(m_composer->layout());
-    // Everything but the composer row is rebuilt; the row only when the editor is renewed.
-    QWidget *rowWidget = m_composer->findChild<QWidget *>(QStringLiteral("notes-composer-row"), Qt::FindDirectChildrenOnly);
+    // Everything but the composer row is rebuilt; the row only when the editor is renewed. The row
+    // is held, not looked up by name: a renewed one stands beside the old until that is deleted.
+    QWidget *rowWidget = m_composerRow;
     for (QObject *child : m_composer->children()) {
         auto *widget = qobject_cast<QWidget *>(child);
         if (!widget || widget == rowWidget) continue;
@@ -1322,6 +1323,7 @@ void NotesPanel::rebuildComposer(bool fresh) {
         rowWidget->hide();
         rowWidget->deleteLater();
         rowWidget = nullptr;
+        m_composerRow = nullptr;
     }
     while (column->count()) delete column->takeAt(0);
 
@@ -1375,6 +1377,7 @@ void NotesPanel::rebuildComposer(bool fresh) {
     if (!rowWidget) {
         rowWidget = new QWidget(m_composer);
         rowWidget->setObjectName(QStringLiteral("notes-composer-row"));
+        m_composerRow = rowWidget;
         auto *row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
@@ -1715,7 +1718,8 @@ void NotesPanel::sync() {
         m_draftReadFailed = c.draftError().has_value();
         m_sawLoading = false;
     }
-    if (m_pendingSaves == 0 && m_draft != c.draft()) resetComposer(c.draft());
+    // While a send takes its text, the composer holds the next note's keys, not the stored draft.
+    if (m_pendingSaves == 0 && !m_sendingDraft && m_draft != c.draft()) resetComposer(c.draft());
     dropStaleUndo();
     const bool blocked = closeBlocked();
     m_lastBlocked = blocked;
@@ -1943,6 +1947,17 @@ void NotesPanel::dropStaleUndo() {
 
 void NotesPanel::onDraftChanged(const QString &html) {
     const int generation = m_generation;
+    if (m_sendingDraft) {
+        // Typed after a send began and before the controller took the sent text: stored as the
+        // draft once it has, so the sent note is the text it was when the user sent it.
+        m_draft = html;
+        m_discardAccepted = false;
+        m_composerNotice.reset();
+        emit closeBlockedChanged(true);
+        rebuildHeader();
+        rebuildComposer(false);
+        return;
+    }
     m_draft = html;
     ++m_pendingSaves;
     m_discardAccepted = false;
@@ -1971,28 +1986,65 @@ QCoro::Task<> NotesPanel::runDraftSave(QPointer<NotesPanel> self, std::shared_pt
     done.complete();
 }
 
+bool NotesPanel::composerReady() const {
+    const ZidurezController *app = m_controller->controller();
+    return m_controller->canComment() && !m_controller->draftError() && (!app || app->uncertainActions().empty()) &&
+           !m_draftReadFailed;
+}
+
 QCoro::Task<> NotesPanel::submit() {
     QPointer<NotesPanel> self(this);
     std::shared_ptr<NotesController> controller = m_controller;
+    // A send still taking its text: this one follows it, with what was typed since.
+    if (m_sendingDraft) {
+        m_submitAgain = true;
+        co_return;
+    }
     if (m_composerEditor) m_composerEditor->flush();
+    if (!composerReady() || !composerHasText()) co_return;
+    // A note the controller would refuse for its length stays in the composer, and the user is told why.
+    if (noteBodyFromDraft(m_draft).text.size() > controller->maxTextLength()) {
+        m_composerNotice = QCoreApplication::translate("NotesPanel", "The note is too long (at most %1 characters).").arg(controller->maxTextLength());
+        rebuildComposer(false);
+        co_return;
+    }
+    // The text is sent as it is now; the keys go to a fresh composer at once, so what is typed
+    // while the last saves finish and the note is queued is the next note, not the end of this one.
+    const QString text = m_draft;
+    m_sendingDraft = text;
+    emit closeBlockedChanged(true);
+    resetComposer(QString());
     while (self && self->m_pendingSaves > 0) {
         SharedCompletion<void> last = self->m_lastSave;
         co_await last;
     }
     if (!self) co_return;
-    const ZidurezController *app = controller->controller();
-    if (self->m_pendingSaves != 0 || !controller->canComment() || controller->draftError() ||
-        (app && !app->uncertainActions().empty()) || self->m_draftReadFailed || !self->composerHasText())
-        co_return;
-    // A note the controller would refuse for its length stays in the composer, and the user is told why.
-    if (noteBodyFromDraft(self->m_draft).text.size() > controller->maxTextLength()) {
-        self->m_composerNotice = QCoreApplication::translate("NotesPanel", "The note is too long (at most %1 characters).").arg(controller->maxTextLength());
-        self->rebuildComposer(false);
+    if (!self->composerReady() || controller->draft() != text) {
+        self->takeBackSent(text);
         co_return;
     }
     if (self->m_scroll->verticalScrollBar()->value() > 0) self->animateScroll(0);
     auto create = controller->create();
+    if (self) {
+        self->m_sendingDraft.reset();
+        if (controller->draft() == text) {
+            // Refused before it was queued: the text is still the controller's draft.
+            self->takeBackSent(text);
+        } else {
+            if (self->m_draft != controller->draft()) self->onDraftChanged(self->m_draft);
+            if (std::exchange(self->m_submitAgain, false)) detach(self->submit());
+        }
+    }
     co_await std::move(create);
+}
+
+void NotesPanel::takeBackSent(const QString &text) {
+    m_sendingDraft.reset();
+    m_submitAgain = false;
+    // What was typed since follows the text that could not be sent.
+    const QString back = composerHasText() ? noteDraftToHtml(text) + noteDraftToHtml(m_draft) : text;
+    resetComposer(back);
+    if (back != m_controller->draft()) onDraftChanged(back);
 }
 
 void NotesPanel::discardUnsaved() {

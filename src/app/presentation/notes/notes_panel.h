@@ -128,6 +128,10 @@ private:
     static QCoro::Task<> runDraftSave(QPointer<NotesPanel> self, std::shared_ptr<NotesController> controller,
                                       QString html, int generation, SharedCompletion<void> done);
     void discardUnsaved();
+    // Whether the composer may send now, its text aside.
+    bool composerReady() const;
+    // A send that could not take `text`: it goes back into the composer, before what was typed since.
+    void takeBackSent(const QString &text);
     bool otherActionsUncertain() const;
     std::optional<QString> userId() const;
     void takeEditors(QWidget *entry);
@@ -163,6 +167,10 @@ private:
     bool m_draftReadFailed = false;
     bool m_discardAccepted = false;
     std::optional<QString> m_composerNotice;
+    // The text a send took from the composer, until the controller holds it.
+    std::optional<QString> m_sendingDraft;
+    // Sent again while a send was still taking its text.
+    bool m_submitAgain = false;
 
     // Widgets.
     QWidget *m_handle = nullptr;
@@ -179,6 +187,7 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QWidget *m_composer = nullptr;
+    QPointer<QWidget> m_composerRow;
     QPointer<NoteRichEditor> m_composerEditor;
     QPointer<NoteRichEditor> m_replyEditor;
     QPointer<NoteRichEditor> m_editEditor;

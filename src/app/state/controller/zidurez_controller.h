@@ -814,6 +814,8 @@ protected:
         QSet<QString> uncertainTaskIds;
         QSet<QString> schedulingTaskIds;
         bool guardedActionRunning = false;
+        // The key of the guarded action running: its operation is queued a moment before it is sent.
+        QString guardedActionKey;
         QSet<QString> guardedKeysInFlight;
         qint64 confirmedLoads = 0; // full refreshes that confirmed the workspace
         // Full refresh runs started, and the run whose load last confirmed the workspace: a waiter

@@ -68,6 +68,9 @@ std::vector<PendingOperation> ZidurezController::uncertainActions() const {
                              || DurableQueue::isLifecycleOperation(op);
         if (drained && op.phase() == PendingPhase::queued) continue;
         if (m_sync.guardedKeysInFlight.contains(op.resourceId())) continue;
+        // The guarded action being run is recorded before it is sent; it waits for nobody.
+        if (m_sync.guardedActionRunning && op.phase() == PendingPhase::queued && op.resourceId() == m_sync.guardedActionKey)
+            continue;
         out.push_back(std::move(op));
     }
     return out;
