@@ -1105,6 +1105,105 @@ private slots:
         QCOMPARE(int(server.stored.size()), 2);
     }
 
+    // Ana deletes her reply and, 300 ms later, Ben's reply to another of her notes comes in over
+    // realtime and its toast takes the window's one place. The Undo comes back once that toast has
+    // gone, and the deletion waits for it: it is sent only once the Undo was shown for its whole
+    // time, and the server's answer confirms it. An Undo that comes too late says so.
+    void undoOutlivesAToastThatTakesItsPlace_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("undone after the other toast") << "undo";
+        QTest::newRow("left to run out") << "wait";
+        QTest::newRow("undone too late") << "late";
+    }
+    void undoOutlivesAToastThatTakesItsPlace() {
+        QFETCH(QString, how);
+        NotesThreadRig t;
+        SpecNotesServer server(t.rig);
+        installNoteReplyToasts(t.window.get(), t.rig.controller.get());
+        NotesPanel *panel = t.open(Json::array());
+        QVERIFY(panel);
+        const ThreadHands hands(t);
+        // Minutes of the clock pass quicker than the hands' pace: nothing answers late here.
+        const auto wait = [&](int ms) {
+            for (int i = 0; i < ms / 100; ++i) {
+                t.rig.clock.advance(std::chrono::milliseconds(100));
+                spinFor(5);
+            }
+        };
+        hands.type("Plan", 0);
+        QTest::keyClick(hands.window(), Qt::Key_Return);
+        QVERIFY(hands.until(QStringLiteral("note-reply-s1")));
+        hands.pause(300);
+        hands.click(hands.shown(QStringLiteral("note-reply-s1")));
+        hands.pause(300);
+        hands.type("Answer", 0);
+        QTest::keyClick(hands.window(), Qt::Key_Return);
+        QVERIFY(hands.until(QStringLiteral("note-more-s2")));
+        hands.pause(300);
+        hands.click(hands.shown(QStringLiteral("note-more-s2")));
+        hands.pause(300);
+        QVERIFY(hands.menuRow(QStringLiteral("Delete note")));
+        hands.click(hands.menuRow(QStringLiteral("Delete note")));
+        hands.pause(100);
+        QVERIFY(!find(panel->notes()->notes(), QStringLiteral("s2")));
+        const QPointer<MvToast> undo = MvToast::current(t.window.get());
+        QVERIFY(undo && undo->message() == u"Note deleted");
+
+        if (how == u"late") {
+            wait(3000);
+            // The deletion leaves its window behind the toast's back (here its notes are closed,
+            // which sends what waits), so the press comes too late.
+            panel->notes()->dispose();
+            QVERIFY(spinUntil([&] { return t.rig.requests("DELETE", "/api/notes/s2").size() == 1; }));
+            QVERIFY(undo && undo->isVisible());
+            hands.click(undo->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
+            hands.pause(50);
+            MvToast *said = MvToast::current(t.window.get());
+            QVERIFY(said);
+            QCOMPARE(said->message(), QStringLiteral("Too late to undo: the note was already deleted."));
+            QVERIFY(!find(panel->notes()->notes(), QStringLiteral("s2")));
+            return;
+        }
+
+        hands.pause(300);
+        Json reply = noteJson(QStringLiteral("b1"), QStringLiteral("u2"), t.rig.clock.nowUtc().toIso8601String(),
+                              QStringLiteral("n-t2"), QStringLiteral("t2"));
+        reply["parentAuthorUserId"] = "u1";
+        reply["author"] = {{"name", "Ben"}};
+        t.rig.controller->_onRealtimeEvent(ApiEvent{QStringLiteral("note:created"), reply, std::nullopt},
+                                           t.rig.controller->sessionEpoch());
+        hands.pause(50);
+        MvToast *other = MvToast::current(t.window.get());
+        QVERIFY(other && other != undo.data());
+        QVERIFY(other->message().startsWith(QStringLiteral("Ben replied to your note")));
+        QVERIFY(undo && !undo->isVisible() && undo->waiting());
+
+        // Past the deletion's own six seconds: nothing is sent while its Undo is away.
+        wait(6000);
+        QVERIFY(t.rig.requests("DELETE", "/api/notes/s2").isEmpty());
+        QVERIFY(undo && undo->isVisible() && MvToast::current(t.window.get()) == undo.data());
+        if (how == u"undo") {
+            hands.click(undo->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
+            hands.pause(100);
+            QVERIFY(find(panel->notes()->notes(), QStringLiteral("s2")));
+            wait(8000);
+            QVERIFY(t.rig.requests("DELETE", "/api/notes/s2").isEmpty());
+            QCOMPARE(int(server.stored.size()), 2);
+            return;
+        }
+        wait(5000);
+        QVERIFY(t.rig.requests("DELETE", "/api/notes/s2").isEmpty());
+        QVERIFY(undo && undo->isVisible());
+        wait(1200);
+        QVERIFY(spinUntil([&] { return t.rig.requests("DELETE", "/api/notes/s2").size() == 1 && !panel->notes()->deletePending(WorkflowNote::fromJson(created("s2", "Answer", "2026-03-01T10:00:00Z"))); }));
+        QVERIFY(!undo || !undo->isVisible());
+        QCOMPARE(int(server.stored.size()), 1);
+        // The server's answer confirms the deletion: nothing waits for review, and no error shows.
+        QVERIFY(t.rig.controller->uncertainActions().empty());
+        QVERIFY(!panel->notes()->error());
+        QVERIFY(!t.rig.controller->syncError());
+    }
+
     // Two notes written one after the other against the server, the second begun while the first
     // is still being stored and sent: each goes out whole, with none of the other's keys, and the
     // composer ends empty.

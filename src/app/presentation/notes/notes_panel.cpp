@@ -1062,7 +1062,12 @@ NotesPanel::~NotesPanel() {
     // A toast's action works through this panel (Edit again) or its controller, whose deletions
     // still in their undo window are sent on closing (Undo): it would do nothing afterwards, so the
     // toast goes with the panel.
-    // (A toast whose action ran has hidden itself and is already on its way out.)
+    // (A toast whose action ran has hidden itself and is already on its way out.) Those waiting to
+    // come back go first, so that none comes back as the one shown goes.
+    for (const QPointer<MvToast> &toast : std::as_const(m_undoToasts))
+        if (toast && toast->waiting()) delete toast.data();
+    for (const QPointer<MvToast> &toast : std::as_const(m_undoToasts))
+        if (toast && toast->isVisible()) delete toast.data();
     if (m_actionToast && m_actionToast->isVisible()) delete m_actionToast.data();
 }
 
@@ -1919,30 +1924,50 @@ void NotesPanel::deleteNote(const WorkflowNote &note) {
     std::weak_ptr<NotesController> weak = m_controller;
     MvToastOptions options;
     options.actionLabel = QCoreApplication::translate("NotesPanel", "Undo");
-    options.duration = std::chrono::seconds(6);
+    options.duration = NotesController::kUndoWindow;
+    // Another toast may take the window's one place (a reply that comes in, an error): the Undo
+    // comes back after it for the rest of its time, and the deletion waits while it is away.
+    options.comesBack = true;
+    const QString id = note.id();
+    options.onShownChanged = [weak, id](bool shown, Duration left) {
+        const std::shared_ptr<NotesController> c = weak.lock();
+        if (!c) return;
+        if (shown) c->resumeDelete(id, left);
+        else c->holdDelete(id);
+    };
     const WorkflowNote held = note;
     QPointer<NotesPanel> panel(this);
     options.onAction = [weak, held, panel] {
-        if (auto c = weak.lock()) c->undoDelete(held);
+        const std::shared_ptr<NotesController> c = weak.lock();
+        const bool undone = c && c->undoDelete(held);
+        if (!panel) return;
         // The press on the toast gave the focus to the workspace behind the thread.
-        if (panel) panel->setFocus(Qt::OtherFocusReason);
+        panel->setFocus(Qt::OtherFocusReason);
+        if (undone) return;
+        MvToastOptions refused;
+        refused.tone = MvTone::danger;
+        MvToast::show(panel, QCoreApplication::translate("NotesPanel", "Too late to undo: the note was already deleted."), refused);
     };
     MvToast::show(this, QCoreApplication::translate("NotesPanel", "Note deleted"), options);
-    m_actionToast = MvToast::current(this);
-    m_undoNoteId = note.id();
+    if (MvToast *toast = MvToast::current(this)) m_undoToasts.insert(id, toast);
 }
 
 void NotesPanel::dropStaleUndo() {
-    if (!m_undoNoteId) return;
-    if (!m_actionToast || !m_actionToast->isVisible()) {
-        m_undoNoteId.reset();
-        return;
+    for (auto it = m_undoToasts.begin(); it != m_undoToasts.end();) {
+        MvToast *toast = it.value();
+        if (!toast || (!toast->isVisible() && !toast->waiting())) {
+            it = m_undoToasts.erase(it);
+            continue;
+        }
+        // Sent already (its window ran out, or the panel is closing): an Undo would do nothing.
+        if (m_controller->undoable(it.key())) {
+            ++it;
+            continue;
+        }
+        toast->hide();
+        toast->deleteLater();
+        it = m_undoToasts.erase(it);
     }
-    // Sent already (its window ran out, or the panel is closing): an Undo would do nothing.
-    if (m_controller->undoable(*m_undoNoteId)) return;
-    m_undoNoteId.reset();
-    m_actionToast->hide();
-    m_actionToast->deleteLater();
 }
 
 void NotesPanel::onDraftChanged(const QString &html) {

@@ -83,7 +83,7 @@ public:
     QCoro::Task<> saveEdit(WorkflowNote note);
     void cancelEdit();
     void deleteNote(const WorkflowNote &note);
-    // Takes the "Note deleted" toast away once its deletion left the undo window.
+    // Takes each "Note deleted" toast away once its deletion left the undo window.
     void dropStaleUndo();
     // A composer built now takes the keyboard focus.
     bool composerTakesFocus() const;
@@ -211,10 +211,11 @@ private:
     int m_entriesBuilt = 0;
     // The opacity each note was last shown at, so a rebuilt block eases from it.
     QHash<QString, double> m_noteOpacity;
-    // The toast whose action ("Undo", "Edit again") works through this panel.
+    // The toast whose "Edit again" works through this panel.
     QPointer<MvToast> m_actionToast;
-    // The note whose "Note deleted" toast is up: its Undo goes with the undo window.
-    std::optional<QString> m_undoNoteId;
+    // The "Note deleted" toasts by note, shown or waiting to come back: each Undo goes with its
+    // deletion's undo window.
+    QHash<QString, QPointer<MvToast>> m_undoToasts;
 };
 
 // The notes panel with its own NotesController, made for the resource and disposed with the panel.
