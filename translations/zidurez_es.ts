@@ -5392,6 +5392,10 @@
         <source>Undo</source>
         <translation>Deshacer</translation>
     </message>
+    <message>
+        <source>Too late to undo: the note was already deleted.</source>
+        <translation>Demasiado tarde para deshacer: la nota ya se eliminó.</translation>
+    </message>
 </context>
 <context>
     <name>PasswordReset</name>
@@ -7657,6 +7661,30 @@
     <message>
         <source>Discard draft</source>
         <translation>Descartar borrador</translation>
+    </message>
+    <message>
+        <source>a reply</source>
+        <translation>respuesta</translation>
+    </message>
+    <message>
+        <source>a note</source>
+        <translation>nota</translation>
+    </message>
+    <message>
+        <source>The item is no longer available, so its notes can&apos;t be checked. Copy the text if you still need it.</source>
+        <translation>El elemento ya no está disponible, así que sus notas no se pueden revisar. Copia el texto si aún lo necesitas.</translation>
+    </message>
+    <message>
+        <source>Open the item&apos;s notes and check them before allowing another attempt.</source>
+        <translation>Abre las notas del elemento y revísalas antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>Copy text</source>
+        <translation>Copiar texto</translation>
+    </message>
+    <message>
+        <source>Discard this note?</source>
+        <translation>¿Descartar esta nota?</translation>
     </message>
 </context>
 <context>

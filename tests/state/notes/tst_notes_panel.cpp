@@ -1039,7 +1039,7 @@ private slots:
         QVERIFY(mine);
         owned->panel()->deleteNote(*mine);
         QVERIFY(MvToast::current(&window) && MvToast::current(&window)->hasAction());
-        rig.server.enqueueFor("DELETE", "/api/notes/mine", ok(Json::object()));
+        rig.server.enqueueFor("DELETE", "/api/notes/mine", ok(Json{{"id", "mine"}, {"deleted", true}, {"tombstone", false}}));
         delete owned;
         spinFor(20);
         QVERIFY(!MvToast::current(&window));
