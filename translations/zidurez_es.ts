@@ -5396,6 +5396,38 @@
         <source>Too late to undo: the note was already deleted.</source>
         <translation>Demasiado tarde para deshacer: la nota ya se eliminó.</translation>
     </message>
+    <message>
+        <source>Your reply to a note</source>
+        <translation>Tu respuesta a una nota</translation>
+    </message>
+    <message>
+        <source>Your edit of a note</source>
+        <translation>Tu edición de una nota</translation>
+    </message>
+    <message>
+        <source>Your reply couldn&apos;t be sent: the note is no longer available.</source>
+        <translation>No se pudo enviar tu respuesta: la nota ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Your edit couldn&apos;t be saved: the note is no longer available.</source>
+        <translation>No se pudo guardar tu edición: la nota ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Copy text</source>
+        <translation>Copiar texto</translation>
+    </message>
+    <message>
+        <source>Discard this text?</source>
+        <translation>¿Descartar este texto?</translation>
+    </message>
+    <message>
+        <source>What you typed will be lost.</source>
+        <translation>Lo que escribiste se perderá.</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
 </context>
 <context>
     <name>PasswordReset</name>

@@ -18,6 +18,7 @@
 #include "app/presentation/notes/notes_panel.h"
 #include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/zidurez_app/app_context.h"
+#include "app/state/unsaved_work.h"
 #include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
@@ -28,6 +29,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QGraphicsOpacityEffect>
@@ -1202,6 +1204,104 @@ private slots:
         QVERIFY(t.rig.controller->uncertainActions().empty());
         QVERIFY(!panel->notes()->error());
         QVERIFY(!t.rig.controller->syncError());
+    }
+
+    // Ana is editing her note, or replying to Ben's, when the item goes: Ben takes the share back
+    // (realtime "share:revoked", then the refresh finds no task) or deletes the note. What she
+    // typed stays on screen, read-only, with Copy text and Discard; closing and quitting ask for
+    // it; and when the item comes back the editor opens again with the text.
+    void typingInANoteOutlivesItsItem_data() {
+        QTest::addColumn<bool>("reply");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("edit, share revoked") << false << "revoked";
+        QTest::newRow("reply, share revoked") << true << "revoked";
+        QTest::newRow("edit, share revoked and back") << false << "back";
+        QTest::newRow("reply, note deleted") << true << "deleted";
+    }
+    void typingInANoteOutlivesItsItem() {
+        QFETCH(bool, reply);
+        QFETCH(QString, how);
+        NotesThreadRig t;
+        SpecNotesServer server(t.rig);
+        server.stored.push_back(noteJson(QStringLiteral("mine"), QStringLiteral("u1"), QStringLiteral("2026-03-01T08:00:00Z")));
+        server.stored.push_back(noteJson(QStringLiteral("bens"), QStringLiteral("u2"), QStringLiteral("2026-03-01T08:30:00Z")));
+        NotesPanel *panel = t.open(Json(server.stored));
+        QVERIFY(panel);
+        const ThreadHands hands(t);
+        const QString note = reply ? QStringLiteral("bens") : QStringLiteral("mine");
+        if (reply) {
+            hands.click(hands.shown(QStringLiteral("note-reply-bens")));
+        } else {
+            hands.click(hands.shown(QStringLiteral("note-more-mine")));
+            hands.pause(300);
+            QVERIFY(hands.menuRow(QStringLiteral("Edit note")));
+            hands.click(hands.menuRow(QStringLiteral("Edit note")));
+        }
+        hands.pause(300);
+        hands.type(" kept words", 40);
+        NoteRichEditor *editor = reply ? panel->replyEditor() : panel->editEditor();
+        QVERIFY(editor && editor->body().text.endsWith(QStringLiteral("kept words")));
+        const QString typed = editor->body().text;
+
+        NotesTestController &app = *t.rig.controller;
+        if (how == u"deleted") {
+            server.stored.erase(server.stored.begin() + 1);
+            app._onRealtimeEvent(ApiEvent{QStringLiteral("note:deleted"),
+                                          Json{{"id", "bens"}, {"resourceType", "task"}, {"resourceId", "t1"},
+                                               {"authorUserId", "u2"}, {"createdAt", "2026-03-01T08:30:00Z"}, {"tombstone", false}},
+                                          std::nullopt},
+                                 app.sessionEpoch());
+        } else {
+            app._onRealtimeEvent(ApiEvent{QStringLiteral("share:revoked"),
+                                          Json{{"id", "sh1"}, {"ownerId", "u2"}, {"granteeUserId", "u1"},
+                                               {"resourceType", "task"}, {"resourceId", "t1"}},
+                                          std::nullopt},
+                                 app.sessionEpoch());
+            hands.pause(100);
+            app.m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{taskRow(QStringLiteral("t2"))});
+            if (app.held.empty()) detach(app.refresh());
+            app.releaseRefresh();
+        }
+        QVERIFY(hands.until(QStringLiteral("notes-held-text-") + (reply ? QStringLiteral("reply-") : QStringLiteral("edit-")) + note));
+        const QString key = (reply ? QStringLiteral("reply-") : QStringLiteral("edit-")) + note;
+        QCOMPARE(panel->findChild<MvTextLabel *>(QStringLiteral("notes-held-text-") + key)->text(), typed);
+        QVERIFY(panel->closeBlocked());
+        QVERIFY(t.context->unsavedWork().contains(panel));
+        QTest::keyClick(hands.window(), Qt::Key_Escape);
+        t.settle();
+        QVERIFY(t.open());
+        QGuiApplication::clipboard()->clear();
+        hands.click(hands.shown(QStringLiteral("notes-held-copy-") + key));
+        QCOMPARE(QGuiApplication::clipboard()->text(), typed);
+
+        if (how == u"back") {
+            // Ben shares it again: the share comes back over realtime and the refresh finds the task.
+            app._onRealtimeEvent(ApiEvent{QStringLiteral("share:updated"),
+                                          Json{{"id", "sh2"}, {"ownerId", "u2"}, {"granteeUserId", "u1"}, {"resourceType", "task"},
+                                               {"resourceId", "t1"}, {"role", "editor"}, {"status", "active"}},
+                                          std::nullopt},
+                                 app.sessionEpoch());
+            hands.pause(100);
+            app.m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{taskRow(QStringLiteral("t1")), taskRow(QStringLiteral("t2"))});
+            app.m_access.taskCapabilities.insert(QStringLiteral("t1"),
+                                                 Json{{"id", "t1"}, {"canReadNotes", true}, {"canComment", true}, {"canEdit", true}});
+            if (app.held.empty()) detach(app.refresh());
+            app.releaseRefresh();
+            QVERIFY(spinUntil([&] { return panel->editEditor() != nullptr; }));
+            QCOMPARE(panel->editEditor()->body().text, typed);
+            QVERIFY(panel->held().isEmpty());
+            QVERIFY(!t.context->unsavedWork().contains(panel));
+            return;
+        }
+        hands.click(hands.shown(QStringLiteral("notes-held-discard-") + key));
+        t.settle();
+        QWidget *ok = hands.shown(QStringLiteral("mv-confirm-ok"));
+        QVERIFY(ok);
+        hands.click(ok);
+        t.settle();
+        QVERIFY(panel->held().isEmpty());
+        QVERIFY(!t.context->unsavedWork().contains(panel));
+        QVERIFY(!panel->closeBlocked());
     }
 
     // Two notes written one after the other against the server, the second begun while the first

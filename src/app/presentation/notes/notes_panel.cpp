@@ -9,8 +9,10 @@
 #include "app/state/signals/ai_effects.h"
 #include "app/state/notes/notes_controller.h"
 #include "app/state/controller/zidurez_controller.h"
+#include "app/state/unsaved_work.h"
 #include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_shadow.h"
@@ -22,6 +24,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QGraphicsOpacityEffect>
 #include <QRegularExpression>
 #include <QHBoxLayout>
@@ -1056,6 +1059,7 @@ NotesPanel::NotesPanel(std::shared_ptr<NotesController> controller, bool sheet, 
 }
 
 NotesPanel::~NotesPanel() {
+    if (AppContext *context = appContext()) context->unsavedWork().unregister(this);
     // The editors may be parked outside the list; they go with the panel.
     delete m_replyEditor.data();
     delete m_editEditor.data();
@@ -1099,7 +1103,7 @@ bool NotesPanel::otherActionsUncertain() const {
 bool NotesPanel::composerHasText() const { return !noteBodyFromDraft(m_draft).text.trimmed().isEmpty(); }
 
 bool NotesPanel::closeBlocked() const {
-    if (m_pendingSaves > 0 || m_sendingDraft) return true;
+    if (m_pendingSaves > 0 || m_sendingDraft || !m_held.isEmpty()) return true;
     if (m_controller->sending()) return true;
     return m_controller->draftError() && !m_draftReadFailed && composerHasText() && !m_discardAccepted;
 }
@@ -1142,6 +1146,13 @@ void NotesPanel::build() {
     new QVBoxLayout(m_notices);
     m_notices->layout()->setContentsMargins(20, 0, 20, 8);
     column->addWidget(m_notices);
+
+    m_heldBox = new QWidget(this);
+    m_heldBox->setObjectName(QStringLiteral("notes-held"));
+    new QVBoxLayout(m_heldBox);
+    m_heldBox->layout()->setContentsMargins(20, 0, 20, 8);
+    m_heldBox->hide();
+    column->addWidget(m_heldBox);
 
     m_body = new QWidget(this);
     auto *body = new QVBoxLayout(m_body);
@@ -1454,6 +1465,9 @@ void NotesPanel::rebuildList() {
         delete item;
     }
     if (!c.loaded()) {
+        // The list goes, and with it the editors in it: what was typed in them is kept.
+        holdEditor(false);
+        holdEditor(true);
         m_scroll->hide();
         m_stateBox->show();
         if (c.loading()) {
@@ -1472,6 +1486,7 @@ void NotesPanel::rebuildList() {
     m_stateBox->hide();
     m_scroll->show();
 
+    restoreHeld();
     const std::vector<NoteThread> threads = m_order.apply(buildNoteThreads(c.notes(), &c.times()));
     focusThreadOnce(threads);
     rebuildComposer(false);
@@ -1565,15 +1580,9 @@ void NotesPanel::rebuildList() {
     syncEntryMenus(built);
     if (QWidget *focus = std::exchange(m_parkedFocus, nullptr); focus && focus->isVisible())
         focus->setFocus(Qt::OtherFocusReason);
-    // Editors no longer placed in the list (their note went away) go.
-    if (m_replyEditor && m_replyEditor->parentWidget() == m_parking) {
-        delete m_replyEditor.data();
-        m_replyTo.reset();
-    }
-    if (m_editEditor && m_editEditor->parentWidget() == m_parking) {
-        delete m_editEditor.data();
-        m_editingId.reset();
-    }
+    // Editors no longer placed in the list (their note went away) close, keeping what was typed.
+    if (m_replyEditor && m_replyEditor->parentWidget() == m_parking) holdEditor(true);
+    if (m_editEditor && m_editEditor->parentWidget() == m_parking) holdEditor(false);
     QTimer::singleShot(0, this, [self = QPointer<NotesPanel>(this)] {
         if (!self) return;
         self->buildVisibleEntries();
@@ -1712,6 +1721,7 @@ void NotesPanel::rebuild() {
     } else {
         rebuildList();
     }
+    rebuildHeld();
     m_building = false;
 }
 
@@ -1808,6 +1818,145 @@ void NotesPanel::animateScroll(int target) {
 void NotesPanel::expand(const QString &rootId) {
     m_expanded.insert(rootId);
     rebuild();
+}
+
+void NotesPanel::holdEditor(bool reply) {
+    QPointer<NoteRichEditor> &editor = reply ? m_replyEditor : m_editEditor;
+    if (!editor) return;
+    const QString html = editor->html();
+    const NoteBody now = noteBodyFromEditorHtml(html);
+    bool worth = !now.text.trimmed().isEmpty();
+    if (!reply && worth) {
+        const NoteBody was = noteBodyFromEditorHtml(m_editHtml);
+        worth = now.text != was.text || now.html != was.html;
+    }
+    const QString noteId = (reply ? m_replyTo : m_editingId).value_or(QString());
+    if (worth) m_held.push_back(HeldText{reply, noteId, html});
+    // The keys stay with the panel rather than going to whatever follows the editor.
+    if (QWidget *focus = QApplication::focusWidget(); focus && (focus == editor || editor->isAncestorOf(focus)))
+        setFocus(Qt::OtherFocusReason);
+    NoteRichEditor *closing = editor.data();
+    // The entry it stands in is built again without it.
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        if (it.value()->isAncestorOf(closing)) m_entryMarks.remove(it.key());
+    editor = nullptr;
+    closing->hide();
+    closing->setParent(m_parking);
+    closing->deleteLater();
+    if (reply) m_replyTo.reset();
+    else m_editingId.reset();
+    if (worth) heldChanged();
+}
+
+void NotesPanel::restoreHeld() {
+    if (m_held.isEmpty() || m_replyTo || m_editingId) return;
+    for (qsizetype i = 0; i < m_held.size(); ++i) {
+        const HeldText held = m_held.at(i);
+        for (const WorkflowNote &note : m_controller->notes()) {
+            if (note.id() != held.noteId) continue;
+            if (held.reply ? !m_controller->canReply(note) : !m_controller->canEdit(note)) break;
+            m_held.removeAt(i);
+            if (held.reply) {
+                m_replyTo = held.noteId;
+                m_replyInitial = held.html;
+            } else {
+                m_editingId = held.noteId;
+                m_editHtml = held.html;
+            }
+            heldChanged();
+            return;
+        }
+    }
+}
+
+void NotesPanel::heldChanged() {
+    if (AppContext *context = appContext()) {
+        if (m_held.isEmpty()) {
+            context->unsavedWork().unregister(this);
+        } else {
+            QPointer<NotesPanel> self(this);
+            context->unsavedWork().registerOwner(this, [self] {
+                if (!self || self->m_held.isEmpty()) return QString();
+                return self->m_held.first().reply ? QCoreApplication::translate("NotesPanel", "Your reply to a note")
+                                                  : QCoreApplication::translate("NotesPanel", "Your edit of a note");
+            });
+        }
+    }
+    rebuildHeld();
+    const bool blocked = closeBlocked();
+    m_lastBlocked = blocked;
+    emit closeBlockedChanged(blocked);
+    if (m_close) rebuildHeader();
+}
+
+void NotesPanel::rebuildHeld() {
+    QString shown = QString::number(int(language()));
+    for (const HeldText &held : std::as_const(m_held))
+        shown += QLatin1Char('|') + QString::number(int(held.reply)) + held.noteId + QLatin1Char('|') + held.html;
+    if (shown == m_heldShown) return;
+    m_heldShown = shown;
+    QLayout *box = m_heldBox->layout();
+    while (QLayoutItem *item = box->takeAt(0)) {
+        if (item->widget()) {
+            item->widget()->hide();
+            item->widget()->deleteLater();
+        }
+        delete item;
+    }
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    QPointer<NotesPanel> self(this);
+    for (const HeldText &held : std::as_const(m_held)) {
+        const QString key = (held.reply ? QStringLiteral("reply-") : QStringLiteral("edit-")) + held.noteId;
+        auto *entry = new QWidget(m_heldBox);
+        entry->setObjectName(QStringLiteral("notes-held-") + key);
+        auto *column = new QVBoxLayout(entry);
+        column->setContentsMargins(0, 4, 0, 4);
+        column->setSpacing(4);
+        MvTextStyle reasonStyle = MvText::small(QColor::fromRgba(kNotesDanger));
+        reasonStyle.size = 12;
+        column->addWidget(notesLabel(held.reply ? QCoreApplication::translate("NotesPanel", "Your reply couldn't be sent: the note is no longer available.")
+                                                : QCoreApplication::translate("NotesPanel", "Your edit couldn't be saved: the note is no longer available."),
+                                     reasonStyle, 0, entry));
+        const QString text = noteBodyFromEditorHtml(held.html).text;
+        auto *typed = notesLabel(text, MvText::body(palette.text), 0, entry);
+        typed->setObjectName(QStringLiteral("notes-held-text-") + key);
+        column->addWidget(typed);
+        auto *buttons = new QHBoxLayout;
+        buttons->setContentsMargins(0, 0, 0, 0);
+        buttons->addWidget(notesGhostButton(QStringLiteral("notes-held-copy-") + key, QCoreApplication::translate("NotesPanel", "Copy text"),
+                                            MvButtonSize::sm, [text] {
+                                                if (QClipboard *clipboard = QGuiApplication::clipboard())
+                                                    clipboard->setText(text, QClipboard::Clipboard);
+                                            },
+                                            entry));
+        const bool reply = held.reply;
+        const QString noteId = held.noteId;
+        buttons->addWidget(notesGhostButton(QStringLiteral("notes-held-discard-") + key, QCoreApplication::translate("NotesPanel", "Discard"),
+                                            MvButtonSize::sm, [self, reply, noteId] {
+                                                if (self) detach(discardHeld(self, reply, noteId));
+                                            },
+                                            entry));
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+        box->addWidget(entry);
+    }
+    m_heldBox->setVisible(!m_held.isEmpty());
+}
+
+QCoro::Task<> NotesPanel::discardHeld(QPointer<NotesPanel> self, bool reply, QString noteId) {
+    if (!self) co_return;
+    MvConfirmOptions options;
+    options.destructive = true;
+    auto ask = showMvConfirm(self, [] {
+        return MvConfirmTexts{QCoreApplication::translate("NotesPanel", "Discard this text?"),
+                              QCoreApplication::translate("NotesPanel", "What you typed will be lost."),
+                              QCoreApplication::translate("NotesPanel", "Discard"), QCoreApplication::translate("NotesPanel", "Keep")};
+    }, options);
+    const bool confirmed = co_await std::move(ask);
+    if (!confirmed || !self) co_return;
+    const qsizetype before = self->m_held.size();
+    self->m_held.removeIf([&](const HeldText &held) { return held.reply == reply && held.noteId == noteId; });
+    if (self->m_held.size() != before) self->heldChanged();
 }
 
 void NotesPanel::startReply(const NoteThread &thread) {

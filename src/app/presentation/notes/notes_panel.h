@@ -66,6 +66,16 @@ public:
     bool focused() const { return m_focused; }
     // The header's summary line as plain text.
     QString summaryText() const;
+    // Text typed in an edit or a reply whose note is no longer shown (its item left the workspace,
+    // its notes can no longer be read, or the note was deleted): kept read-only with Copy and
+    // Discard, and given back to its editor once the note is there again.
+    struct HeldText {
+        bool reply = false;
+        // The note edited, or the root of the thread replied to.
+        QString noteId;
+        QString html;
+    };
+    const QList<HeldText> &held() const { return m_held; }
     NoteRichEditor *composerEditor() const;
     NoteRichEditor *replyEditor() const;
     NoteRichEditor *editEditor() const;
@@ -118,6 +128,13 @@ private:
     // The summary for `live` notes shown of which `fresh` are new.
     QString summaryText(int live, int fresh) const;
     void rebuildNotices();
+    // Keeps what was typed in `editor` when there is something worth keeping, and closes it.
+    void holdEditor(bool reply);
+    // Opens the editor of a held text whose note is shown again.
+    void restoreHeld();
+    void rebuildHeld();
+    void heldChanged();
+    static QCoro::Task<> discardHeld(QPointer<NotesPanel> self, bool reply, QString noteId);
     void rebuildComposer(bool fresh);
     void rebuildList();
     void focusThreadOnce(const std::vector<NoteThread> &threads);
@@ -179,6 +196,10 @@ private:
     QWidget *m_summary = nullptr;
     MvIconButton *m_close = nullptr;
     QWidget *m_notices = nullptr;
+    QList<HeldText> m_held;
+    QWidget *m_heldBox = nullptr;
+    // What the held box was last built from.
+    QString m_heldShown;
     // What the notices were last built from: a refresh that changes none of it keeps them, and the
     // keyboard on their buttons.
     QString m_noticesShown;
