@@ -215,27 +215,29 @@ SyncButton syncCopyButton(QString label, QString key, QString text) {
     return copy;
 }
 
-// Asks before what the user typed is let go.
-QCoro::Task<bool> syncConfirmDiscardTyped(QPointer<QWidget> context, const char *title) {
-    if (!context) co_return false;
+// Asks before what the user typed is let go, then lets it go: a kept draft (`note` false) or the
+// review of a note's send, edit or deletion with the text it carried.
+QCoro::Task<> syncDiscardTypedAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString id,
+                                           bool note) {
+    if (!context || !controller) co_return;
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(context, [title] {
-        return MvConfirmTexts{syncTx(title), QCoreApplication::translate("SyncSettings", "What you typed will be lost."),
+    auto ask = showMvConfirm(context, [note] {
+        return MvConfirmTexts{note ? QCoreApplication::translate("SyncSettings", "Discard this note?")
+                                   : QCoreApplication::translate("SyncSettings", "Discard this draft?"),
+                              QCoreApplication::translate("SyncSettings", "What you typed will be lost."),
                               QCoreApplication::translate("SyncSettings", "Discard"),
                               QCoreApplication::translate("SyncSettings", "Keep")};
     }, options);
-    co_return co_await std::move(ask);
-}
-
-// The review of a note's send, edit or deletion ends, and with it the text kept for it.
-QCoro::Task<> syncDiscardNoteAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString opId) {
-    if (!context || !controller) co_return;
-    auto ask = syncConfirmDiscardTyped(context, QT_TRANSLATE_NOOP("SyncSettings", "Discard this note?"));
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !controller) co_return;
-    auto run = controller->resolveUncertainAction(opId);
-    co_await std::move(run);
+    if (note) {
+        auto run = controller->resolveUncertainAction(id);
+        co_await std::move(run);
+    } else {
+        auto run = controller->discardKeptDraft(id);
+        co_await std::move(run);
+    }
 }
 
 } // namespace
@@ -740,7 +742,7 @@ QList<SyncItem> SyncSettingsPanel::noteItems(ZidurezController &controller, cons
         QPointer<ZidurezController> guard(&controller);
         QPointer<QWidget> where(context);
         buttons << syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard"), QStringLiteral("note-review-discard-") + opId,
-                                   [where, guard, opId] { detach(syncDiscardNoteAfterConfirm(where, guard, opId)); },
+                                   [where, guard, opId] { detach(syncDiscardTypedAfterConfirm(where, guard, opId, true)); },
                                    MvButtonVariant::ghost);
     } else if (controller.refreshConfirmed()) {
         buttons << syncReleaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed it; allow another attempt"), opId);
@@ -818,15 +820,6 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
     return items;
 }
 
-QCoro::Task<> syncDiscardKeptAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString id) {
-    if (!context || !controller) co_return;
-    auto ask = syncConfirmDiscardTyped(context, QT_TRANSLATE_NOOP("SyncSettings", "Discard this draft?"));
-    const bool confirmed = co_await std::move(ask);
-    if (!confirmed || !controller) co_return;
-    auto run = controller->discardKeptDraft(id);
-    co_await std::move(run);
-}
-
 
 QList<SyncItem> SyncSettingsPanel::keptDraftItems(ZidurezController &controller, const KeptDraft &kept, QWidget *context) {
     QList<SyncItem> items;
@@ -840,7 +833,7 @@ QList<SyncItem> SyncSettingsPanel::keptDraftItems(ZidurezController &controller,
     const QString id = kept.id;
     const SyncButton copy = syncCopyButton(QCoreApplication::translate("SyncSettings", "Copy draft"), QStringLiteral("kept-copy-") + id, kept.text());
     const SyncButton discard = syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard draft"), QStringLiteral("kept-discard-") + id,
-                                               [where, guard, id] { detach(syncDiscardKeptAfterConfirm(where, guard, id)); },
+                                               [where, guard, id] { detach(syncDiscardTypedAfterConfirm(where, guard, id, false)); },
                                                MvButtonVariant::ghost);
     items << SyncItem::row({copy, discard});
     return items;
