@@ -483,6 +483,11 @@ public:
     bool canCommentNotesLocally(const QString &type, const QString &id) const;
     QString localNotesRole(const QString &type, const QString &id) const;
     std::optional<QString> notesResourceOwner(const QString &type, const QString &id) const;
+    // The name of the task, document, group or sprint of these notes, while the workspace holds it.
+    std::optional<QString> notesResourceTitle(const QString &type, const QString &id) const;
+    // After a confirmed refresh: the item has left the workspace, or its notes can no longer be
+    // read, so they can never be reviewed again.
+    bool notesResourceGone(const QString &type, const QString &id) const;
     void markNotesReviewed(const QString &type, const QString &id, qint64 generation);
     bool notesReviewReady(const QString &type, const QString &id) const;
     std::optional<WorkflowNote> latestNote(const QString &type, const QString &id) const;
@@ -824,6 +829,8 @@ protected:
         QSet<QString> uncertainTaskIds;
         QSet<QString> schedulingTaskIds;
         bool guardedActionRunning = false;
+        // The key of the guarded action running: its operation is queued a moment before it is sent.
+        QString guardedActionKey;
         QSet<QString> guardedKeysInFlight;
         qint64 confirmedLoads = 0; // full refreshes that confirmed the workspace
         // Full refresh runs started, and the run whose load last confirmed the workspace: a waiter
