@@ -182,11 +182,13 @@ bool FocusBoard::sidebarShown() const { return wide() && !m_sidebarHidden; }
 FocusColumn *FocusBoard::column(const QString &key) const { return m_columns.value(key); }
 
 void FocusBoard::scheduleRebuild() {
+    m_rebuildWanted = true;
     if (m_scheduled) return;
     m_scheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_scheduled = false;
-        rebuild();
+        // A build that ran meanwhile read everything the one asked for would.
+        if (m_rebuildWanted) rebuild();
     });
 }
 
@@ -337,9 +339,14 @@ void FocusBoard::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     // Shown again after its page was put aside: the frame's choices made meanwhile (another group,
     // the filters of the tab now loaded) are read again, as a new board would read them.
-    if (m_shownBefore && !event->spontaneous()) rebuild();
+    if (m_shownBefore && !event->spontaneous() && !m_builtShown) rebuild();
     m_shownBefore = true;
     setFocus(Qt::OtherFocusReason);
+}
+
+void FocusBoard::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) m_builtShown = false;
 }
 
 void FocusBoard::resizeEvent(QResizeEvent *event) {
@@ -406,6 +413,8 @@ void FocusBoard::rebuild() {
     // Put aside while the user is on another view or tab: the board is built when it shows again.
     if (mvDeferWhileAside(this, [this] { rebuild(); })) return;
     ++m_builds;
+    m_rebuildWanted = false;
+    m_builtShown = isVisible();
     if (wide()) m_host.focusState().focusDrawerOpen = false;
     applyFilters();
     m_cols = m_group ? focusCols(*m_controller, ZidurezPalette::of(this), m_group) : std::vector<FocusCol>{};
