@@ -26,7 +26,6 @@
 #include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
-#include <valgrind/callgrind.h>
 #include <QKeyEvent>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
@@ -119,10 +118,8 @@ void timeOpens(benchmark::State &state, const char *row, const std::function<voi
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = threadCpuSeconds();
-        CALLGRIND_START_INSTRUMENTATION;
         s.click(pressed);
         watch.wait();
-        CALLGRIND_STOP_INSTRUMENTATION;
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         cpu += threadCpuSeconds() - cpuStart;
         if (!watch.painted()) {
@@ -220,7 +217,6 @@ void BM_OpenDocumentSignedIn(benchmark::State &state)
         FirstPaintIn<DocumentReader> watch(window);
         QElapsedTimer timer;
         timer.start();
-        CALLGRIND_START_INSTRUMENTATION;
         const double cpuStart = threadCpuSeconds();
         // A press and a release at the tile's middle.
         const QPointF local(best->rect().center());
@@ -232,7 +228,6 @@ void BM_OpenDocumentSignedIn(benchmark::State &state)
         watch.wait();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         cpu += threadCpuSeconds() - cpuStart;
-        CALLGRIND_STOP_INSTRUMENTATION;
         if (!watch.painted()) {
             state.SkipWithError("the reader never painted");
             return;
@@ -292,13 +287,11 @@ void BM_QuickOpenFirstCharacter(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = threadCpuSeconds();
-        CALLGRIND_START_INSTRUMENTATION;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
         QApplication::sendEvent(palette->input(), &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
         QApplication::sendEvent(palette->input(), &release);
         watch.wait();
-        CALLGRIND_STOP_INSTRUMENTATION;
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         cpu += threadCpuSeconds() - cpuStart;
         state.SetIterationTime(seconds);
