@@ -163,6 +163,30 @@ void DocumentReader::build() {
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
 
+    // The title: edited in place when allowed.
+    m_title = new InlineDocumentTitle(m_document.title(), m_focusTitle, [self] {
+        // Enter in the title of a just-created document moves on to its content.
+        if (self && self->m_focusTitle && self->m_editor) emit self->m_focusRequest->changed();
+    }, [self](QString text) -> QCoro::Task<bool> {
+        if (!self || !self->m_controller) co_return false;
+        DocumentPatch patch;
+        patch.title = text;
+        auto write = self->m_controller->updateDocumentFields(self->liveId(), patch);
+        co_return co_await std::move(write);
+    }, m_page);
+    m_title->setObjectName(QStringLiteral("document-reader-title"));
+    m_title->nameMissingStorageOf(m_controller);
+    auto *titleBox = new QWidget(m_page);
+    auto *titleLayout = new QVBoxLayout(titleBox);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(0);
+    m_title->setParent(titleBox);
+    titleLayout->addWidget(m_title);
+    m_plainTitle = mvPlainLabel(QString(), 21, palette.text, titleBox, 600);
+    m_plainTitle->setObjectName(QStringLiteral("document-reader-title-text"));
+    m_plainTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    titleLayout->addWidget(m_plainTitle);
+
     // Header actions beside the eyebrow and the title.
     QList<QWidget *> actions;
     m_presence = new ResourcePresenceBadge(m_controller, QStringLiteral("document"), liveId(), false, 2, m_page);
@@ -210,30 +234,6 @@ void DocumentReader::build() {
                            }, m_page);
     actions << m_close;
 
-    // The title: edited in place when allowed.
-    m_title = new InlineDocumentTitle(m_document.title(), m_focusTitle, [self] {
-        // Enter in the title of a just-created document moves on to its content.
-        if (self && self->m_focusTitle && self->m_editor) emit self->m_focusRequest->changed();
-    }, [self](QString text) -> QCoro::Task<bool> {
-        if (!self || !self->m_controller) co_return false;
-        DocumentPatch patch;
-        patch.title = text;
-        auto write = self->m_controller->updateDocumentFields(self->liveId(), patch);
-        co_return co_await std::move(write);
-    }, m_page);
-    m_title->setObjectName(QStringLiteral("document-reader-title"));
-    m_title->nameMissingStorageOf(m_controller);
-    auto *titleBox = new QWidget(m_page);
-    auto *titleLayout = new QVBoxLayout(titleBox);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setSpacing(0);
-    m_title->setParent(titleBox);
-    titleLayout->addWidget(m_title);
-    m_plainTitle = mvPlainLabel(QString(), 21, palette.text, titleBox, 600);
-    m_plainTitle->setObjectName(QStringLiteral("document-reader-title-text"));
-    m_plainTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    titleLayout->addWidget(m_plainTitle);
-
     auto *body = new QWidget();
     body->setObjectName(QStringLiteral("document-reader-body"));
     m_layout = new QVBoxLayout(body);
@@ -252,7 +252,10 @@ void DocumentReader::build() {
     paper.body = new PaperColumn(body);
     paper.dock = new EditorToolbarDock(m_toolbarSlot);
     paper.maxWidth = 760;
-    m_paper = new PaperModal(std::move(paper));
+    // Made inside the page, so the header's widgets move into it within one window: a widget moved
+    // from one window into another walks the whole focus chain of the one it leaves, which is every
+    // widget the workspace shows.
+    m_paper = new PaperModal(std::move(paper), m_page);
     m_paper->setObjectName(QStringLiteral("document-paper"));
     m_eyebrow = m_paper->eyebrowLabel();
     m_eyebrow->setObjectName(QStringLiteral("document-eyebrow"));

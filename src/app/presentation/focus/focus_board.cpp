@@ -223,11 +223,13 @@ double FocusBoard::sidebarWidth() const { return MvTokens::px(this, kFocusSideba
 FocusColumn *FocusBoard::column(const QString &key) const { return m_columns.value(key); }
 
 void FocusBoard::scheduleRebuild() {
+    m_rebuildWanted = true;
     if (m_scheduled) return;
     m_scheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_scheduled = false;
-        rebuild();
+        // A build that ran meanwhile read everything the one asked for would.
+        if (m_rebuildWanted) rebuild();
     });
 }
 
@@ -378,9 +380,14 @@ void FocusBoard::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     // Shown again after its page was put aside: the frame's choices made meanwhile (another group,
     // the filters of the tab now loaded) are read again, as a new board would read them.
-    if (m_shownBefore && !event->spontaneous()) rebuild();
+    if (m_shownBefore && !event->spontaneous() && !m_builtShown) rebuild();
     m_shownBefore = true;
     setFocus(Qt::OtherFocusReason);
+}
+
+void FocusBoard::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) m_builtShown = false;
 }
 
 void FocusBoard::resizeEvent(QResizeEvent *event) {
@@ -448,6 +455,8 @@ void FocusBoard::rebuild() {
     if (mvDeferWhileAside(this, [this] { rebuild(); })) return;
     ++m_builds;
     const CardFocusKeeper keys(this);
+    m_rebuildWanted = false;
+    m_builtShown = isVisible();
     if (wide()) m_host.focusState().focusDrawerOpen = false;
     applyFilters();
     m_cols = m_group ? focusCols(*m_controller, ZidurezPalette::of(this), m_group) : std::vector<FocusCol>{};

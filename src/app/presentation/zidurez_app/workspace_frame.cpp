@@ -205,9 +205,11 @@ public:
         if (m_insets) setInsets(m_insets->first, m_insets->second);
         m_enter.jumpTo(0);
         m_enter.animateTo(1, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeOutCubic);
-        // A page taken back catches up with what changed while it was aside as it shows.
-        page->show();
+        // Placed before it shows: a page built as it shows is built once, at its own size, not at
+        // a default one and again when placed. A page taken back catches up with what changed
+        // while it was aside as it shows.
         placePage();
+        page->show();
         if (m_asked && *m_asked != m_key) {
             const auto asked = *std::exchange(m_asked, std::nullopt);
             showPage(asked.first, asked.second);
