@@ -143,8 +143,11 @@ public:
     bool canvasSettled() const
     {
         ZidurezController *c = controller();
+        // The frame is looked for only once the load is in: until it is made, every look walks the
+        // window's widgets on the thread whose work is being timed.
+        if (!c || c->phase() != ZidurezPhase::ready || c->groups().empty()) return false;
         CanvasView *view = canvas();
-        if (!c || !view || c->phase() != ZidurezPhase::ready || c->groups().empty()) return false;
+        if (!view) return false;
         for (const TaskGroup &group : c->groups())
             if (!view->card(group.id())) return false;
         GroupNoteLoads *loads = GroupNoteLoads::of(c);
