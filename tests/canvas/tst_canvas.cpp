@@ -158,17 +158,17 @@ void dragScrollBar(WindowPointer &pointer, QScrollBar *bar, bool down)
     pointer.release();
 }
 
-// More groups (twenty-four) at the end of the first column, taller together than the window.
-// With `described`, groups carry descriptions of none to nine lines, so no card is as tall as the
-// one before it.
-bool addLongColumn(CanvasRig &rig, bool described = false, int count = 24)
+// More groups (twenty-four) at the end of the first column (or of `column`), taller together than
+// the window. With `described`, groups carry descriptions of none to nine lines, so no card is as
+// tall as the one before it.
+bool addLongColumn(CanvasRig &rig, bool described = false, int count = 24, int column = 0)
 {
     FixtureZidurezRepository *repository = rig.controller().repository().fixtureRepository();
     if (!repository) return false;
     for (int i = 0; i < count; ++i) {
         GroupDraft draft;
         draft.title = QStringLiteral("Long column %1").arg(i);
-        draft.columnIndex = 0;
+        draft.columnIndex = column;
         draft.positionInColumn = 100 + i;
         if (described && i % 4)
             draft.description = QStringList(i % 4 * 3, QStringLiteral("A line of the group's description.")).join(u'\n');
@@ -571,16 +571,7 @@ private slots:
         CanvasRig rig(1400, false, true);
         // Enough cards for a whole build to show in the count of models built, in a column of
         // their own beside the ones where the name is typed.
-        FixtureZidurezRepository *repository = rig.controller().repository().fixtureRepository();
-        QVERIFY(repository);
-        for (int i = 0; i < 6; ++i) {
-            GroupDraft draft;
-            draft.title = QStringLiteral("Beside %1").arg(i);
-            draft.columnIndex = 3;
-            draft.positionInColumn = i;
-            rig.shell.run(repository->mutateStructure(QStringLiteral("POST"), QStringLiteral("/api/groups"), draft.toJson()));
-        }
-        rig.shell.run(rig.controller().refresh());
+        QVERIFY(addLongColumn(rig, false, 6, 3));
         rig.shell.settle();
         rig.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));

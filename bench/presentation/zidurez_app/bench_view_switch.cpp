@@ -14,7 +14,7 @@
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 
-#include "support/bench_workspace.h"
+#include "support/demo_frame_scene.h"
 #include "support/finish_task.h"
 #include "support/first_paint.h"
 #include "support/offscreen_main.h"
@@ -40,64 +40,10 @@ using zidurez::bench::finish;
 
 namespace {
 
-struct Scene {
+struct Scene : bench::DemoFrameScene {
     int size;
-    QTemporaryDir prefs;
-    std::unique_ptr<AppContext> context;
-    ZidurezController *controller = nullptr;
-    std::unique_ptr<QWidget> window;
-    WorkspaceFrame *frame = nullptr;
-    QStringList groupIds;
 
-    explicit Scene(int tasks) : size(tasks)
-    {
-        AppContext::Options options;
-        options.prefsRoot = prefs.path();
-        options.systemLanguages = {QStringLiteral("en")};
-        context = std::make_unique<AppContext>(nullptr, options);
-        const bench::BenchWorkspace made = bench::makeBenchWorkspace(
-            {.tasks = tasks, .userId = FixtureZidurezRepository::demoUser().id(), .today = context->clock().now().toLocal().date()});
-        for (const Json &group : made.rows.groups) groupIds << jsonString(group["id"]);
-        StartupOptions start;
-        start.demoRepository = std::make_shared<bench::BenchWorkspaceRepository>(&context->clock(), made.workspace());
-        context->setController(finish(createZidurezController(context.get(), start)), true);
-        controller = context->controller();
-        finish(controller->login(QString(), QString()));
-        installViewPages(context.get());
-        window = std::make_unique<QWidget>();
-        context->environment().install(window.get());
-        window->resize(1400, 900);
-        window->show();
-        frame = new WorkspaceFrame(context.get(), controller, true, window.get());
-        frame->resize(1400, 900);
-        frame->show();
-        idle(2000);
-    }
-    ~Scene()
-    {
-        delete frame;
-        window.reset();
-        idle(200);
-    }
-
-    // Runs the loop for at least `ms` of real time (the page's entry fades over 220 ms), then until
-    // nothing is left to do.
-    static void idle(int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        settle();
-    }
-    // Until nothing is left to do, without waiting for anything.
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    explicit Scene(int tasks) : DemoFrameScene(tasks), size(tasks) {}
 
     // A press and a release at the middle of `target`, as a pointer makes them.
     void click(QWidget *pressed) const
