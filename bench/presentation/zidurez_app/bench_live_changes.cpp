@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace zidurez;
@@ -59,6 +60,35 @@ std::optional<QString> shownStatus(Scene &s, const QString &taskId)
     return std::nullopt;
 }
 
+// Each iteration starts a change (`change` returns how to tell it is shown, or nothing when it
+// cannot start) and is timed until it shows, laid out and painted; the mean in milliseconds, or -1.
+double timeChanges(benchmark::State &state, const std::function<std::function<bool()>()> &change)
+{
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::function<bool()> shown = change();
+        if (!shown) {
+            state.SkipWithError("the changed record left the workspace");
+            return -1;
+        }
+        while (!shown() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        Scene::settle();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        if (!shown()) {
+            state.SkipWithError("the card did not show the status");
+            return -1;
+        }
+        total += ms;
+        ++n;
+        Scene::idle(100);
+    }
+    return n ? total / n : -1;
+}
+
 void BM_StatusChangeAt50k(benchmark::State &state)
 {
     Scene &s = scene();
@@ -79,32 +109,14 @@ void BM_StatusChangeAt50k(benchmark::State &state)
         state.SkipWithError("no card on screen shows a task that may be changed");
         return;
     }
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
+    statusChangeMs = timeChanges(state, [&s, &taskId]() -> std::function<bool()> {
         const TaskItem *task = s.controller->tasks().findById(taskId);
-        if (!task) {
-            state.SkipWithError("the task left the workspace");
-            return;
-        }
+        if (!task) return {};
         const QString next = task->status() == u"completed" ? QStringLiteral("pending") : QStringLiteral("completed");
         const TaskItem copy = *task;
-        QElapsedTimer timer;
-        timer.start();
         detach(s.controller->updateStatus(copy, next));
-        while (shownStatus(s, taskId) != next && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents);
-        Scene::settle();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(ms / 1000);
-        if (shownStatus(s, taskId) != next) {
-            state.SkipWithError("the card did not show the status");
-            return;
-        }
-        total += ms;
-        ++n;
-        Scene::idle(100);
-    }
-    if (n) statusChangeMs = total / n;
+        return [&s, taskId, next] { return shownStatus(s, taskId) == next; };
+    });
 }
 BENCHMARK(BM_StatusChangeAt50k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -134,26 +146,11 @@ void BM_GroupStatusChangeAt50k(benchmark::State &state)
         state.SkipWithError("no card on screen shows a group whose state may be changed");
         return;
     }
-    double total = 0;
-    int n = 0;
-    for (auto _ : state) {
+    groupStatusChangeMs = timeChanges(state, [&s, &groupId]() -> std::function<bool()> {
         const QString next = shownGroupStatus(s, groupId) == u"completed" ? QStringLiteral("pending") : QStringLiteral("completed");
-        QElapsedTimer timer;
-        timer.start();
         detach(s.controller->mutateEntityState(QStringLiteral("group"), groupId, next));
-        while (shownGroupStatus(s, groupId) != next && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents);
-        Scene::settle();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(ms / 1000);
-        if (shownGroupStatus(s, groupId) != next) {
-            state.SkipWithError("the card did not show the status");
-            return;
-        }
-        total += ms;
-        ++n;
-        Scene::idle(100);
-    }
-    if (n) groupStatusChangeMs = total / n;
+        return [&s, groupId, next] { return shownGroupStatus(s, groupId) == next; };
+    });
 }
 BENCHMARK(BM_GroupStatusChangeAt50k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
