@@ -161,17 +161,17 @@ void dragScrollBar(WindowPointer &pointer, QScrollBar *bar, bool down)
     pointer.release();
 }
 
-// More groups (twenty-four) at the end of the first column, taller together than the window.
-// With `described`, groups carry descriptions of none to nine lines, so no card is as tall as the
-// one before it.
-bool addLongColumn(CanvasRig &rig, bool described = false, int count = 24)
+// More groups (twenty-four) at the end of the first column (or of `column`), taller together than
+// the window. With `described`, groups carry descriptions of none to nine lines, so no card is as
+// tall as the one before it.
+bool addLongColumn(CanvasRig &rig, bool described = false, int count = 24, int column = 0)
 {
     FixtureZidurezRepository *repository = rig.controller().repository().fixtureRepository();
     if (!repository) return false;
     for (int i = 0; i < count; ++i) {
         GroupDraft draft;
         draft.title = QStringLiteral("Long column %1").arg(i);
-        draft.columnIndex = 0;
+        draft.columnIndex = column;
         draft.positionInColumn = 100 + i;
         if (described && i % 4)
             draft.description = QStringList(i % 4 * 3, QStringLiteral("A line of the group's description.")).join(u'\n');
@@ -562,6 +562,75 @@ private slots:
         QVERIFY(view->modelBuilds() > models);
         QVERIFY2(view->modelBuilds() - models < cards / 2, qPrintable(QString::number(view->modelBuilds() - models)));
         QCOMPARE(urgent->hasTasks() ? urgent->tasks().count() : 0, urgentBefore - (wasUrgent ? 1 : 0));
+        view->refresh();
+        QCOMPARE(view->lastBuiltCards(), 0);
+    }
+
+    // A status picked on a group's card, with the pointer, while a group name is being typed: the
+    // card shows the new status, no other card is built or looked at again, the urgent tasks are
+    // not counted again, and the canvas keeps its cards, the typed name and where it was scrolled.
+    void aGroupsStatusPickedOnItsCardBuildsThatCardAlone()
+    {
+        CanvasRig rig(1400, false, true);
+        // Enough cards for a whole build to show in the count of models built, in a column of
+        // their own beside the ones where the name is typed.
+        QVERIFY(addLongColumn(rig, false, 6, 3));
+        rig.shell.settle();
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        CanvasView *view = rig.view();
+        auto *urgent = rig.frame->findChild<UrgentTasksFab *>();
+        QVERIFY(view && urgent);
+        QPointer<GroupCard> card = view->card(QStringLiteral("group-1"));
+        QVERIFY(card);
+        WindowPointer pointer(rig.shell, *rig.window);
+        auto *createButton = view->findChild<QWidget *>(QStringLiteral("canvas-create-group-button"));
+        QVERIFY(createButton && createButton->isVisible());
+        pointer.click(pointer.centre(createButton));
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<QLineEdit> field;
+        for (QLineEdit *line : view->findChildren<QLineEdit *>())
+            if (!field && line->isVisible()) field = line;
+        QVERIFY(field);
+        pointer.click(pointer.centre(field));
+        pointer.type(QStringLiteral("Plan de"));
+        QScrollBar *scroll = nullptr;
+        for (QScrollBar *bar : view->findChildren<QScrollBar *>())
+            if (!scroll && bar->isVisible() && bar->maximum() > 0) scroll = bar;
+        if (scroll) scroll->setValue(scroll->maximum() / 2);
+        const int scrolled = scroll ? scroll->value() : 0;
+
+        QHash<GroupCard *, int> builds;
+        const QList<GroupCard *> cards = view->findChildren<GroupCard *>();
+        QVERIFY(cards.size() >= 8);
+        for (GroupCard *each : cards) builds.insert(each, each->builds());
+        const int models = view->modelBuilds();
+        QSignalSpy recounted(urgent, &UrgentTasksFab::recounted);
+
+        auto *control = card->findChild<EntityStateControl *>();
+        QVERIFY(control && control->isVisible());
+        pointer.click(pointer.centre(control));
+        rig.shell.advance(std::chrono::milliseconds(300));
+        MvMenuRow *completed = nullptr;
+        for (MvMenuRow *row : rig.window->findChildren<MvMenuRow *>())
+            if (row->isVisible() && row->item().label == u"Completed") completed = row;
+        QVERIFY(completed);
+        pointer.click(pointer.centre(completed));
+        rig.shell.advance(std::chrono::milliseconds(500));
+
+        QCOMPARE(rig.groupById(QStringLiteral("group-1")).status(), std::optional<QString>(QStringLiteral("completed")));
+        QCOMPARE(view->card(QStringLiteral("group-1")), card.data());
+        auto *shown = card->findChild<EntityStateControl *>();
+        QVERIFY(shown && shown->model() && shown->model()->status == u"completed");
+        QVERIFY2(view->modelBuilds() - models <= 1, qPrintable(QString::number(view->modelBuilds() - models)));
+        QCOMPARE(view->findChildren<GroupCard *>(), cards);
+        for (GroupCard *each : cards)
+            if (each != card) QCOMPARE(each->builds(), builds.value(each));
+        QCOMPARE(recounted.count(), 0);
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("Plan de"));
+        if (scroll) QCOMPARE(scroll->value(), scrolled);
+        // Nothing was left for a whole build to show.
         view->refresh();
         QCOMPARE(view->lastBuiltCards(), 0);
     }

@@ -506,7 +506,8 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     if (controller) {
         connectBesideTasks(controller, this, &WorkspaceFrame::reconcileTempIds);
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::syncFabFlags);
-        // The frame's bars and the page shown do not follow tasks; a tab of a task shows its title.
+        // The frame's bars and the page shown follow neither tasks nor a group's state; a tab of a
+        // task shows its title, a group's board its group.
         connect(controller, &ZidurezController::changed, this, [this, controller] {
             const ZidurezChange &change = controller->lastChange();
             if (change.whole() || barsState() != m_barsShown) {
@@ -516,7 +517,8 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
             if (!m_nav) return;
             const QList<WorkspaceTab> tabs = m_nav->tabs().tabs();
             if (std::any_of(tabs.begin(), tabs.end(), [&change](const WorkspaceTab &tab) {
-                    return tab.kind == WorkspaceTabKind::task && change.touchesTask(tab.entityId);
+                    return (tab.kind == WorkspaceTabKind::task && change.touchesTask(tab.entityId)) ||
+                           (tab.kind == WorkspaceTabKind::focus && change.touchesGroup(tab.entityId));
                 }))
                 m_nav->refreshTabBar();
         });

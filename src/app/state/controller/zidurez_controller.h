@@ -1594,7 +1594,7 @@ template <typename Receiver>
 QMetaObject::Connection connectBesideTasks(const ZidurezController *controller, Receiver *receiver,
                                            void (Receiver::*refresh)()) {
     return QObject::connect(controller, &ZidurezController::changed, receiver, [controller, receiver, refresh] {
-        if (controller->lastChange().whole())
+        if (!controller->lastChange().onlyTasks())
             (receiver->*refresh)();
     });
 }
