@@ -578,8 +578,8 @@ private Q_SLOTS:
 
     // A description the server cuts off without an answer, as it does a body over its limit: the
     // failure is counted and waited out, the edits behind it (another task's, and the same task's
-    // title) go on being sent, an edit of the same field waits for it, and after a few tries it is
-    // set aside for review with its text.
+    // title) go on being sent, an edit of the same field waits for it, and in the end it is set
+    // aside for review with its text.
     void aWriteFailingWithoutAnAnswerHoldsBackNothingElse() {
         test::waitResult(m_queue->restore());
         const Json longText(std::string(64 * 1024, 'x'));
@@ -604,8 +604,11 @@ private Q_SLOTS:
         QVERIFY(!find(title));
         // Another description waits for the first.
         const QString later = test::waitResult(m_queue->enqueueTask("t1", Json{{"description", "short"}}, Json{{"description", nullptr}}));
-        for (int attempt = 2; attempt <= DurableQueue::kMaxUnansweredAttempts; ++attempt) {
-            m_clock->advance(std::chrono::seconds(20));
+        for (int attempt = 2; attempt <= DurableQueue::kMaxAttempts; ++attempt) {
+            // 20 s at first, then twice as long each time, up to five minutes.
+            const qint64 wait = *find(big)->nextAttemptAt() - now();
+            QCOMPARE(wait, qint64(std::clamp(1 << (attempt - 1), 20, 300)) * 1000);
+            m_clock->advance(std::chrono::milliseconds(wait));
             m_client->answer("GET /api/tasks/t1", Json{{"id", "t1"}, {"description", nullptr}});
             lost();
             m_client->log.clear();

@@ -1000,11 +1000,11 @@ QCoro::Task<void> DurableQueue::_retryLater(PendingOperation operation, bool not
     auto keep = weak_from_this().lock();
     const PendingOperation record = _current(operation);
     const int n = record.attempts() + 1;
-    // A write whose request keeps going out and dying without an answer (the server cuts off a
-    // body too large for it, say) can only go on failing: after a few tries it is set aside for
-    // review, its text kept. A server out of reach says nothing of the write: it waits, however
-    // long that lasts, and is tried again soon after.
-    if (unanswered && n >= kMaxUnansweredAttempts) {
+    // A write whose request keeps going out and coming back without a usable answer (a server
+    // error, or the server cutting off a body too large for it) backs off like one the server
+    // keeps refusing and is set aside for review in the end, its text kept. A server out of reach
+    // says nothing of the write: it waits, however long that lasts, and is tried again soon after.
+    if (unanswered && n >= kMaxAttempts) {
         auto park = _park(record, QStringLiteral("transport"));
         co_await std::move(park);
         co_return;

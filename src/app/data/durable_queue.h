@@ -223,7 +223,6 @@ public:
     // Failed attempts after which a task or document write is set aside for review: answered
     // with a server error, or sent and never answered.
     static constexpr int kMaxAttempts = 10;
-    static constexpr int kMaxUnansweredAttempts = 5;
     static constexpr int kMaxSyncLog = 30;
 
 protected:
