@@ -74,7 +74,7 @@ QCoro::Task<std::optional<QByteArray>> BinaryMessenger::send(QString channel, QB
     }
     reply = ReplySender();
     PendingReply::Awaiter awaiter(std::move(pending));
-    co_return co_await awaiter;
+    co_return co_await std::move(awaiter);
 }
 
 void BinaryMessenger::post(const QString &channel, const QByteArray &message)

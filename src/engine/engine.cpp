@@ -379,7 +379,7 @@ QCoro::Task<> Engine::endOfFrame()
     auto pending = PendingReply::create();
     addPostFrameCallback([reply = ReplySender(pending)]() { reply(std::nullopt); });
     PendingReply::Awaiter awaiter(std::move(pending));
-    co_await awaiter;
+    co_await std::move(awaiter);
 }
 
 Engine *Engine::of(const QWidget *widget)

@@ -4,7 +4,7 @@ namespace zidurez {
 
 QCoro::Task<> sleep(Clock &clock, Duration delay) {
     ClockDelay pause(clock, delay);
-    co_await pause;
+    co_await std::move(pause);
 }
 
 } // namespace zidurez

@@ -95,7 +95,7 @@ public:
 private:
     static QCoro::Task<T> waitOn(std::shared_ptr<State> state) {
         Awaiter awaiter(std::move(state));
-        co_return co_await awaiter;
+        co_return co_await std::move(awaiter);
     }
     void ensureOpen() const {
         if (m_state->done())
