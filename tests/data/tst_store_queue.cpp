@@ -123,10 +123,25 @@ private Q_SLOTS:
         QTest::newRow("focus sessions not an object") << R"({"version":1,"operations":[],"focusSessions":[]})"
                                                       << "Sesiones inválidas";
         QTest::newRow("receipt not an object") << R"({"version":1,"operations":[],"receipts":[1]})" << "Recibos inválidos";
+        QTest::newRow("receipts not a list") << R"({"version":1,"operations":[],"receipts":{}})" << "Recibos inválidos";
+        QTest::newRow("version as a fraction") << R"({"version":1.0,"operations":[]})" << "Cola local inválida";
+        QTest::newRow("focus session that does not read") << R"({"version":1,"operations":[],"focusSessions":{"g1":{}}})"
+                                                          << "Sesión de enfoque inválida";
+        QTest::newRow("unknown phase")
+            << R"({"version":1,"operations":[{"id":"a","resourceId":"t","kind":"task","patch":{},"base":{},"phase":"gone"}]})"
+            << "Operación pendiente inválida: phase";
+        QTest::newRow("base not an object")
+            << R"({"version":1,"operations":[{"id":"a","resourceId":"t","kind":"task","patch":{},"base":[],"phase":"queued"}]})"
+            << "Operación pendiente inválida: base";
+        QTest::newRow("park code not a text")
+            << R"({"version":1,"operations":[{"id":"a","resourceId":"t","kind":"task","patch":{},"base":{},"phase":"parked","parkCode":5}]})"
+            << "Operación pendiente inválida: parkCode";
     }
+    // A commit checks what it writes by the same rules: it would refuse each of these.
     void restoreRefusesDamagedJournals() {
         QFETCH(QString, journal);
         QFETCH(QString, error);
+        QVERIFY(!DurableQueue::journalReadsBack(journal.toUtf8()));
         m_store->entries.insert(QStringLiteral("journal"), parseJson(journal));
         QCOMPARE(errorOf([&] { test::waitResult(m_queue->restore()); }), error);
         QVERIFY(!m_queue->isRestored());
@@ -166,6 +181,25 @@ private Q_SLOTS:
     }
 
     // The journal is assembled from kept texts; it must stay the compact text of the journal object.
+    // Whatever a queue commits reads back by the check every commit makes.
+    void everyCommittedJournalReadsBack() {
+        test::waitResult(m_queue->restore());
+        enqueueTitle("t1", "a", "b");
+        QVERIFY(DurableQueue::journalReadsBack(m_store->lastText));
+        test::waitResult(m_queue->enqueueDocument("d1", "<p>x</p>", 3));
+        m_client->fail("PUT /api/tasks/t1", ZidurezException("gone", 404));
+        m_client->fail("PUT /api/documents/d1", ZidurezException("gone", 403));
+        flush();
+        QVERIFY(m_queue->hasKeptDrafts());
+        QVERIFY(DurableQueue::journalReadsBack(m_store->lastText));
+        FocusSession::Fields focus;
+        focus.taskId = QStringLiteral("t1");
+        focus.workMs = 5;
+        focus.running = true;
+        test::waitResult(m_queue->saveFocusSession("g1", FocusSession(focus), 0));
+        QVERIFY(DurableQueue::journalReadsBack(m_store->lastText));
+    }
+
     void theJournalTextIsTheJournalsCompactForm() {
         restoreWith(Json::array({opJson("s", "t9", "task", "parked", Json{{"title", "é\n\"q\""}}, Json{{"title", "x"}})}),
                     Json{{"confirmedDocumentRevisions", Json{{"d1", 4}}},

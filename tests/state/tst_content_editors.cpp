@@ -122,6 +122,22 @@ Json editorsDocumentJson(const QString &content, qint64 revision) {
                 {"linkedGroupIds", Json::array()}};
 }
 
+// Ben's document "Doc" (d1), shared with Ana as editor, open in her reader dialog.
+struct BensDocumentInTheReader {
+    BenShares shares{Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, [] {
+                         Json row = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+                         row["userId"] = "u2";
+                         return row;
+                     }()};
+    ContentWindow rig{false, [this](ContentRig &content) { shares.seed(content); }};
+    QPointer<DocumentReader> reader;
+
+    BensDocumentInTheReader() {
+        shares.serve(rig.content, *rig.c);
+        reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("reader dialog")));
+    }
+};
+
 } // namespace
 
 class TestContentEditors : public QObject {
@@ -1004,7 +1020,7 @@ private slots:
         QVERIFY(toastCopy);
         rig.click(toastCopy);
         QCOMPARE(QGuiApplication::clipboard()->text(), typed);
-        QCOMPARE(rig.c->syncState(), SyncState::error);
+        QTRY_COMPARE(rig.c->syncState(), SyncState::error);
 
         const auto openSync = [&]() -> SyncSettingsPanel * {
             rig.frame->tabs().reviewActions();
@@ -1052,12 +1068,10 @@ private slots:
     // one of them must find the queue's own records, and the text on the device.
     void aDraftTakenBackAfterItWasKeptLeavesTheJournalWhole() {
         const QString typed = QStringLiteral("<p>x!</p>");
-        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
-        documentRow["userId"] = "u2";
-        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
-        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
-        shares.serve(rig.content, *rig.c);
-        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("reader dialog")));
+        BensDocumentInTheReader ben;
+        ContentWindow &rig = ben.rig;
+        BenShares &shares = ben.shares;
+        QPointer<DocumentReader> reader = ben.reader;
         QVERIFY(reader);
         QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
         QPointer<ResourceEditor> editor = reader->editor();
@@ -1109,12 +1123,9 @@ private slots:
     void aTakenBackDraftLetsItsDeviceCopyGo() {
         QFETCH(bool, discard);
         const QString typed = QStringLiteral("<p>x!</p>");
-        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
-        documentRow["userId"] = "u2";
-        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
-        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
-        shares.serve(rig.content, *rig.c);
-        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("reader dialog")));
+        BensDocumentInTheReader ben;
+        ContentWindow &rig = ben.rig;
+        QPointer<DocumentReader> reader = ben.reader;
         QVERIFY(reader);
         QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
         QPointer<ResourceEditor> editor = reader->editor();

@@ -15,7 +15,10 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QUrl>
+#include <simdjson.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace zidurez {
 
@@ -476,18 +479,111 @@ ReadJournal readJournal(const Json &journal) {
     return out;
 }
 
+// What readJournal refuses, read off the parsed tree without building the document: a check of
+// every commit costs a small part of what reading the journal back in full would.
+class JournalShape {
+public:
+    bool reads(simdjson::dom::element root) {
+        if (!within(root, 0)) return false;
+        simdjson::dom::object journal;
+        if (root.get_object().get(journal)) return false;
+        simdjson::dom::element version, operations;
+        if (journal["version"].get(version) || !isInteger(version, 1)) return false;
+        if (journal["operations"].get(operations) || !operations.is_array()) return false;
+        const simdjson::dom::array operationList = operations.get_array().value_unsafe();
+        for (simdjson::dom::element op : operationList)
+            if (!readsAsOperation(op)) return false;
+        simdjson::dom::element receipts;
+        if (!journal["receipts"].get(receipts) && !receipts.is_null()) {
+            if (!receipts.is_array()) return false;
+            const simdjson::dom::array receiptList = receipts.get_array().value_unsafe();
+            for (simdjson::dom::element receipt : receiptList)
+                if (!receipt.is_object()) return false;
+        }
+        simdjson::dom::element sessions;
+        if (!journal["focusSessions"].get(sessions)) {
+            if (!sessions.is_object()) return false;
+            const simdjson::dom::object sessionMap = sessions.get_object().value_unsafe();
+            for (const simdjson::dom::key_value_pair session : sessionMap) {
+                if (!session.value.is_object()) return false;
+                try {
+                    FocusSession::fromJson(parseJson(QByteArray::fromStdString(simdjson::to_string(session.value))));
+                } catch (...) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    // No deeper than a read allows, and no number a read refuses.
+    static bool within(simdjson::dom::element element, int depth) {
+        if (element.is_array()) {
+            if (depth + 1 > kJsonMaxDepth) return false;
+            const simdjson::dom::array items = element.get_array().value_unsafe();
+            for (simdjson::dom::element item : items)
+                if (!within(item, depth + 1)) return false;
+        } else if (element.is_object()) {
+            if (depth + 1 > kJsonMaxDepth) return false;
+            const simdjson::dom::object fields = element.get_object().value_unsafe();
+            for (const simdjson::dom::key_value_pair field : fields)
+                if (!within(field.value, depth + 1)) return false;
+        } else if (element.is_double()) {
+            return std::isfinite(element.get_double().value_unsafe());
+        }
+        return true;
+    }
+    static bool isInteger(simdjson::dom::element value, std::int64_t wanted) {
+        std::int64_t got = 0;
+        return (value.is_int64() || value.is_uint64()) && !value.get_int64().get(got) && got == wanted;
+    }
+    static bool textIn(simdjson::dom::object object, const char *key, const char *const *names, int count) {
+        std::string_view text;
+        if (object[key].get_string().get(text)) return false;
+        for (int i = 0; i < count; ++i)
+            if (text == names[i]) return true;
+        return count == 0;
+    }
+    // As PendingOperation::fromJson reads it.
+    static bool readsAsOperation(simdjson::dom::element element) {
+        simdjson::dom::object op;
+        if (element.get_object().get(op)) return false;
+        static const char *const kinds[] = {"task", "document", "action"};
+        static const char *const phases[] = {"queued", "sending", "uncertain", "conflict", "denied", "parked"};
+        if (!textIn(op, "id", nullptr, 0) || !textIn(op, "resourceId", nullptr, 0) || !textIn(op, "kind", kinds, 3) ||
+            !textIn(op, "phase", phases, 6))
+            return false;
+        simdjson::dom::element value;
+        if (op["patch"].get(value) || !value.is_object() || op["base"].get(value) || !value.is_object()) return false;
+        for (const char *optionalText : {"payloadHash", "parkCode"})
+            if (!op[optionalText].get(value) && !value.is_null() && !value.is_string()) return false;
+        return true;
+    }
+};
+
 // The journal is replaced only by one that reads back: whatever went wrong building it (a value
 // nested deeper than a read allows, memory that was not what it seemed), a journal the next start
 // cannot restore must never take the place of one it can.
 void checkJournalReadsBack(QByteArrayView text) {
-    try {
-        readJournal(parseJson(text.data(), text.data() + text.size()));
-    } catch (const std::exception &) {
+    if (!DurableQueue::journalReadsBack(text))
         throw FormatError(QStringLiteral("La cola local no se podría leer de nuevo; no se escribió"));
-    }
 }
 
 } // namespace
+
+bool DurableQueue::journalReadsBack(QByteArrayView text) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (!parser.parse(text.data(), size_t(text.size())).get(root)) return JournalShape().reads(root);
+    // A text the tree parser does not take is judged by the full read.
+    try {
+        readJournal(parseJson(text.data(), text.data() + text.size()));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
 
 QCoro::Task<void> DurableQueue::writeJournal(QByteArray text) {
     return m_store->writeAtomicChecked(m_scope, QString::fromLatin1(kJournalSlot), std::move(text), &checkJournalReadsBack);

@@ -8,6 +8,7 @@
 #include "app/data/workspace_store.h"
 #include "app/models/focus_session.h"
 
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
 #include <exception>
@@ -94,6 +95,9 @@ public:
     static bool isCreateOperation(const PendingOperation &operation);
     static bool isColumnOperation(const PendingOperation &operation);
     static bool isTempId(const QString &id);
+    // Whether a restore would read `text` as a journal: what a commit checks, on the text as it
+    // will be read back, before it replaces the stored one.
+    static bool journalReadsBack(QByteArrayView text);
     // The value under `key`, or null when `object` is not an object or lacks the key.
     static Json fieldValue(const Json &object, std::string_view key);
 

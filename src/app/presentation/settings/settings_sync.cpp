@@ -99,18 +99,36 @@ SyncButton syncSmallButton(QString label, QString key, std::function<void()> act
     return button;
 }
 
-QCoro::Task<> syncDiscardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString opId) {
+// "Copy draft", putting `text` on the clipboard.
+SyncButton syncCopyDraftButton(QString key, QString text) {
+    SyncButton copy = syncSmallButton(QCoreApplication::translate("SyncSettings", "Copy draft"), std::move(key), [text] {
+        if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(text, QClipboard::Clipboard);
+    });
+    copy.icon = kSyncCopyGlyph;
+    return copy;
+}
+
+// Asks with `texts` (made again should the language change), then runs `action` on the controller
+// once the user confirmed, while it is still there.
+QCoro::Task<> syncAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller,
+                               std::function<MvConfirmTexts()> texts,
+                               std::function<QCoro::Task<bool>(ZidurezController &)> action) {
     if (!context || !controller) co_return;
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(context, [] {
+    auto ask = showMvConfirm(context, std::move(texts), options);
+    const bool confirmed = co_await std::move(ask);
+    if (!confirmed || !controller) co_return;
+    auto run = action(*controller);
+    co_await std::move(run);
+}
+
+QCoro::Task<> syncDiscardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString opId) {
+    auto run = syncAfterConfirm(context, controller, [] {
         return MvConfirmTexts{QCoreApplication::translate("SyncSettings", "Discard this change?"),
                               QCoreApplication::translate("SyncSettings", "Only this change will be lost, and the data from the server will be used."),
                               QCoreApplication::translate("SyncSettings", "Discard")};
-    }, options);
-    const bool confirmed = co_await std::move(ask);
-    if (!confirmed || !controller) co_return;
-    auto run = controller->discardDeniedOperation(opId);
+    }, [opId](ZidurezController &c) { return c.discardDeniedOperation(opId); });
     co_await std::move(run);
 }
 
@@ -732,11 +750,7 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
             SyncItem text = SyncItem::line(typed, SyncItem::Style::small, SettingsInk::text, QStringLiteral("denied-text-") + opId);
             text.kind = SyncItem::Kind::panel;
             items << text;
-            SyncButton copy = syncSmallButton(QCoreApplication::translate("SyncSettings", "Copy draft"), QStringLiteral("denied-copy-") + opId, [typed] {
-                if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(typed, QClipboard::Clipboard);
-            });
-            copy.icon = kSyncCopyGlyph;
-            buttons << copy;
+            buttons << syncCopyDraftButton(QStringLiteral("denied-copy-") + opId, typed);
         }
         if (operation.parkCode() != QStringLiteral("http-413"))
             buttons << syncSmallButton(QCoreApplication::translate("SyncSettings", "Retry"), QStringLiteral("denied-retry-") + opId,
@@ -754,34 +768,22 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
 }
 
 QCoro::Task<> syncDiscardKeptAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString id) {
-    if (!context || !controller) co_return;
-    MvConfirmOptions options;
-    options.destructive = true;
-    auto ask = showMvConfirm(context, [] {
+    auto run = syncAfterConfirm(context, controller, [] {
         return MvConfirmTexts{QCoreApplication::translate("SyncSettings", "Discard this draft?"),
                               QCoreApplication::translate("SyncSettings", "What you typed will be lost."),
                               QCoreApplication::translate("SyncSettings", "Discard"),
                               QCoreApplication::translate("SyncSettings", "Keep")};
-    }, options);
-    const bool confirmed = co_await std::move(ask);
-    if (!confirmed || !controller) co_return;
-    auto run = controller->discardKeptDraft(id);
+    }, [id](ZidurezController &c) { return c.discardKeptDraft(id); });
     co_await std::move(run);
 }
 
 QCoro::Task<> syncSetAsideAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller) {
-    if (!context || !controller) co_return;
-    MvConfirmOptions options;
-    options.destructive = true;
-    auto ask = showMvConfirm(context, [] {
+    auto run = syncAfterConfirm(context, controller, [] {
         return MvConfirmTexts{QCoreApplication::translate("SyncSettings", "Start a new record of changes?"),
                               QCoreApplication::translate("SyncSettings", "The unreadable one stays in the data folder. Changes it held that never reached the server won't be sent."),
                               QCoreApplication::translate("SyncSettings", "Set aside and start again"),
                               QCoreApplication::translate("SyncSettings", "Keep")};
-    }, options);
-    const bool confirmed = co_await std::move(ask);
-    if (!confirmed || !controller) co_return;
-    auto run = controller->setAsideUnreadableJournal();
+    }, [](ZidurezController &c) { return c.setAsideUnreadableJournal(); });
     co_await std::move(run);
 }
 
@@ -815,11 +817,7 @@ QList<SyncItem> SyncSettingsPanel::keptDraftItems(ZidurezController &controller,
     QPointer<ZidurezController> guard(&controller);
     QPointer<QWidget> where(context);
     const QString id = kept.id;
-    const QString all = kept.text();
-    SyncButton copy = syncSmallButton(QCoreApplication::translate("SyncSettings", "Copy draft"), QStringLiteral("kept-copy-") + id, [all] {
-        if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(all, QClipboard::Clipboard);
-    });
-    copy.icon = kSyncCopyGlyph;
+    const SyncButton copy = syncCopyDraftButton(QStringLiteral("kept-copy-") + id, kept.text());
     const SyncButton discard = syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard draft"), QStringLiteral("kept-discard-") + id,
                                                [where, guard, id] { detach(syncDiscardKeptAfterConfirm(where, guard, id)); },
                                                MvButtonVariant::ghost);
