@@ -1131,9 +1131,13 @@ private slots:
         QPointer<ResourceEditor> editor = reader->editor();
         rig.typeInto(*editor, QStringLiteral("!"));
         detach(editor->flush());
-        // Stored, sent, and held back by the server (503).
-        QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
+        // Stored, sent, and held back by the server (503): answered, not on its way any more.
         QTRY_VERIFY(!editor->hasUnpersisted());
+        QTRY_VERIFY([&] {
+            for (const PendingOperation &op : rig.c->queue()->operations())
+                if (op.resourceId() == QStringLiteral("d1") && op.attempts() > 0) return true;
+            return false;
+        }());
         ContentRig::loseEditRightOf(*rig.c, false, false);
         QTRY_VERIFY(editor && editor->strandedDraft());
         QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
