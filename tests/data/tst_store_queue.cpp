@@ -636,8 +636,16 @@ private Q_SLOTS:
         QCOMPARE(m_client->log, QStringList{"PUT /api/tasks/t1"});
         QCOMPARE(text(m_client->bodies.back()), QStringLiteral(R"({"title":"Renamed","expectedFields":{"title":"Plan"}})"));
         QVERIFY(!find(title));
-        // Another description waits for the first.
+        // Another description waits for the first; a title typed after it is not merged into it,
+        // and goes.
         const QString later = test::waitResult(m_queue->enqueueTask("t1", Json{{"description", "short"}}, Json{{"description", nullptr}}));
+        const QString retitled = enqueueTitle("t1", "Renamed again", "Renamed");
+        QVERIFY(retitled != later);
+        m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"title", "Renamed again"}});
+        m_client->log.clear();
+        flush();
+        QCOMPARE(m_client->log, QStringList{"PUT /api/tasks/t1"});
+        QVERIFY(!find(retitled));
         for (int attempt = 2; attempt <= DurableQueue::kMaxAttempts; ++attempt) {
             // 20 s at first, then twice as long each time, up to five minutes.
             const qint64 wait = *find(big)->nextAttemptAt() - now();

@@ -101,6 +101,12 @@ bool textContains(const Json &value, const QString &needle) {
     return jsonText(value).find(needle.toStdString()) != std::string::npos;
 }
 
+// A write that has failed and waits to be tried again, or was set aside for review.
+bool failing(const PendingOperation &op) {
+    return op.phase() == PendingPhase::parked
+           || ((op.phase() == PendingPhase::queued || op.phase() == PendingPhase::uncertain) && op.attempts() > 0);
+}
+
 bool isOwnerSensitive(const PendingOperation &op) {
     return op.isTask()
            && (hasKey(op.base(), "userId") || hasKey(op.patch(), "assigneeUserIds") || hasKey(op.patch(), "tagIds"));
@@ -737,9 +743,15 @@ QCoro::Task<void> DurableQueue::enqueueStep(PendingKind kind, QString resourceId
         auto last = std::find_if(operations.rbegin(), operations.rend(), [&](const PendingOperation &op) {
             return op.kind() == kind && op.resourceId() == resourceId;
         });
-        // Never into a write that has already failed: what is typed now must not wait on it.
+        // Never into a write that has already failed, or that waits behind one: what is typed now
+        // must not wait on it.
+        const auto heldBehindAFailure = [&] {
+            return std::any_of(operations.begin(), std::prev(last.base()), [&](const PendingOperation &op) {
+                return op.kind() == kind && op.resourceId() == resourceId && failing(op);
+            });
+        };
         if (last != operations.rend() && last->phase() == PendingPhase::queued && last->attempts() == 0
-            && allTextFields(last->patch())) {
+            && allTextFields(last->patch()) && !heldBehindAFailure()) {
             // The earlier, unsent edit keeps its expected values: the server still had those.
             const Json mergedPatch = laidOver(last->patch(), patch);
             const Json mergedBase = laidOver(base, last->base());
@@ -898,12 +910,6 @@ std::optional<DateTime> DurableQueue::nextRetryAt() const {
 }
 
 namespace {
-
-// A write that has failed and waits to be tried again, or was set aside for review.
-bool failing(const PendingOperation &op) {
-    return op.phase() == PendingPhase::parked
-           || ((op.phase() == PendingPhase::queued || op.phase() == PendingPhase::uncertain) && op.attempts() > 0);
-}
 
 bool sharesAField(const PendingOperation &a, const PendingOperation &b) {
     for (auto it = a.patch().begin(); it != a.patch().end(); ++it)
