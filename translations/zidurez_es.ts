@@ -7718,6 +7718,46 @@
         <source>Discard this note?</source>
         <translation>¿Descartar esta nota?</translation>
     </message>
+    <message>
+        <source>The server can&apos;t accept %1 in %2: it&apos;s too large to send. It is still saved here.</source>
+        <translation>El servidor no puede aceptar %1 en %2: es demasiado grande para enviarlo. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>The server can&apos;t accept %1: it&apos;s too large to send. It is still saved here.</source>
+        <translation>El servidor no puede aceptar %1: es demasiado grande para enviarlo. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>Could not send %1 in %2: the server ended the connection each time it was sent. It is still saved here.</source>
+        <translation>No se pudo enviar %1 en %2: el servidor cortó la conexión cada vez que se envió. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>Could not send %1: the server ended the connection each time it was sent. It is still saved here.</source>
+        <translation>No se pudo enviar %1: el servidor cortó la conexión cada vez que se envió. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>Start a new record of changes?</source>
+        <translation>¿Empezar un registro de cambios nuevo?</translation>
+    </message>
+    <message>
+        <source>The unreadable one stays in the data folder. Changes it held that never reached the server won&apos;t be sent.</source>
+        <translation>El ilegible se queda en la carpeta de datos. Los cambios que guardaba y nunca llegaron al servidor no se enviarán.</translation>
+    </message>
+    <message>
+        <source>Set aside and start again</source>
+        <translation>Apartarlo y empezar de nuevo</translation>
+    </message>
+    <message>
+        <source>Local changes couldn&apos;t be recovered</source>
+        <translation>No se pudieron recuperar los cambios locales</translation>
+    </message>
+    <message>
+        <source>The record of the changes saved on this device can&apos;t be read, so nothing you change can be saved here. You can set it aside and start a new one: it stays as a file in the data folder.</source>
+        <translation>No se puede leer el registro de los cambios guardados en este dispositivo, así que nada de lo que cambies se puede guardar aquí. Puedes apartarlo y empezar uno nuevo: se queda como archivo en la carpeta de datos.</translation>
+    </message>
+    <message>
+        <source>The unreadable record of changes was set aside as %1 in the data folder; a new one was started.</source>
+        <translation>El registro de cambios ilegible se apartó como %1 en la carpeta de datos; se empezó uno nuevo.</translation>
+    </message>
 </context>
 <context>
     <name>TaskBulkActions</name>
@@ -9423,6 +9463,10 @@
     <message>
         <source>Couldn&apos;t discard the draft on this device.</source>
         <translation>No se pudo descartar el borrador en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t set the unreadable changes aside.</source>
+        <translation>No se pudieron apartar los cambios ilegibles.</translation>
     </message>
 </context>
 <context>

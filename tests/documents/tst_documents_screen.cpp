@@ -156,6 +156,7 @@ private slots:
     void tagColorTable_data();
     void tagColorTable();
     void tagManager();
+    void formDrafts_data();
     void formDrafts();
     void formHoldsDelayedSaveInReview();
     void formPatches();
@@ -539,11 +540,19 @@ void TestDocumentsScreen::tagManager() {
     QVERIFY(kept);
 }
 
+void TestDocumentsScreen::formDrafts_data() {
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain title") << QStringLiteral("Renamed");
+    // Read back from the stored draft as typed.
+    QTest::newRow("title led by U+FEFF") << QStringLiteral("\uFEFFRenamed");
+}
+
 void TestDocumentsScreen::formDrafts() {
+    QFETCH(QString, title);
     ScreenRig rig;
     const TaskDocument d1 = rig.controller.documents()[0];
     // A draft made on this version is restored and saved at once.
-    Json fields = {{"title", "Renamed"}, {"status", "pending"}, {"customStatusId", nullptr}, {"urgency", "high"},
+    Json fields = {{"title", title}, {"status", "pending"}, {"customStatusId", nullptr}, {"urgency", "high"},
                    {"isFavorite", false}, {"linkedGroupIds", Json::array()}, {"linkedTaskIds", Json::array()},
                    {"tagIds", Json::array()}};
     QVERIFY(waitResult(rig.controller.saveEntityFormDraft(QStringLiteral("document"), d1.id(), fields,
@@ -555,9 +564,9 @@ void TestDocumentsScreen::formDrafts() {
         rig.env.advanceMs(800);
         QVERIFY(!form.restoring());
         QVERIFY(!form.reviewShown());
-        QCOMPARE(form.titleText(), QStringLiteral("Renamed"));
+        QCOMPARE(form.titleText(), title);
         const TaskDocument now = rig.controller.documents()[0];
-        QCOMPARE(now.title(), QStringLiteral("Renamed"));
+        QCOMPARE(now.title(), title);
         QCOMPARE(now.urgency(), std::optional<QString>(QStringLiteral("high")));
     }
     // A draft of another version is restored and waits for review.

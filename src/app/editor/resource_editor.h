@@ -257,6 +257,9 @@ private:
     bool m_stranded = false;
     // This session took its unsent writes back since the right was last there.
     bool m_tookBack = false;
+    // The text it took back, which the queue keeps on the device too until the draft is discarded
+    // or recorded again.
+    std::optional<QString> m_takenBack;
     bool m_tearingDown = false;
     bool m_refreshQueued = false;
     bool m_joinedEngineFlush = false;
