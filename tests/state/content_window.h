@@ -19,6 +19,9 @@
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
+#include "engine/engine.h"
+#include "engine/engine_view.h"
+#include "engine/multi_window_service.h"
 
 #include <QApplication>
 
@@ -40,15 +43,24 @@ inline void typeIntoNativeEditor(QWidget *window, ResourceEditor &editor, const 
     QVERIFY(editor.session()->hostDirty());
 }
 
-// The controller is moved into the context once `prepare` has set it up.
+inline void contentWindowEntry(zengine::Engine *) {}
+
+// The controller is moved into the context once `prepare` has set it up. `withEngine`: the context
+// belongs to an engine whose view sits in the window, as the application's does (its editors then
+// join the engine's flush and the registry of work only memory holds).
 struct ContentWindow {
     ContentRig content;
+    std::unique_ptr<zengine::MultiWindowService> service;
+    std::unique_ptr<zengine::Engine> engine;
     ShellRig shell;
     ContentController *c = nullptr;
     std::unique_ptr<ZidurezApp> window;
     QPointer<WorkspaceFrame> frame;
 
-    ContentWindow(bool web, const std::function<void(ContentRig &)> &prepare) {
+    ContentWindow(bool web, const std::function<void(ContentRig &)> &prepare, bool withEngine = false)
+        : service(withEngine ? std::make_unique<zengine::MultiWindowService>(&contentWindowEntry) : nullptr),
+          engine(withEngine ? std::make_unique<zengine::Engine>(zengine::Engine::Options{{}, {}, service.get()}) : nullptr),
+          shell({QStringLiteral("en")}, engine.get()) {
         content.activate();
         prepare(content);
         c = content.controller.get();
@@ -73,6 +85,10 @@ struct ContentWindow {
     }
     void open() {
         window = std::make_unique<ZidurezApp>(shell.context.get(), c, false, nullptr);
+        if (engine && engine->implicitView()) {
+            engine->implicitView()->setParent(window.get());
+            engine->implicitView()->hide();
+        }
         window->resize(1200, 800);
         window->show();
         (void)QTest::qWaitForWindowExposed(window.get());

@@ -39,6 +39,9 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_toast.h"
+#include "app/ui/mv_text_field.h"
+#include "app/presentation/zidurez_app/quit_guard.h"
+#include "app/presentation/forms/task_form.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -732,14 +735,18 @@ private slots:
     }
 
     // Typing handed to the write queue, whose save the server holds (503, or no answer yet), when
-    // Ben lowers Ana's role to viewer or takes his share back: the reader in a dialog or a tab and
-    // the task detail in a dialog or a tab, opened in Ana's window, keep the typed text as a draft
-    // that can no longer be saved, offered to copy or discard. "removed" plays the server's own
-    // sequence: one "share:revoked" over the realtime link, then the refresh whose loads no longer
-    // hold the item, then 404 for the held save; "deleted" the owner deleting the document. The
-    // screen is neither replaced nor closed (its Close says why) until the draft is copied, the queue
-    // neither sends it again nor logs it as removed (a save still on its way is left to its answer),
-    // and once it is copied every guard lets go.
+    // Ben changes what he shares with Ana, each as the server plays it: one event over the realtime
+    // link, then the refresh and capability check that find what changed, then the answer to the
+    // held save. "role lowered": he makes her a viewer ("share:updated"; the item stays, not
+    // editable; 403). "unshared": he narrows the group's share to her own tasks ("share:updated";
+    // the task leaves her sight; 404), or takes the document's own share back while the document
+    // stays readable through his shared group ("share:revoked"; 403). "removed": he takes the share
+    // back ("share:revoked"; the item leaves; 404). "deleted": he deletes the document. The reader in
+    // a dialog or a tab and the task detail in a dialog or a tab, opened in Ana's window, keep the
+    // typed text as a draft that can no longer be saved, offered to copy or discard. The screen is
+    // neither replaced nor closed (its Close says why) until the draft is copied, the queue neither
+    // sends it again nor logs it as removed (a save still on its way is left to its answer), and
+    // once it is copied every guard lets go while the draft is still shown.
     void typedTextSurvivesALostRight_data() {
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("loss");
@@ -769,7 +776,9 @@ private slots:
         QFETCH(bool, slow);
         const bool task = surface.startsWith(QLatin1String("task"));
         const bool tab = surface.endsWith(QLatin1String("tab"));
-        const bool pageGone = loss != QLatin1String("role lowered");
+        const bool unshared = loss == QLatin1String("unshared");
+        // The document unshared on its own stays readable through the group.
+        const bool pageGone = loss != QLatin1String("role lowered") && !(unshared && !task);
         const QString typed = QStringLiteral("<p>x!</p>");
         // Ben's task in the group he shares with Ana, and a document he shares with her.
         const Json taskRow{{"id", "t1"},       {"userId", "u2"},     {"groupId", "g1"},
@@ -777,6 +786,7 @@ private slots:
                            {"updatedAt", "2026-01-01T00:00:00.000Z"}};
         Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
         documentRow["userId"] = "u2";
+        if (unshared && !task) documentRow["linkedGroupIds"] = Json::array({"g1"});
         BenShares shares(taskRow, documentRow);
         shares.slow = slow;
         ContentWindow rig(web, [&](ContentRig &content) { shares.seed(content); });
@@ -821,22 +831,25 @@ private slots:
         QTRY_VERIFY(queued());
         QVERIFY(!editor->hasUnpersisted());
 
-        if (loss == QLatin1String("removed") || loss == QLatin1String("deleted")) {
-            const QString event = loss == QLatin1String("deleted") ? QStringLiteral("document:deleted") : QStringLiteral("share:revoked");
-            if (loss == QLatin1String("deleted")) {
-                // A while later (an event about the item within moments of this device's own write
-                // of it is taken for its echo).
-                rig.content.clock.advance(std::chrono::seconds(5));
-                shares.deleteDocument();
-            } else {
-                shares.removeShare(task);
-            }
-            QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), event);
-            // The refresh the event asks for, a moment later.
-            rig.content.clock.advance(std::chrono::seconds(1));
+        QString event = QStringLiteral("share:revoked");
+        if (loss == QLatin1String("deleted")) {
+            // A while later (an event about the item within moments of this device's own write of
+            // it is taken for its echo).
+            rig.content.clock.advance(std::chrono::seconds(5));
+            shares.deleteDocument();
+            event = QStringLiteral("document:deleted");
+        } else if (loss == QLatin1String("role lowered")) {
+            shares.lowerRole(task);
+            event = QStringLiteral("share:updated");
+        } else if (unshared && task) {
+            shares.narrowToOwnTasks();
+            event = QStringLiteral("share:updated");
         } else {
-            ContentRig::loseEditRightOf(*rig.c, task, loss == QLatin1String("unshared"));
+            shares.removeShare(task);
         }
+        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), event);
+        // The refresh the event asks for, a moment later.
+        rig.content.clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY(editor && editor->strandedDraft());
         QVERIFY(screen);
         QCOMPARE(editor->session()->currentHtml(), typed);
@@ -878,11 +891,25 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), typed);
         if (tab) QTRY_VERIFY(guard->canClose());
         QVERIFY(!editor || !editor->hasUnpersisted());
+        // The copy holds nothing open, and the draft stays on the screen until it is discarded.
+        rig.shell.settle();
+        QVERIFY(editor && editor->strandedDraft());
+        QVERIFY(copy->isVisible());
+        QCOMPARE(editor->session()->currentHtml(), typed);
         if (!task && !pageGone) {
-            // The reader reads on, and says why it no longer edits.
+            MvButton *discard = screen->findChild<MvButton *>(prefix + QStringLiteral("discard-draft"));
+            QVERIFY(discard && discard->isVisible());
+            rig.click(discard);
+            rig.shell.advance(std::chrono::milliseconds(400));
+            auto *confirm = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"));
+            QVERIFY(confirm && confirm->isVisible());
+            rig.click(confirm);
+            // The reader reads on, and says why it no longer edits; the document's copy in the
+            // workspace, which its card shows, holds the server's text again.
             QLabel *note = nullptr;
             QTRY_VERIFY((note = screen->findChild<QLabel *>(QStringLiteral("document-read-only-note"))) && note->isVisible());
             QCOMPARE(note->text(), QStringLiteral("Your access changed: you can read this document but no longer edit it."));
+            QCOMPARE(rig.c->documents().at(0).content(), QStringLiteral("<p>x</p>"));
         }
         if (close) {
             // Nothing holds it any more: the card's Close closes.
@@ -891,6 +918,223 @@ private slots:
             if (tab) QTRY_VERIFY(!tabs.tabs().byUid(uid));
             else QTRY_VERIFY(!route || route->isPopped());
         }
+    }
+
+    // Ben deletes his document while Ana's typing in its tab was held by the server: the tab holds
+    // it as a draft that can no longer be saved. Signing out from the account menu asks first, with
+    // the document named as it was and the reason that holds, Cancel first: Return keeps the
+    // session, the tab and the draft. "Sign out and lose them" signs out.
+    void signingOutAsksWhileADraftCannotBeSaved() {
+        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+        documentRow["userId"] = "u2";
+        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); }, true);
+        shares.serve(rig.content, *rig.c);
+        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        QPointer<ResourceEditor> editor = reader->editor();
+        rig.typeInto(*editor, QStringLiteral("!"));
+        detach(editor->flush());
+        QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
+        QTRY_VERIFY(!editor->hasUnpersisted());
+        rig.content.clock.advance(std::chrono::seconds(5));
+        shares.deleteDocument();
+        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("document:deleted"));
+        rig.content.clock.advance(std::chrono::seconds(1));
+        QTRY_VERIFY(editor && editor->strandedDraft());
+
+        const auto signOut = [&] {
+            // The account menu is on the home tab's bar: Ctrl+1 goes there.
+            QTest::keyClick(rig.window->windowHandle(), Qt::Key_1, Qt::ControlModifier);
+            rig.shell.advance(std::chrono::milliseconds(400));
+            QWidget *avatar = rig.window->findChild<QWidget *>(QStringLiteral("account-avatar"));
+            QVERIFY(avatar && avatar->isVisible());
+            rig.click(avatar);
+            rig.shell.advance(std::chrono::milliseconds(400));
+            QWidget *item = rig.window->findChild<QWidget *>(QStringLiteral("account-menu-logout"));
+            QVERIFY(item && item->isVisible());
+            rig.click(item);
+            rig.shell.advance(std::chrono::milliseconds(400));
+        };
+        signOut();
+        MvButton *cancel = nullptr;
+        for (int i = 0; i < 100 && !rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel")); ++i)
+            rig.shell.advance(std::chrono::milliseconds(100));
+        QTRY_VERIFY((cancel = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel"))) && cancel->isVisible());
+        QVERIFY(cancel->hasFocus());
+        QWidget *question = cancel;
+        while (question && !qobject_cast<MvDialog *>(question)) question = question->parentWidget();
+        QVERIFY(question);
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("mv-dialog-title"))->text(), QuitGuard::signOutTitle());
+        const QString message = question->findChild<QLabel *>(QStringLiteral("mv-dialog-message"))->text();
+        QCOMPARE(message, QStringLiteral("These are no longer available to you, so what you typed in them exists only in "
+                                         "memory: “Doc”. Cancel to copy them."));
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_Return);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QTRY_VERIFY(!rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel")));
+        QVERIFY(rig.c->user());
+        QVERIFY(reader && editor && editor->strandedDraft());
+        QCOMPARE(editor->session()->currentHtml(), QStringLiteral("<p>x!</p>"));
+
+        signOut();
+        MvButton *lose = nullptr;
+        QTRY_VERIFY((lose = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"))) && lose->isVisible());
+        QCOMPARE(lose->label(), QuitGuard::signOutAnywayText());
+        rig.click(lose);
+        QTRY_VERIFY(!rig.c->user());
+    }
+
+    // Ana edits Ben's task in the task form ("Edit task" in its detail) when Ben takes back the
+    // share of its group, as the server does it: the form keeps her title and description,
+    // read-only, with Copy draft and Discard draft; Escape and Cancel leave it open and say why.
+    // Copied, the texts stay shown and the form closes; discarded (it asks first), the form says
+    // the task is gone.
+    void editTaskKeepsWhatWasTypedWhenTheTaskGoes_data() {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("copied") << true;
+        QTest::newRow("discarded") << false;
+    }
+    void editTaskKeepsWhatWasTypedWhenTheTaskGoes() {
+        QFETCH(bool, copy);
+        const Json taskRow{{"id", "t1"},       {"userId", "u2"},     {"groupId", "g1"},
+                           {"title", "Plan"},  {"status", "pending"}, {"description", "Short"},
+                           {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+        BenShares shares(taskRow, editorsDocumentJson(QStringLiteral("<p>x</p>"), 3));
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        QPointer<QWidget> detail = rig.openSurface(QStringLiteral("task detail"));
+        QVERIFY(detail);
+        auto *edit = detail->findChild<QWidget *>(QStringLiteral("task-detail-edit"));
+        QTRY_VERIFY(edit && edit->isVisible());
+        rig.click(edit);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<TaskForm> form = rig.window->findChild<TaskForm *>();
+        QVERIFY(form && form->isVisible());
+        auto *title = form->findChild<MvTextField *>(QStringLiteral("task-form-title"));
+        auto *description = form->findChild<MvTextField *>(QStringLiteral("task-form-description"));
+        QVERIFY(title && description);
+        rig.click(title->editor());
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_End);
+        for (const QChar c : QStringLiteral(" launch")) QTest::keyClick(rig.window->windowHandle(), c.toLatin1());
+        rig.click(description->editor());
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_End);
+        for (const QChar c : QStringLiteral(" note")) QTest::keyClick(rig.window->windowHandle(), c.toLatin1());
+        QCOMPARE(title->text(), QStringLiteral("Plan launch"));
+        QCOMPARE(description->text(), QStringLiteral("Short note"));
+
+        shares.removeShare(true);
+        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
+        rig.content.clock.advance(std::chrono::seconds(1));
+        QTRY_VERIFY(rig.c->tasks().empty());
+        rig.shell.settle();
+        QVERIFY(form && form->holdsStrandedText());
+        QWidget *stranded = form->findChild<QWidget *>(QStringLiteral("task-form-stranded"));
+        QVERIFY(stranded && stranded->isVisible());
+        QVERIFY(title->isVisible() && !title->isFieldEnabled());
+        QCOMPARE(title->text(), QStringLiteral("Plan launch"));
+        QCOMPARE(description->text(), QStringLiteral("Short note"));
+        QVERIFY(!form->findChild<QWidget *>(QStringLiteral("task-form-unavailable"))->isVisible());
+        // Leaving is refused with what to do.
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_Escape);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QVERIFY(form && form->isVisible());
+        rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-cancel")));
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QVERIFY(form && form->isVisible());
+        QVERIFY(MvToast::current(rig.window.get()));
+        QCOMPARE(MvToast::current(rig.window.get())->message(),
+                 QStringLiteral("This draft can no longer be saved here. Copy it or discard it before closing."));
+        if (copy) {
+            rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-copy-draft")));
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Plan launch\n\nShort note"));
+            QCOMPARE(title->text(), QStringLiteral("Plan launch"));
+            rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-cancel")));
+            rig.shell.advance(std::chrono::milliseconds(600));
+            QTRY_VERIFY(!form || !form->isVisible());
+            return;
+        }
+        rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-discard-draft")));
+        rig.shell.advance(std::chrono::milliseconds(400));
+        auto *ok = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"));
+        QVERIFY(ok && ok->isVisible());
+        rig.click(ok);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QTRY_VERIFY(form->findChild<QWidget *>(QStringLiteral("task-form-unavailable"))->isVisible());
+        QVERIFY(!form->holdsStrandedText());
+        rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-unavailable-close")));
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QTRY_VERIFY(!form || !form->isVisible());
+    }
+
+    // A document Ana created in another session arrives over the realtime link: opened at once,
+    // without a refresh, its content is edited, not read.
+    void aDocumentMadeElsewhereOpensEditable() {
+        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+        documentRow["userId"] = "u2";
+        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        const Json made{{"id", "d2"},          {"userId", "u1"},     {"title", "Fresh"},
+                        {"content", "<p>new</p>"}, {"contentRevision", 1}, {"createdAt", "2026-03-01T00:00:00.000Z"},
+                        {"updatedAt", "2026-03-01T00:00:00.000Z"}, {"status", "draft"}, {"linkedGroupIds", Json::array()}};
+        // Ana's own document: the server answers her capability check for it as the owner's.
+        rig.content.server.setDefaultHandler([&shares, made](const RecordedRequest &r) {
+            if (r.path() == "/api/client-capabilities") {
+                const Json body = bodyOf(r);
+                if (body.is_object() && body.contains("documents") && body["documents"] == Json::array({"d2"}))
+                    return ok(Json{{"documents", Json::array({Json{{"id", "d2"}, {"canRead", true}, {"canEdit", true}, {"role", "owner"}}})}});
+            }
+            return shares.answer(r);
+        });
+        shares.ws.sendText(QString::fromStdString(jsonText(
+            Json{{"event", "document:created"}, {"data", made}, {"actorOrigin", Json{{"kind", "human"}, {"userId", "u1"}}}})));
+        QTRY_VERIFY(std::any_of(rig.c->documents().begin(), rig.c->documents().end(),
+                                [](const TaskDocument &d) { return d.id() == QLatin1String("d2"); }));
+        QTRY_VERIFY(rig.c->canEditDocument(QStringLiteral("d2")));
+        for (const TaskDocument &d : rig.c->documents())
+            if (d.id() == QLatin1String("d2")) rig.frame->tabs().openDocumentTab(d);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        auto *reader = rig.window->findChild<DocumentReader *>();
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+    }
+
+    // A click 20 px under the only short paragraph of a document tab or a task detail, still in
+    // the content's part of the page, puts the caret at the end of the text: the next keys go there.
+    void aClickUnderShortContentPutsTheCaretAtItsEnd_data() {
+        QTest::addColumn<QString>("surface");
+        QTest::newRow("document tab") << QStringLiteral("document tab");
+        QTest::newRow("task tab") << QStringLiteral("task tab");
+    }
+    void aClickUnderShortContentPutsTheCaretAtItsEnd() {
+        QFETCH(QString, surface);
+        const Json taskRow{{"id", "t1"},   {"userId", "u2"},      {"groupId", "g1"},
+                           {"title", "T"}, {"status", "pending"}, {"content", "<p>x</p>"},
+                           {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+        documentRow["userId"] = "u2";
+        BenShares shares(taskRow, documentRow);
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        QPointer<QWidget> screen = rig.openSurface(surface);
+        ResourceEditor *editor = nullptr;
+        QTRY_VERIFY((editor = ContentWindow::editorOf(screen)) && editor->showsEditor() && editor->host());
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        QWidget *view = editor->host()->view();
+        QVERIFY(view);
+        const QPoint below = view->mapTo(rig.window.get(), QPoint(30, view->height() + 20));
+        QVERIFY2(QApplication::focusWidget() == nullptr || !editor->isAncestorOf(QApplication::focusWidget()),
+                 "the editor had the keyboard already");
+        QTest::mouseMove(rig.window->windowHandle(), below);
+        QTest::mousePress(rig.window->windowHandle(), Qt::LeftButton, {}, below);
+        QTest::mouseRelease(rig.window->windowHandle(), Qt::LeftButton, {}, below);
+        rig.shell.settle();
+        for (const char c : {'y', 'z'}) QTest::keyClick(rig.window->windowHandle(), c);
+        rig.shell.advance(std::chrono::milliseconds(2000));
+        detach(editor->flush());
+        QTRY_COMPARE(editor->session()->currentHtml(), QStringLiteral("<p>xyz</p>"));
     }
 
     // Typing stored on this device, its document tab closed before the server refused it (Ben takes

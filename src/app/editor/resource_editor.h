@@ -161,7 +161,14 @@ public:
     // the resource is, while the session still holds typing. Offered then: copy it or discard it;
     // after either nothing holds the screens open.
     bool strandedDraft() const { return m_stranded; }
-    // Puts the stranded draft on the clipboard and lets it go.
+    // The editor may no longer be shown (its item went, a conflict, a lost right) but is still being
+    // typed into: it stays until the user pauses. A screen keeps it in view meanwhile.
+    bool typingHeld() const { return m_typingHeld; }
+    // Follows the workspace now rather than at its own turn of the change: a screen that decides
+    // by typingHeld() asks it first.
+    void catchUp() { refresh(); }
+    // Puts the stranded draft on the clipboard; it stays offered (to copy again or discard), but
+    // no longer holds the screens open.
     void copyStrandedDraft();
     // Asks, then lets the stranded draft go.
     QCoro::Task<> discardStrandedDraft();
@@ -182,10 +189,14 @@ public:
     static QString copyDraftText();
     static QString discardDraftText();
     static QString strandedDraftText();
+    // "Discard draft?" over `context`, Keep beside it; true when the user discards.
+    static QCoro::Task<bool> confirmDiscardDraft(QWidget *context);
 
 signals:
     // strandedDraft() changed.
     void strandedChanged(bool stranded);
+    // typingHeld() changed.
+    void typingHeldChanged(bool held);
 
 protected:
     ResourceEditor(Kind kind, Options options, QWidget *parent);
@@ -213,6 +224,8 @@ private:
     void joinEngineFlush();
     // The name of the content in the quit question: its document's or task's title.
     QString draftName() const;
+    // The title of the document or task while the workspace holds it (empty when it has none).
+    std::optional<QString> liveName() const;
     static QCoro::Task<> loadRecovery(QPointer<ResourceEditor> self, QPointer<EditorSession> session);
     void pendingChanged();
     void refresh();
@@ -249,6 +262,9 @@ private:
     bool m_webRefusalNotice = false;
     bool m_lastCanEdit = false;
     bool m_stranded = false;
+    bool m_typingHeld = false;
+    // The stranded draft was put on the clipboard: it is still offered, but holds nothing open.
+    bool m_strandedCopied = false;
     // This session took its unsent writes back since the right was last there.
     bool m_tookBack = false;
     bool m_tearingDown = false;
@@ -274,6 +290,8 @@ private:
     EditorCloseGuard *m_guard = nullptr;
     QStringList m_statusLines;
     QString m_fallback;
+    // The title last seen while the workspace held the item.
+    QString m_lastName;
 };
 
 // Fills the card a screen shows once its task or document is gone: `closeLabel` (key `prefix` +
@@ -289,6 +307,10 @@ class TaskContentEditor : public ResourceEditor {
 public:
     TaskContentEditor(Options options, QWidget *parent = nullptr);
 };
+
+// A press and release of the left button on `surface` itself (not on a child) at or below the top
+// of `contentTop` runs `onTap`: the space under a short content belongs to its editor.
+void takeTapsBelowContent(QWidget *surface, QWidget *contentTop, std::function<void()> onTap);
 
 // The tap target through which a screen starts editing content: the child, or "Tap to write" for
 // empty content, at least 96 high.

@@ -630,6 +630,10 @@ QVariantMap ZidurezEditorHost::handleEditorCall(bool mainFrame, const QString &o
         else setStatus(EditorStatus::readOnly, u'[' + issues.join(QStringLiteral(", ")) + u']');
     } else if (type == QLatin1String("pasteRejected")) {
         setStatus(EditorStatus::pasteRejected);
+    } else if (type == QLatin1String("change")) {
+        // The notice spoke of the paste before; a paste the page took since makes it stale.
+        if (m_status == EditorStatus::pasteRejected && message.value(QStringLiteral("pasted")).toBool())
+            setStatus(EditorStatus::ready);
     } else if (type == QLatin1String("open")) {
         if (m_options.onOpenReference)
             m_options.onOpenReference(message.value(QStringLiteral("mentionType")).toString(),
