@@ -1334,8 +1334,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         };
         row("reader dialog", "conflict", true);
         row("reader dialog", "role lowered", true);
-        for (const char *surface : {"reader dialog", "document tab"})
-            for (const char *loss : {"deleted", "removed"}) row(surface, loss, true);
+        for (const char *surface : {"reader dialog", "document tab"}) row(surface, "deleted", true);
         row("task detail", "removed", true);
         row("document tab", "deleted", false);
         row("task detail", "removed", false);
@@ -1419,9 +1418,15 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         // The refresh the event asks for and the pause: the editor gives way, the keyboard stays.
         for (int i = 0; i < 30 && hostShown(); ++i) {
             rig.content.clock.advance(std::chrono::milliseconds(100));
+            rig.shell.advance(std::chrono::milliseconds(100));
             QTest::qWait(20);
         }
         QTRY_VERIFY(!hostShown());
+        // By now the refresh the event asked for has run too.
+        rig.content.clock.advance(std::chrono::seconds(1));
+        rig.shell.settle();
+        if (gone) QTRY_VERIFY(!(task ? rig.c->tasks().empty() == false : rig.c->documents().empty() == false));
+        rig.shell.settle();
         QWidget *focused = QApplication::focusWidget();
         const QString card = task ? QStringLiteral("task-detail-unavailable") : QStringLiteral("document-unavailable");
         QVERIFY2(gone ? focused && focused->objectName() == card : focused == editor.data(),

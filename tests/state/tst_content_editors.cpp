@@ -848,9 +848,11 @@ private slots:
             shares.removeShare(task);
         }
         QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), event);
-        // The refresh the event asks for, a moment later.
+        // The refresh the event asks for, a moment later; an editor that still had the keyboard
+        // gives way once the user's pause is over.
         rig.content.clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY(editor && editor->strandedDraft());
+        rig.shell.advance(std::chrono::milliseconds(ResourceEditor::kTypingPauseMs + 100));
         QVERIFY(screen);
         QCOMPARE(editor->session()->currentHtml(), typed);
         if (!slow) QTRY_VERIFY(!rig.c->queue()->unsentContent(kind, id));
@@ -905,11 +907,12 @@ private slots:
             QVERIFY(confirm && confirm->isVisible());
             rig.click(confirm);
             // The reader reads on, and says why it no longer edits; the document's copy in the
-            // workspace, which its card shows, holds the server's text again.
+            // workspace, which its card shows, holds the server's text again (a save still on its
+            // way is left to its answer).
             QLabel *note = nullptr;
             QTRY_VERIFY((note = screen->findChild<QLabel *>(QStringLiteral("document-read-only-note"))) && note->isVisible());
             QCOMPARE(note->text(), QStringLiteral("Your access changed: you can read this document but no longer edit it."));
-            QCOMPARE(rig.c->documents().at(0).content(), QStringLiteral("<p>x</p>"));
+            if (!slow) QCOMPARE(rig.c->documents().at(0).content(), QStringLiteral("<p>x</p>"));
         }
         if (close) {
             // Nothing holds it any more: the card's Close closes.

@@ -676,8 +676,9 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
             options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
             m_editor = new ResourceEditor(std::move(options), m_contentBox);
             m_editor->setObjectName(QStringLiteral("document-content-") + id);
+            // A stranded draft keeps the editor in place until it is discarded: the page follows.
             connect(m_editor, &ResourceEditor::strandedChanged, this, [self] {
-                if (self) self->refreshUnavailable();
+                if (self) self->refresh();
             });
             connect(m_editor, &ResourceEditor::typingHeldChanged, this, [self] {
                 if (self) self->refresh();

@@ -976,8 +976,9 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
             options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
             m_contentEditor = new TaskContentEditor(std::move(options), m_contentArea);
             m_contentEditor->setObjectName(QStringLiteral("task-content-editor-") + task.id());
+            // A stranded draft keeps the editor in place until it is discarded: the page follows.
             connect(m_contentEditor, &ResourceEditor::strandedChanged, this, [self] {
-                if (self) self->_refreshUnavailable();
+                if (self) self->_refresh();
             });
             connect(m_contentEditor, &ResourceEditor::typingHeldChanged, this, [self] {
                 if (self) self->_refresh();
