@@ -1332,7 +1332,11 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         };
         row("reader dialog", "conflict", true);
         row("reader dialog", "role lowered", true);
-        for (const char *surface : {"reader dialog", "document tab"}) row(surface, "deleted", true);
+        for (const char *surface : {"reader dialog", "document tab"}) {
+            row(surface, "deleted", true);
+            row(surface, "removed", true);
+        }
+        row("task detail", "deleted", true);
         row("task detail", "removed", true);
         row("document tab", "deleted", false);
         row("task detail", "removed", false);
@@ -1400,8 +1404,9 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
             // A while later (an event about the item within moments of this device's own write of
             // it is taken for its echo).
             rig.content.clock.advance(std::chrono::seconds(5));
-            shares.deleteDocument();
-            QTRY_VERIFY(rig.c->documents().empty());
+            if (task) shares.deleteTask();
+            else shares.deleteDocument();
+            QTRY_VERIFY(task ? rig.c->tasks().empty() : rig.c->documents().empty());
         } else {
             shares.removeShare(task);
             QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
@@ -1420,13 +1425,18 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
             QTest::qWait(20);
         }
         QTRY_VERIFY(!hostShown());
-        // By now the refresh the event asked for has run too.
+        // By now the refresh the event asked for has run too: a screen whose item went shows its
+        // card once the refresh is through (its capability check included), not before.
         rig.content.clock.advance(std::chrono::seconds(1));
         rig.shell.settle();
-        if (gone) QTRY_VERIFY(!(task ? rig.c->tasks().empty() == false : rig.c->documents().empty() == false));
+        const QString card = task ? QStringLiteral("task-detail-unavailable") : QStringLiteral("document-unavailable");
+        if (gone) {
+            QTRY_VERIFY(task ? rig.c->tasks().empty() : rig.c->documents().empty());
+            QWidget *shownCard = nullptr;
+            QTRY_VERIFY(screen && (shownCard = screen->findChild<QWidget *>(card)) && shownCard->isVisible());
+        }
         rig.shell.settle();
         QWidget *focused = QApplication::focusWidget();
-        const QString card = task ? QStringLiteral("task-detail-unavailable") : QStringLiteral("document-unavailable");
         QVERIFY2(gone ? focused && focused->objectName() == card : focused == editor.data(),
                  focused ? qPrintable(focused->objectName() + u' ' + QString::fromLatin1(focused->metaObject()->className()))
                          : "nothing has the keyboard");

@@ -224,6 +224,8 @@ struct BenShares {
     QString documentRole = QStringLiteral("editor");
     // The group's share reaches only the tasks assigned to her (t1 is not).
     bool ownTasksOnly = false;
+    // Ben deleted his task.
+    bool taskDeleted = false;
     // Saves get no answer at all rather than a 503.
     bool slow = false;
     FakeWebSocketServer ws;
@@ -291,7 +293,7 @@ struct BenShares {
     }
 
     // What she sees of the task and of the document, and whether she may edit it.
-    bool taskVisible() const { return groupShared && !ownTasksOnly; }
+    bool taskVisible() const { return groupShared && !ownTasksOnly && !taskDeleted; }
     bool documentVisible() const {
         // A document linked to a group shared with her stays readable through it.
         bool linked = false;
@@ -305,6 +307,11 @@ struct BenShares {
     void deleteDocument() {
         documentShared = false;
         send("document:deleted", Json{{"id", "d1"}});
+    }
+
+    void deleteTask() {
+        taskDeleted = true;
+        send("task:deleted", Json{{"id", task["id"]}});
     }
 
     void send(const char *name, const Json &data) {
