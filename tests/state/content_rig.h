@@ -329,8 +329,15 @@ struct BenShares {
         const QByteArray path = r.path();
         const auto list = [](bool shared, const Json &row) { return shared ? Json::array({row}) : Json::array(); };
         const Json ana{{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
-        if (path == "/api/auth/login") return ok(ana).withCookie("token=t-2; HttpOnly; Path=/");
-        if (path == "/api/auth/me") return ok(ana);
+        // Ben may sign in on her device too: his session is told apart by its cookie.
+        const Json ben{{"id", "u2"}, {"name", "Ben"}, {"email", "ben@example.com"}};
+        if (path == "/api/auth/login") {
+            const Json body = bodyOf(r);
+            if (body.is_object() && body.value("email", Json()) == "ben@example.com")
+                return ok(ben).withCookie("token=t-ben; HttpOnly; Path=/");
+            return ok(ana).withCookie("token=t-2; HttpOnly; Path=/");
+        }
+        if (path == "/api/auth/me") return ok(r.header("Cookie").contains("token=t-ben") ? ben : ana);
         if (path == "/api/tasks") return ok(list(taskVisible(), task));
         if (path == "/api/groups") return ok(list(groupShared, group));
         if (path == "/api/documents") return ok(list(documentVisible(), document));

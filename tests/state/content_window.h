@@ -19,6 +19,7 @@
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/ui/mv_text_field.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "engine/multi_window_service.h"
@@ -122,6 +123,51 @@ struct ContentWindow {
         if (auto *detail = qobject_cast<TaskDetail *>(screen)) return detail->contentEditor();
         if (auto *reader = qobject_cast<DocumentReader *>(screen)) return reader->editor();
         return nullptr;
+    }
+    // Avatar → Sign out in the account menu of the home tab's bar (Ctrl+1 goes there), through the
+    // window; a question it asks is left on screen.
+    void signOutFromAccountMenu() {
+        QTest::keyClick(window->windowHandle(), Qt::Key_1, Qt::ControlModifier);
+        shell.advance(std::chrono::milliseconds(400));
+        QWidget *avatar = window->findChild<QWidget *>(QStringLiteral("account-avatar"));
+        QVERIFY(avatar && avatar->isVisible());
+        click(avatar);
+        shell.advance(std::chrono::milliseconds(400));
+        QWidget *item = window->findChild<QWidget *>(QStringLiteral("account-menu-logout"));
+        QVERIFY(item && item->isVisible());
+        click(item);
+        shell.advance(std::chrono::milliseconds(400));
+    }
+    // On the sign-in card: the address and a password typed over their fields, then Sign in; waits
+    // for the workspace.
+    void signInOnCard(const QString &email) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        for (const char *key : {"login-email", "login-password"}) {
+            MvTextField *field = nullptr;
+            QTRY_VERIFY((field = window->findChild<MvTextField *>(QString::fromLatin1(key))) && field->isVisible());
+            click(field->lineEdit());
+            QTRY_VERIFY(field->lineEdit()->hasFocus());
+            // Over what the field holds (the card offers the address last used).
+            QTest::keyClick(window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            const QString text = key == std::string_view("login-email") ? email : QStringLiteral("pw");
+            for (const QChar ch : text) QTest::keyClick(window->windowHandle(), ch.toLatin1());
+            QCOMPARE(field->text(), text);
+        }
+        QWidget *submit = window->findChild<QWidget *>(QStringLiteral("login-submit"));
+        QVERIFY(submit && submit->isVisible());
+        click(submit);
+        const auto shownFrame = [this]() -> WorkspaceFrame * {
+            for (WorkspaceFrame *one : window->findChildren<WorkspaceFrame *>())
+                if (one->isVisible()) return one;
+            return nullptr;
+        };
+        for (int i = 0; i < 100 && !(shownFrame() && c->user()); ++i) {
+            content.clock.advance(std::chrono::milliseconds(100));
+            shell.advance(std::chrono::milliseconds(100));
+        }
+        QTRY_VERIFY(c->user() && c->user()->email() == email);
+        QTRY_VERIFY((frame = shownFrame()));
     }
     void typeInto(ResourceEditor &editor, const QString &keys) {
         typeIntoNativeEditor(window.get(), editor, keys, [this] { shell.settle(); });

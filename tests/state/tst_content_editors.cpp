@@ -947,20 +947,7 @@ private slots:
         rig.content.clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY(editor && editor->strandedDraft());
 
-        const auto signOut = [&] {
-            // The account menu is on the home tab's bar: Ctrl+1 goes there.
-            QTest::keyClick(rig.window->windowHandle(), Qt::Key_1, Qt::ControlModifier);
-            rig.shell.advance(std::chrono::milliseconds(400));
-            QWidget *avatar = rig.window->findChild<QWidget *>(QStringLiteral("account-avatar"));
-            QVERIFY(avatar && avatar->isVisible());
-            rig.click(avatar);
-            rig.shell.advance(std::chrono::milliseconds(400));
-            QWidget *item = rig.window->findChild<QWidget *>(QStringLiteral("account-menu-logout"));
-            QVERIFY(item && item->isVisible());
-            rig.click(item);
-            rig.shell.advance(std::chrono::milliseconds(400));
-        };
-        signOut();
+        rig.signOutFromAccountMenu();
         MvButton *cancel = nullptr;
         for (int i = 0; i < 100 && !rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel")); ++i)
             rig.shell.advance(std::chrono::milliseconds(100));
@@ -980,12 +967,85 @@ private slots:
         QVERIFY(reader && editor && editor->strandedDraft());
         QCOMPARE(editor->session()->currentHtml(), QStringLiteral("<p>x!</p>"));
 
-        signOut();
+        rig.signOutFromAccountMenu();
         MvButton *lose = nullptr;
         QTRY_VERIFY((lose = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"))) && lose->isVisible());
         QCOMPARE(lose->label(), QuitGuard::signOutAnywayText());
         rig.click(lose);
         QTRY_VERIFY(!rig.c->user());
+    }
+
+    // What Ana typed into a document whose tab she closed is refused once Ben takes the share back
+    // (as the server does it), and kept on this device. She signs out (nothing only memory holds:
+    // no question) and signs in again on the card: the kept draft is said again, its text to copy,
+    // and Settings → Sync still offers it. Ben signing in on the same device is told nothing of it,
+    // and Ana, signing in after him, is told again.
+    void aKeptDraftIsShownAfterTheNextSignInToItsAccount() {
+        const QString typed = QStringLiteral("<p>x!</p>");
+        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+        documentRow["userId"] = "u2";
+        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        WorkspaceTabNavigator &tabs = rig.frame->tabs();
+        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
+        const int uid = tabs.tabs().activeUid();
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        rig.typeInto(*reader->editor(), QStringLiteral("!"));
+        detach(reader->editor()->flush());
+        QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
+        QTRY_VERIFY(!reader->editor()->hasUnpersisted());
+        auto *close = reader->findChild<MvIconButton *>(QStringLiteral("document-close"));
+        QVERIFY(close);
+        QTRY_VERIFY(close->isEnabled());
+        rig.click(close);
+        QTRY_VERIFY(!tabs.tabs().byUid(uid));
+        shares.removeShare(false);
+        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
+        rig.content.clock.advance(std::chrono::seconds(1));
+        QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
+        const QString keptId = rig.c->keptDrafts().front().id;
+        const QString notice = QStringLiteral("Couldn't save what you typed in “Doc”: it no longer exists. It's kept in Settings → Sync.");
+        MvToast *refused = nullptr;
+        QTRY_VERIFY((refused = MvToast::current(rig.window.get())) && refused->message() == notice);
+        const QPointer<MvToast> first = refused;
+
+        const auto signOutAndIn = [&](const QString &email) {
+            rig.signOutFromAccountMenu();
+            QVERIFY(!rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel")));
+            QTRY_VERIFY(!rig.c->user());
+            rig.signInOnCard(email);
+            rig.shell.advance(std::chrono::milliseconds(400));
+        };
+        signOutAndIn(QStringLiteral("ana@example.com"));
+        if (QTest::currentTestFailed()) return;
+        MvToast *toast = nullptr;
+        QTRY_VERIFY((toast = MvToast::current(rig.window.get())) && toast != first && toast->hasAction());
+        QCOMPARE(toast->message(), notice);
+        QGuiApplication::clipboard()->clear();
+        auto *copy = toast->findChild<MvButton *>();
+        QVERIFY(copy);
+        rig.click(copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), typed);
+        QCOMPARE(int(rig.c->keptDrafts().size()), 1);
+        rig.frame->tabs().reviewActions();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        MvButton *offered = nullptr;
+        QTRY_VERIFY((offered = rig.window->findChild<MvButton *>(QStringLiteral("kept-copy-") + keptId)) && offered->isVisible());
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_Escape);
+        rig.shell.advance(std::chrono::milliseconds(600));
+
+        signOutAndIn(QStringLiteral("ben@example.com"));
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(rig.c->keptDrafts().empty());
+        QVERIFY(!rig.c->hasKeptDraftNotices());
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(!MvToast::current(rig.window.get()) || MvToast::current(rig.window.get())->message() != notice);
+
+        signOutAndIn(QStringLiteral("ana@example.com"));
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY((toast = MvToast::current(rig.window.get())) && toast->message() == notice);
     }
 
     // Ana edits Ben's task in the task form ("Edit task" in its detail) when Ben takes back the
