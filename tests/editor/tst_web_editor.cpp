@@ -647,28 +647,40 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("<em>")), 5000);
     }
 
-    // Typing that never pauses for a quarter second (a key every 100 ms for three seconds) is still
-    // handed over while it goes on (at least every second and a half, as the native editor does);
-    // the last keys come once it stops.
+    // Typing that never pauses for a quarter second (a key about every 100 ms) is still handed over
+    // while it goes on (at least every second and a half, as the native editor does); the last keys
+    // come once it stops. A hand-over counts only when the page had the next key less than a quarter
+    // second after the last one it holds: keys a loaded machine delivers late leave a pause, after
+    // which a page that waits only for pauses hands over too.
     void continuousTypingIsHandedOverAsItGoesOn() {
         AppWindow w;
         QVERIFY(w.frame);
         auto page = w.page(QStringLiteral("<p>start</p>"));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        // When the page had each key, by its own clock.
+        page->host->runPageScriptForTest(QStringLiteral(
+            "window.__keyTimes=[];document.addEventListener('keydown',function(){window.__keyTimes.push(performance.now());},true);"));
+        const qsizetype before = page->changes.size();
+        const auto handedWhileTyping = [&] {
+            const QVariantList times = page->host->evaluateForTest(QStringLiteral("window.__keyTimes")).toList();
+            for (qsizetype i = before; i < page->changes.size(); ++i) {
+                // The keys this hand-over holds, and how soon the next one came.
+                const qsizetype held = page->changes.at(i).count(u'k');
+                if (held > 0 && held < times.size() && times.at(held).toDouble() - times.at(held - 1).toDouble() < 240)
+                    return true;
+            }
+            return false;
+        };
         QElapsedTimer typing;
         typing.start();
-        QList<qint64> handedAt;
-        qsizetype seen = page->changes.size();
-        while (typing.elapsed() < 3000) {
+        bool handed = false;
+        for (int key = 1; typing.elapsed() < 15000 && !handed; ++key) {
             w.type(QStringLiteral("k"));
             QTest::qWait(100);
-            if (page->changes.size() > seen) {
-                seen = page->changes.size();
-                handedAt << typing.elapsed();
-            }
+            if (key % 5 == 0) handed = handedWhileTyping();
         }
-        QVERIFY2(!handedAt.isEmpty(), "nothing was handed over while the typing went on");
+        QVERIFY2(handed, "nothing was handed over while the keys kept coming");
         const QString typed = pageHtml(*page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last() == typed, 5000);
     }
@@ -1410,10 +1422,13 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         } else {
             shares.removeShare(task);
             QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
+            // The refresh the event asks for takes the item away while Ana is still typing.
+            rig.content.clock.advance(std::chrono::seconds(1));
+            QTRY_VERIFY((task ? rig.c->tasks().empty() : rig.c->documents().empty()) && !rig.c->refreshing());
         }
         QTRY_VERIFY(!editor->showsEditor());
         // The user goes on typing for a moment, into the screen as it was.
-        QVERIFY(hostShown());
+        QVERIFY(hostShown() && editor->isVisible());
         for (const char key : {'c', 'd'}) QTest::keyClick(window, key);
         if (!web) detach(editor->flush());
         QTRY_VERIFY_WITH_TIMEOUT(session->currentHtml().contains(QStringLiteral("startabcd")), 10000);
