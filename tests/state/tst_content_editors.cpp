@@ -1050,8 +1050,9 @@ private slots:
 
     // Ana edits Ben's task in the task form ("Edit task" in its detail) when Ben takes back the
     // share of its group, as the server does it: the form keeps her title and description,
-    // read-only, with Copy draft and Discard draft; Escape and Cancel leave it open and say why.
-    // Copied, the texts stay shown and the form closes; discarded (it asks first), the form says
+    // read-only, with Copy draft and Discard draft; Escape and Cancel leave it open and say why, and
+    // quitting or signing out would ask about it, the task named as it was. Copied, the texts stay
+    // shown, nothing is asked about and the form closes; discarded (it asks first), the form says
     // the task is gone.
     void editTaskKeepsWhatWasTypedWhenTheTaskGoes_data() {
         QTest::addColumn<bool>("copy");
@@ -1064,7 +1065,7 @@ private slots:
                            {"title", "Plan"},  {"status", "pending"}, {"description", "Short"},
                            {"updatedAt", "2026-01-01T00:00:00.000Z"}};
         BenShares shares(taskRow, editorsDocumentJson(QStringLiteral("<p>x</p>"), 3));
-        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); }, true);
         shares.serve(rig.content, *rig.c);
         QPointer<QWidget> detail = rig.openSurface(QStringLiteral("task detail"));
         QVERIFY(detail);
@@ -1098,6 +1099,10 @@ private slots:
         QCOMPARE(title->text(), QStringLiteral("Plan launch"));
         QCOMPARE(description->text(), QStringLiteral("Short note"));
         QVERIFY(!form->findChild<QWidget *>(QStringLiteral("task-form-unavailable"))->isVisible());
+        const UnsavedWork &unsaved = rig.shell.context->unsavedWork();
+        QCOMPARE(QuitGuard::questionText(unsaved.held()),
+                 QStringLiteral("These are no longer available to you, so what you typed in them exists only in memory: "
+                                "“Plan”. Cancel to copy them."));
         // Leaving is refused with what to do.
         QTest::keyClick(rig.window->windowHandle(), Qt::Key_Escape);
         rig.shell.advance(std::chrono::milliseconds(400));
@@ -1112,6 +1117,7 @@ private slots:
             rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-copy-draft")));
             QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Plan launch\n\nShort note"));
             QCOMPARE(title->text(), QStringLiteral("Plan launch"));
+            QVERIFY(unsaved.held().isEmpty());
             rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-cancel")));
             rig.shell.advance(std::chrono::milliseconds(600));
             QTRY_VERIFY(!form || !form->isVisible());
@@ -1125,6 +1131,7 @@ private slots:
         rig.shell.advance(std::chrono::milliseconds(400));
         QTRY_VERIFY(form->findChild<QWidget *>(QStringLiteral("task-form-unavailable"))->isVisible());
         QVERIFY(!form->holdsStrandedText());
+        QVERIFY(unsaved.held().isEmpty());
         rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-unavailable-close")));
         rig.shell.advance(std::chrono::milliseconds(600));
         QTRY_VERIFY(!form || !form->isVisible());

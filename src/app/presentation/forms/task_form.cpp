@@ -4,6 +4,8 @@
 #include "app/editor/resource_editor.h"
 #include "app/models/task_draft.h"
 #include "app/presentation/forms/form_parts.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/state/unsaved_work.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_bare_scroll.h"
@@ -125,6 +127,8 @@ TaskForm::TaskForm(TaskFormOptions options, QWidget *parent)
         m_sprintId = m_options.sprintId;
     }
     m_createStatus = m_options.status;
+    if (m_options.task)
+        m_lastTitle = m_options.task->title();
     build();
     if (m_controller)
         connect(m_controller, &ZidurezController::changed, this, &TaskForm::refresh);
@@ -133,7 +137,27 @@ TaskForm::TaskForm(TaskFormOptions options, QWidget *parent)
         detach(loadCandidates());
 }
 
-TaskForm::~TaskForm() = default;
+TaskForm::~TaskForm() {
+    if (m_heldIn)
+        m_heldIn->unsavedWork().unregister(this);
+}
+
+void TaskForm::followHeldText() {
+    // Quitting and signing out ask about it as they do about an editor's stranded draft, until it is
+    // copied, discarded or the task is back.
+    if (!m_closed && holdsStrandedText() && !m_strandedCopied) {
+        if (!m_heldIn)
+            m_heldIn = AppContext::of(this);
+        if (!m_heldIn)
+            return;
+        QPointer<TaskForm> self(this);
+        m_heldIn->unsavedWork().registerOwner(
+            this, [self] { return self ? self->m_lastTitle : QString(); }, [] { return UnsavedWork::Reason::itemGone; });
+    } else if (m_heldIn) {
+        m_heldIn->unsavedWork().unregister(this);
+        m_heldIn = nullptr;
+    }
+}
 
 TaskWindowMirror *TaskForm::mirror() const { return qobject_cast<TaskWindowMirror *>(m_controller.data()); }
 
@@ -546,6 +570,9 @@ void TaskForm::refresh() {
         m_strandedCopied = false;
         m_strandedDiscarded = false;
     }
+    if (const std::optional<TaskItem> task = currentTask(); task && !task->title().trimmed().isEmpty())
+        m_lastTitle = task->title();
+    followHeldText();
     m_content->setVisible(!unavailable || stranded);
     m_unavailable->setVisible(unavailable && !stranded);
     m_stranded->setVisible(stranded);
@@ -798,6 +825,7 @@ void TaskForm::copyStrandedText() {
         clipboard->setText(parts.join(QStringLiteral("\n\n")));
     // Still shown until the form closes or it is discarded: the copy may not be the last word.
     m_strandedCopied = true;
+    followHeldText();
 }
 
 QCoro::Task<> TaskForm::discardStrandedText() {

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace zidurez {
 
+class AppContext;
 class MvButton;
 class MvMultiCombobox;
 class MvSelect;
@@ -120,6 +121,8 @@ private:
     bool savingTask() const;
     // The title or the description differ from what the form opened with.
     bool typedTextChanged() const;
+    // Registers the held typing with the work only memory holds, or takes it off.
+    void followHeldText();
     double fieldWidth() const;
     QCoro::Task<> loadCandidates();
     QCoro::Task<> runSave();
@@ -143,6 +146,10 @@ private:
     bool m_strandedCopied = false;
     bool m_strandedDiscarded = false;
     bool m_guardInstalled = false;
+    // The task's title while the workspace held it: the held typing is named by it.
+    QString m_lastTitle;
+    // Where the held typing is registered, while it is.
+    QPointer<AppContext> m_heldIn;
 
     QWidget *m_content = nullptr;
     QWidget *m_unavailable = nullptr;
