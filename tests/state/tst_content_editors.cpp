@@ -122,6 +122,39 @@ Json editorsDocumentJson(const QString &content, qint64 revision) {
                 {"linkedGroupIds", Json::array()}};
 }
 
+// Ben's document "d1" ("Doc", content "<p>x</p>"), shared with Ana on its own, beside a task of his.
+BenShares bensDocument() {
+    Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+    documentRow["userId"] = "u2";
+    return BenShares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+}
+
+// Ana types "!" into that document in its tab, and the tab closes once the typing is stored on this
+// device; Ben takes the document's share back, as the server does it: the server refuses the write
+// and what she typed is kept.
+void keepRefusedTyping(ContentWindow &rig, BenShares &shares) {
+    WorkspaceTabNavigator &tabs = rig.frame->tabs();
+    QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
+    const int uid = tabs.tabs().activeUid();
+    QVERIFY(reader);
+    QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+    rig.typeInto(*reader->editor(), QStringLiteral("!"));
+    detach(reader->editor()->flush());
+    QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
+    QTRY_VERIFY(!reader->editor()->hasUnpersisted());
+    // Stored on this device, the tab may close.
+    auto *close = reader->findChild<MvIconButton *>(QStringLiteral("document-close"));
+    QVERIFY(close);
+    QTRY_VERIFY(close->isEnabled());
+    rig.click(close);
+    QTRY_VERIFY(!tabs.tabs().byUid(uid));
+    QVERIFY(rig.c->queue()->unsentContent(PendingKind::document, QStringLiteral("d1")));
+    shares.removeShare(false);
+    QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
+    rig.content.clock.advance(std::chrono::seconds(1));
+    QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
+}
+
 } // namespace
 
 class TestContentEditors : public QObject {
@@ -928,9 +961,7 @@ private slots:
     // the document named as it was and the reason that holds, Cancel first: Return keeps the
     // session, the tab and the draft. "Sign out and lose them" signs out.
     void signingOutAsksWhileADraftCannotBeSaved() {
-        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
-        documentRow["userId"] = "u2";
-        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+        BenShares shares = bensDocument();
         ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); }, true);
         shares.serve(rig.content, *rig.c);
         QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
@@ -982,29 +1013,11 @@ private slots:
     // and Ana, signing in after him, is told again.
     void aKeptDraftIsShownAfterTheNextSignInToItsAccount() {
         const QString typed = QStringLiteral("<p>x!</p>");
-        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
-        documentRow["userId"] = "u2";
-        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+        BenShares shares = bensDocument();
         ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
         shares.serve(rig.content, *rig.c);
-        WorkspaceTabNavigator &tabs = rig.frame->tabs();
-        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
-        const int uid = tabs.tabs().activeUid();
-        QVERIFY(reader);
-        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
-        rig.typeInto(*reader->editor(), QStringLiteral("!"));
-        detach(reader->editor()->flush());
-        QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
-        QTRY_VERIFY(!reader->editor()->hasUnpersisted());
-        auto *close = reader->findChild<MvIconButton *>(QStringLiteral("document-close"));
-        QVERIFY(close);
-        QTRY_VERIFY(close->isEnabled());
-        rig.click(close);
-        QTRY_VERIFY(!tabs.tabs().byUid(uid));
-        shares.removeShare(false);
-        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
-        rig.content.clock.advance(std::chrono::seconds(1));
-        QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
+        keepRefusedTyping(rig, shares);
+        if (QTest::currentTestFailed()) return;
         const QString keptId = rig.c->keptDrafts().front().id;
         const QString notice = QStringLiteral("Couldn't save what you typed in “Doc”: it no longer exists. It's kept in Settings → Sync.");
         MvToast *refused = nullptr;
@@ -1140,9 +1153,7 @@ private slots:
     // A document Ana created in another session arrives over the realtime link: opened at once,
     // without a refresh, its content is edited, not read.
     void aDocumentMadeElsewhereOpensEditable() {
-        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
-        documentRow["userId"] = "u2";
-        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+        BenShares shares = bensDocument();
         ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
         shares.serve(rig.content, *rig.c);
         const Json made{{"id", "d2"},          {"userId", "u1"},     {"title", "Fresh"},
@@ -1213,32 +1224,11 @@ private slots:
     // changes." while it is kept; after a restart it is still there, until it is discarded.
     void refusedTypingIsKeptAcrossARestart() {
         const QString typed = QStringLiteral("<p>x!</p>");
-        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
-        documentRow["userId"] = "u2";
-        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+        BenShares shares = bensDocument();
         ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
         shares.serve(rig.content, *rig.c);
-        WorkspaceTabNavigator &tabs = rig.frame->tabs();
-        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
-        const int uid = tabs.tabs().activeUid();
-        QVERIFY(reader);
-        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
-        rig.typeInto(*reader->editor(), QStringLiteral("!"));
-        detach(reader->editor()->flush());
-        QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
-        QTRY_VERIFY(!reader->editor()->hasUnpersisted());
-        // Stored on this device, the tab may close.
-        auto *close = reader->findChild<MvIconButton *>(QStringLiteral("document-close"));
-        QVERIFY(close);
-        QTRY_VERIFY(close->isEnabled());
-        rig.click(close);
-        QTRY_VERIFY(!tabs.tabs().byUid(uid));
-        QVERIFY(rig.c->queue()->unsentContent(PendingKind::document, QStringLiteral("d1")));
-
-        shares.removeShare(false);
-        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
-        rig.content.clock.advance(std::chrono::seconds(1));
-        QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
+        keepRefusedTyping(rig, shares);
+        if (QTest::currentTestFailed()) return;
         const QString keptId = rig.c->keptDrafts().front().id;
         QVERIFY(rig.c->queue()->operations().empty());
         QGuiApplication::clipboard()->clear();
