@@ -1275,6 +1275,8 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), event);
         rig.content.clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY_WITH_TIMEOUT(editor && editor->strandedDraft(), 10000);
+        // The page still has the keyboard: it gives way once Ana's pause is over.
+        rig.shell.advance(std::chrono::milliseconds(ResourceEditor::kTypingPauseMs + 100));
         QVERIFY(screen);
         const QString draft = editor->session()->currentHtml();
         QVERIFY2(draft.contains(QStringLiteral("startqzx")), qPrintable(draft));

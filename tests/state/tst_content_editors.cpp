@@ -1006,6 +1006,52 @@ private slots:
         QTRY_VERIFY(!rig.c->user());
     }
 
+    // Ben deletes his document while Ana is still typing into its tab (the native editor holds her
+    // last key until she pauses), and the server then refuses the save it was holding back: the tab
+    // offers everything she typed once she pauses, and no toast says it is kept in Settings → Sync
+    // as well.
+    void aSaveRefusedWhileTypingIsHeldIsOfferedWhereItWasTyped() {
+        BenShares shares = bensDocument();
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        QPointer<ResourceEditor> editor = reader->editor();
+        rig.typeInto(*editor, QStringLiteral("!"));
+        detach(editor->flush());
+        QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
+        QTRY_VERIFY(!editor->hasUnpersisted());
+        QTest::keyClick(rig.window->windowHandle(), '?');
+        QVERIFY(editor->session()->hostDirty());
+        rig.content.clock.advance(std::chrono::seconds(5));
+        shares.deleteDocument();
+        QTRY_VERIFY(rig.c->documents().empty());
+        // The queue tries the held save again; the server refuses it and what it held is kept.
+        for (int i = 0; i < 60 && rig.c->keptDrafts().empty(); ++i) {
+            rig.content.clock.advance(std::chrono::milliseconds(500));
+            QTest::qWait(10);
+        }
+        QVERIFY(!rig.c->keptDrafts().empty());
+        QVERIFY(editor && editor->typingHeld());
+        // The toast that would name it, if one is shown.
+        const auto keptToast = [&] {
+            const MvToast *toast = MvToast::current(rig.window.get());
+            return toast && toast->message().startsWith(QStringLiteral("Couldn't save what you typed")) ? toast->message()
+                                                                                                     : QString();
+        };
+        rig.shell.advance(std::chrono::milliseconds(100));
+        QVERIFY2(keptToast().isEmpty(), qPrintable(keptToast()));
+        // Her pause: the tab's card offers all of it.
+        detach(editor->flush());
+        rig.shell.advance(std::chrono::milliseconds(ResourceEditor::kTypingPauseMs + 200));
+        MvButton *copy = nullptr;
+        QTRY_VERIFY((copy = reader->findChild<MvButton *>(QStringLiteral("document-unavailable-copy-draft"))) && copy->isVisible());
+        QVERIFY2(keptToast().isEmpty(), qPrintable(keptToast()));
+        rig.click(copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<p>x!?</p>"));
+    }
+
     // What Ana typed into a document whose tab she closed is refused once Ben takes the share back
     // (as the server does it), and kept on this device. She signs out (nothing only memory holds:
     // no question) and signs in again on the card: the kept draft is said again, its text to copy,

@@ -217,6 +217,8 @@ private:
     // Once the loss is confirmed, the session takes this content's unsent writes back from the
     // queue (where they could only be refused) and holds them as its stranded draft.
     void takeBackUnsent(bool found);
+    // The keys keep going to this editor until the user pauses (typingHeld()).
+    void holdTyping();
     void startSession();
     void restart();
     // Quitting waits for what the session holds: the engine's flush asks this editor, once it has
@@ -263,6 +265,8 @@ private:
     bool m_lastCanEdit = false;
     bool m_stranded = false;
     bool m_typingHeld = false;
+    // What the refresh under way decided of typingHeld().
+    bool m_holdingTyping = false;
     // The stranded draft was put on the clipboard: it is still offered, but holds nothing open.
     bool m_strandedCopied = false;
     // This session took its unsent writes back since the right was last there.

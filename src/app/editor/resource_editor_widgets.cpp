@@ -342,6 +342,14 @@ void ResourceEditor::takeBackUnsent(bool found) {
     detach(withdrawUnsentContent(queue, kind, id));
 }
 
+void ResourceEditor::holdTyping() {
+    m_holdingTyping = true;
+    // What the server refused of this item meanwhile is offered here once the user pauses, with
+    // everything typed since: no toast names it too (nor says it is kept elsewhere).
+    if (ZidurezController *c = m_options.controller; c && m_session)
+        c->dropKeptDraftNotices(pendingKindOf(m_kind), m_session->resourceId());
+}
+
 bool ResourceEditor::holdsUnsentDraft() const {
     // Once taken back, the session alone holds it: a save still on its way is left to its answer.
     if (hasUnpersisted() || m_tookBack) return hasUnpersisted();
@@ -675,10 +683,13 @@ void ResourceEditor::refresh() {
     const bool wasStranded = m_stranded;
     const bool wasHeld = m_typingHeld;
     m_stranded = false;
-    m_typingHeld = false;
+    // Settled only once this refresh is through: a screen asked while it runs (its typing handed
+    // over as the editor is set aside) sees the editor as it last was.
+    m_holdingTyping = false;
     // The screen around the editor offers the stranded draft where the editor is not shown, and
     // keeps the editor in view while it is being typed into.
     const auto announce = [this, wasStranded, wasHeld] {
+        m_typingHeld = m_holdingTyping;
         if (!m_stranded) m_strandedCopied = false;
         if (m_stranded != wasStranded) emit strandedChanged(m_stranded);
         if (m_typingHeld != wasHeld) emit typingHeldChanged(m_typingHeld);
@@ -696,7 +707,7 @@ void ResourceEditor::refresh() {
         // Gone while it is being typed into, in this account session: the keys keep going to the
         // draft until the user pauses, as they do when a conflict or a lost right comes.
         if (m_session && c && c->user() && m_session->epoch() == c->sessionEpoch() && holdWhileTyped(hostKey)) {
-            m_typingHeld = true;
+            holdTyping();
             refreshStatus(false);
             m_refreshing = false;
             announce();
@@ -773,7 +784,7 @@ void ResourceEditor::refresh() {
     } else if (holdWhileTyped(hostKey)) {
         // Typed into until now: the keys keep going to the draft (the notice above says why the
         // editor is about to go); it gives way at the user's next pause.
-        m_typingHeld = true;
+        holdTyping();
     } else if (m_webHost && m_contentKey == QStringLiteral("web:") + hostKey && (m_session->hostDirty() || m_replacing)) {
         // As below: the page keeps its typing until its flush is through.
         m_webHost->setEnabled(false);
