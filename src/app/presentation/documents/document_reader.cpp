@@ -146,6 +146,7 @@ void DocumentReader::build() {
     m_unavailable->setObjectName(QStringLiteral("document-unavailable"));
     m_unavailable->setTone(MvTone::violet);
     m_unavailable->setMaxWidth(420);
+    m_unavailable->setBodyText(tr("This document is no longer available."));
     auto *unavailableClose = new MvButton(tr("Close"));
     unavailableClose->setObjectName(QStringLiteral("document-unavailable-close"));
     unavailableClose->setVariant(MvButtonVariant::ghost);
@@ -421,7 +422,9 @@ void DocumentReader::refreshUnavailable() {
     if (stranded == m_unavailableStranded) return;
     m_unavailableStranded = stranded;
     QPointer<DocumentReader> self(this);
-    fillUnavailableCard(m_unavailable, m_editor, QStringLiteral("document-unavailable-"), QString(), tr("Close"), [self] {
+    // The card says why it stands there also once a stranded draft it offered is copied or gone.
+    fillUnavailableCard(m_unavailable, m_editor, QStringLiteral("document-unavailable-"),
+                        tr("This document is no longer available."), tr("Close"), [self] {
         if (self) self->close();
     });
 }

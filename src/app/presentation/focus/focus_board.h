@@ -63,6 +63,8 @@ public:
     bool compact() const;
     bool wide() const;
     bool sidebarShown() const;
+    // The sidebar's width at the interface scale in force.
+    double sidebarWidth() const;
     int compactColumn() const { return m_compactColumn; }
     void setCompactColumn(int index);
 

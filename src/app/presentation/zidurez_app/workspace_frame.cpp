@@ -116,7 +116,9 @@ public:
     {
         m_top = top;
         m_bottom = bottom;
-        MvTopInset::attach(this, top, bottom);
+        MvTopInset *inset = MvTopInset::attach(this, top, bottom);
+        // The floating buttons' side room comes after the insets, and changes with the buttons.
+        if (!std::exchange(m_insetWatched, true)) connect(inset, &MvTopInset::changed, this, [this] { relayout(); });
         relayout();
     }
 
@@ -132,7 +134,7 @@ protected:
 private:
     void relayout()
     {
-        const QMarginsF padding = MvPageBody::paddingFor(width(), m_top, m_bottom);
+        const QMarginsF padding = MvTopInset::clearOfSides(this, MvPageBody::paddingFor(width(), m_top, m_bottom));
         const QSize hint = m_title->sizeHint();
         m_title->setGeometry(int(padding.left()), int(padding.top()), std::max(0, int(width() - padding.left() - padding.right())),
                              hint.height());
@@ -141,6 +143,7 @@ private:
     int m_view;
     double m_top = 0;
     double m_bottom = 0;
+    bool m_insetWatched = false;
     MvTextLabel *m_title = nullptr;
 };
 
