@@ -783,8 +783,10 @@ private slots:
         QTRY_VERIFY(guard.canClose());
         QVERIFY(!editor->hasUnpersisted());
         QVERIFY(editor->closeGuard()->canClose());
+        // A copied draft stays offered (Discard still asks before it goes).
+        if (loss == u"deleted" && copy) QVERIFY(reader->findChild<MvButton *>(prefix + QStringLiteral("copy-draft")));
         // With the draft gone the card still says why it stands there, and offers Close alone.
-        if (loss == u"deleted") {
+        if (loss == u"deleted" && !copy) {
             QTRY_VERIFY(cardMessage() && !reader->findChild<MvButton *>(prefix + QStringLiteral("copy-draft")));
             QCOMPARE(cardMessage()->text(), QStringLiteral("This document is no longer available."));
             QVERIFY(reader->findChild<MvButton *>(prefix + QStringLiteral("close")));
