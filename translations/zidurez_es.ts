@@ -11690,6 +11690,34 @@
         <source>Quit and lose them</source>
         <translation>Salir y perderlos</translation>
     </message>
+    <message>
+        <source>These couldn&apos;t be saved on this device and exist only in memory: %1.</source>
+        <translation>No se pudieron guardar en este dispositivo y solo están en memoria: %1.</translation>
+    </message>
+    <message>
+        <source>You can no longer edit these, so what you typed in them exists only in memory: %1.</source>
+        <translation>Ya no puedes editarlos, así que lo que escribiste en ellos solo está en memoria: %1.</translation>
+    </message>
+    <message>
+        <source>These are no longer available to you, so what you typed in them exists only in memory: %1.</source>
+        <translation>Ya no están disponibles para ti, así que lo que escribiste en ellos solo está en memoria: %1.</translation>
+    </message>
+    <message>
+        <source>Cancel to copy them.</source>
+        <translation>Cancela para copiarlos.</translation>
+    </message>
+    <message>
+        <source>Cancel to copy them or to try saving them again.</source>
+        <translation>Cancela para copiarlos o para volver a intentar guardarlos.</translation>
+    </message>
+    <message>
+        <source>Sign out and lose unsaved changes?</source>
+        <translation>¿Cerrar sesión y perder los cambios sin guardar?</translation>
+    </message>
+    <message>
+        <source>Sign out and lose them</source>
+        <translation>Cerrar sesión y perderlos</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::ResourceEditor</name>
@@ -12815,6 +12843,10 @@
     <message>
         <source>Use a valid date in YYYY-MM-DD format.</source>
         <translation>Usa una fecha válida con formato AAAA-MM-DD.</translation>
+    </message>
+    <message>
+        <source>This draft can no longer be saved here. Copy it or discard it before closing.</source>
+        <translation>Este borrador ya no se puede guardar aquí. Cópialo o descártalo antes de cerrar.</translation>
     </message>
 </context>
 <context>

@@ -536,6 +536,12 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QVERIFY2(chips[0].endsWith(QStringLiteral("Sprint nine")), qPrintable(text));
         QVERIFY2(chips[1].endsWith(QStringLiteral("Old stuff")), qPrintable(text));
         QVERIFY2(chips[2].endsWith(QStringLiteral("Launch now")), qPrintable(text));
+        // Each looks like a chip (its own background and rounded corners), not like the text around it.
+        const QString looks = page->host->evaluateForTest(QStringLiteral(
+            "[...document.querySelectorAll('.mention-chip')].map(function(c){var s=getComputedStyle(c);"
+            "return s.backgroundColor+';'+s.borderTopLeftRadius;}).join('|')")).toString();
+        for (const QString &look : looks.split(u'|'))
+            QVERIFY2(!look.startsWith(QStringLiteral("rgba(0, 0, 0, 0)")) && !look.endsWith(QStringLiteral(";0px")), qPrintable(looks));
         QVERIFY(!page->host->lastProjection().contains(QStringLiteral("Not named in the text")));
     }
 
@@ -645,6 +651,85 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("<strong>startabc</strong>")), 5000);
         pressOn("italic", Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("<em>")), 5000);
+    }
+
+    // Typing that never pauses for a quarter second (a key about every 100 ms) is still handed over
+    // while it goes on (at least every second and a half, as the native editor does); the last keys
+    // come once it stops. A hand-over counts only when the page had the next key less than a quarter
+    // second after the last one it holds: keys a loaded machine delivers late leave a pause, after
+    // which a page that waits only for pauses hands over too.
+    void continuousTypingIsHandedOverAsItGoesOn() {
+        AppWindow w;
+        QVERIFY(w.frame);
+        auto page = w.page(QStringLiteral("<p>start</p>"));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        // When the page had each key, by its own clock.
+        page->host->runPageScriptForTest(QStringLiteral(
+            "window.__keyTimes=[];document.addEventListener('keydown',function(){window.__keyTimes.push(performance.now());},true);"));
+        const qsizetype before = page->changes.size();
+        const auto handedWhileTyping = [&] {
+            const QVariantList times = page->host->evaluateForTest(QStringLiteral("window.__keyTimes")).toList();
+            for (qsizetype i = before; i < page->changes.size(); ++i) {
+                // The keys this hand-over holds, and how soon the next one came.
+                const qsizetype held = page->changes.at(i).count(u'k');
+                if (held > 0 && held < times.size() && times.at(held).toDouble() - times.at(held - 1).toDouble() < 240)
+                    return true;
+            }
+            return false;
+        };
+        QElapsedTimer typing;
+        typing.start();
+        bool handed = false;
+        for (int key = 1; typing.elapsed() < 15000 && !handed; ++key) {
+            w.type(QStringLiteral("k"));
+            QTest::qWait(100);
+            if (key % 5 == 0) handed = handedWhileTyping();
+        }
+        QVERIFY2(handed, "nothing was handed over while the keys kept coming");
+        const QString typed = pageHtml(*page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last() == typed, 5000);
+    }
+
+    // A click under the only short paragraph, inside the page but outside the text, puts the caret
+    // at the end of the text: the next keys are typed there.
+    void aClickUnderTheTextPutsTheCaretAtItsEnd() {
+        AppWindow w;
+        QVERIFY(w.frame);
+        auto page = w.page(QStringLiteral("<p>one</p><p>two</p>"));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        page->host->runPageScriptForTest(
+            QStringLiteral("(function(){var e=document.querySelector('.ProseMirror').editor;e.commands.setTextSelection(2);e.commands.blur();})()"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->host->evaluateForTest(kPageFocused).toBool(), 5000);
+        const QRectF text = pageRect(*page, QStringLiteral(".ProseMirror"));
+        QVERIFY(!text.isEmpty());
+        w.clickPage(*page, QPointF(text.left() + 20, text.bottom() + 40));
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 5000);
+        w.type(QStringLiteral("z"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("<p>twoz</p>")), 5000);
+    }
+
+    // A paste the page refuses (its text would pass the size limit) says so, and stays on the
+    // clipboard; a later paste the page takes clears the notice, and typing alone does not.
+    void aRefusedPasteNoticeGoesWithTheNextPaste() {
+        AppWindow w;
+        QVERIFY(w.frame);
+        auto page = w.page(QStringLiteral("<p>start</p>"));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        auto *huge = new QMimeData;
+        huge->setText(QString(SyntheticEditorBridge::kMaxHtmlLength + 10, u'a'));
+        w.paste(huge);
+        QTRY_COMPARE_WITH_TIMEOUT(page->host->status(), EditorStatus::pasteRejected, 10000);
+        w.type(QStringLiteral("q"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last().contains(QStringLiteral("startq")), 10000);
+        QCOMPARE(page->host->status(), EditorStatus::pasteRejected);
+        auto *small = new QMimeData;
+        small->setText(QStringLiteral("fits"));
+        w.paste(small);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last().contains(QStringLiteral("fits")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->host->status(), EditorStatus::ready, 5000);
     }
 
     // Ctrl+K asks for the address in the native editor's link dialog and the page links the
@@ -1115,11 +1200,13 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
 
     // The reader in a tab and the task detail in a dialog or a tab, in Ana's window over the
     // controller and the fake server, their content in the web editor: text typed through the
-    // window into the page goes to the write queue, whose save the server holds (503); Ben lowers
-    // her role to viewer, removes the share (the state played at once), or removes it as the server
-    // does ("removed": one "share:revoked" over the realtime link, the refresh without the item, 404
-    // for the held save). The screen keeps the typed text as a draft that can no longer be saved,
-    // and lets go once it is copied; the device keeps it as a kept draft.
+    // window into the page goes to the write queue, whose save the server holds (503); Ben changes
+    // what he shares, as the server plays it (one event over the realtime link, then the refresh
+    // and capability check, then the held save's answer): he makes her a viewer ("role lowered"),
+    // narrows the group's share to her own tasks or takes the document's own share back while his
+    // shared group still shows it ("unshared"), or takes the share back ("removed"). The screen
+    // keeps the typed text as a draft that can no longer be saved, and
+    // lets go once it is copied; the device keeps it as a kept draft.
     void typedTextSurvivesALostRight_data() {
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("loss");
@@ -1137,10 +1224,12 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QFETCH(QString, loss);
         const bool task = surface.startsWith(QLatin1String("task"));
         const bool tab = surface.endsWith(QLatin1String("tab"));
+        const bool unshared = loss == QLatin1String("unshared");
         // Ben's document and Ben's task in the group he shares with Ana.
-        const Json documentRow{{"id", "d1"},           {"userId", "u2"},   {"title", "Doc"},
-                               {"content", "<p>start</p>"}, {"contentRevision", 3}, {"updatedAt", "2026-02-01T00:00:00.000Z"},
-                               {"status", "draft"},    {"linkedGroupIds", Json::array()}};
+        Json documentRow{{"id", "d1"},           {"userId", "u2"},   {"title", "Doc"},
+                         {"content", "<p>start</p>"}, {"contentRevision", 3}, {"updatedAt", "2026-02-01T00:00:00.000Z"},
+                         {"status", "draft"},    {"linkedGroupIds", Json::array()}};
+        if (unshared && !task) documentRow["linkedGroupIds"] = Json::array({"g1"});
         const Json taskRow{{"id", "t1"},   {"userId", "u2"},      {"groupId", "g1"},
                            {"title", "T"}, {"status", "pending"}, {"content", "<p>start</p>"},
                            {"updatedAt", "2026-01-01T00:00:00.000Z"}};
@@ -1180,19 +1269,27 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QTRY_VERIFY_WITH_TIMEOUT(queuedAndSettled(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!editor->hasUnpersisted(), 10000);
 
-        if (loss == QLatin1String("removed")) {
-            shares.removeShare(task);
-            QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
-            rig.content.clock.advance(std::chrono::seconds(1));
+        QString event = QStringLiteral("share:revoked");
+        if (loss == QLatin1String("role lowered")) {
+            shares.lowerRole(task);
+            event = QStringLiteral("share:updated");
+        } else if (unshared && task) {
+            shares.narrowToOwnTasks();
+            event = QStringLiteral("share:updated");
         } else {
-            ContentRig::loseEditRightOf(*rig.c, task, loss == QLatin1String("unshared"));
+            shares.removeShare(task);
         }
+        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), event);
+        rig.content.clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY_WITH_TIMEOUT(editor && editor->strandedDraft(), 10000);
+        // The page still has the keyboard: it gives way once Ana's pause is over.
+        rig.shell.advance(std::chrono::milliseconds(ResourceEditor::kTypingPauseMs + 100));
         QVERIFY(screen);
         const QString draft = editor->session()->currentHtml();
         QVERIFY2(draft.contains(QStringLiteral("startqzx")), qPrintable(draft));
         if (tab) QVERIFY(tabs.guard(uid) && !tabs.guard(uid)->canClose());
-        const bool pageGone = loss != QLatin1String("role lowered");
+        // The document unshared on its own stays readable through the group.
+        const bool pageGone = loss != QLatin1String("role lowered") && !(unshared && !task);
         const QString copyKey = !pageGone ? QStringLiteral("editor-copy-draft")
                                 : task    ? QStringLiteral("task-detail-unavailable-copy-draft")
                                           : QStringLiteral("document-unavailable-copy-draft");
@@ -1242,59 +1339,148 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QVERIFY2(quitInTime, "the page handed every key over before the quit could start");
     }
 
-    // A conflict (the server refused the save as stale) or a lost right (the role lowered to
-    // viewer) takes the editor away while the user is typing: the keys typed in that moment go to
-    // the draft, not to the next button of the dialog, and the editor gives way at the next pause,
-    // keeping the keyboard in its place.
+    // A conflict (the server refused the save as stale), a lost right (Ben makes Ana a viewer), the
+    // document deleted or the share removed, each as the server plays it, takes the editor away
+    // while Ana is typing through her window: the keys typed in that moment go to the draft, not to
+    // the next button of the screen, and the editor gives way at the next pause, the keyboard in its
+    // place (the editor, or the card of the item that went), with everything typed to copy.
     void keysTypedAsTheNoticeComesBelongToTheDraft_data() {
-        QTest::addColumn<bool>("conflict");
-        QTest::newRow("conflict") << true;
-        QTest::newRow("role lowered") << false;
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<bool>("web");
+        const auto row = [](const char *surface, const char *loss, bool web) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(QLatin1String(surface), QLatin1String(loss),
+                                                                       web ? QStringLiteral("web") : QStringLiteral("native"))))
+                << QString::fromLatin1(surface) << QString::fromLatin1(loss) << web;
+        };
+        row("reader dialog", "conflict", true);
+        row("reader dialog", "role lowered", true);
+        for (const char *surface : {"reader dialog", "document tab"}) {
+            row(surface, "deleted", true);
+            row(surface, "removed", true);
+        }
+        row("task detail", "deleted", true);
+        row("task detail", "removed", true);
+        row("document tab", "deleted", false);
+        row("task detail", "removed", false);
     }
     void keysTypedAsTheNoticeComesBelongToTheDraft() {
         using namespace zidurez::test;
-        QFETCH(bool, conflict);
-        QuitRig rig(true);
-        ZidurezEditorHost *host = openWebReader(rig);
-        if (!host) QSKIP("The web engine gave no page here: no GPU or sandbox.");
-        DocumentReader *reader = rig.window->findChild<DocumentReader *>();
-        QPointer<ResourceEditor> editor = reader->editor();
+        QFETCH(QString, surface);
+        QFETCH(QString, loss);
+        QFETCH(bool, web);
+        const bool task = surface.startsWith(QLatin1String("task"));
+        const bool gone = loss == QLatin1String("deleted") || loss == QLatin1String("removed");
+        const Json documentRow{{"id", "d1"},           {"userId", "u2"},   {"title", "Doc"},
+                               {"content", "<p>start</p>"}, {"contentRevision", 3}, {"updatedAt", "2026-02-01T00:00:00.000Z"},
+                               {"status", "draft"},    {"linkedGroupIds", Json::array()}};
+        const Json taskRow{{"id", "t1"},   {"userId", "u2"},      {"groupId", "g1"},
+                           {"title", "T"}, {"status", "pending"}, {"content", "<p>start</p>"},
+                           {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+        BenShares shares(taskRow, documentRow);
+        ContentWindow rig(web, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        QPointer<QWidget> screen = rig.openSurface(surface);
+        QVERIFY(screen);
+        ResourceEditor *shown = nullptr;
+        QTRY_VERIFY((shown = ContentWindow::editorOf(screen)) && shown->showsEditor());
+        QPointer<ResourceEditor> editor = shown;
         QPointer<EditorSession> session = editor->session();
         QWindow *window = rig.window->windowHandle();
-        if (conflict)
-            rig.content.server.enqueueFor("PUT", "/api/documents/d1", failure(409, QStringLiteral("Changed")));
-        for (const char key : {'a', 'b'}) QTest::keyClick(window, key);
-        QTRY_VERIFY_WITH_TIMEOUT(session->currentHtml().contains(QStringLiteral("startab")), 10000);
-        if (conflict) {
-            QTRY_VERIFY_WITH_TIMEOUT(editor->conflictOperation(), 10000);
+        const auto hostShown = [&] {
+            return editor && (editor->host() || editor->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host")));
+        };
+        if (web) {
+            ZidurezEditorHost *host = nullptr;
+            QTRY_VERIFY((host = editor->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"))));
+            QElapsedTimer waited;
+            waited.start();
+            while (!host->isReady() && waited.elapsed() < 60000) QTest::qWait(50);
+            if (!host->isReady()) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+            rig.window->activateWindow();
+            (void)QTest::qWaitForWindowActive(rig.window.get(), 2000);
+            if (QWidget *view = host->findChild<QWidget *>(QStringLiteral("web-editor-view"))) view->setFocus();
+            host->runPageScriptForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.commands.focus('end')"));
+            QTRY_VERIFY_WITH_TIMEOUT(host->evaluateForTest(kPageFocused).toBool(), 10000);
+            for (const char key : {'a', 'b'}) QTest::keyClick(window, key);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty(), 10000);
-            rig.content.loseEditRight(false, false);
+            rig.window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+            NativeEditorHost *host = editor->host();
+            QVERIFY(host);
+            const qint64 id = host->editor().index().textIds().first();
+            host->editor().focusBlock(id, 5);
+            rig.shell.settle();
+            for (const char key : {'a', 'b'}) QTest::keyClick(window, key);
+            detach(editor->flush());
         }
-        QVERIFY(!editor->showsEditor());
-        // The user goes on typing for a moment.
+        const QByteArray path = task ? QByteArray("/api/tasks/t1") : QByteArray("/api/documents/d1");
+        if (loss == QLatin1String("conflict")) rig.content.server.enqueueFor("PUT", path, failure(409, QStringLiteral("Changed")));
+        QTRY_VERIFY_WITH_TIMEOUT(session->currentHtml().contains(QStringLiteral("startab")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(rig.content.server, "PUT", path).isEmpty(), 10000);
+        if (loss == QLatin1String("conflict")) {
+            QTRY_VERIFY_WITH_TIMEOUT(editor->conflictOperation(), 10000);
+        } else if (loss == QLatin1String("role lowered")) {
+            shares.lowerRole(task);
+            QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:updated"));
+        } else if (loss == QLatin1String("deleted")) {
+            // A while later (an event about the item within moments of this device's own write of
+            // it is taken for its echo).
+            rig.content.clock.advance(std::chrono::seconds(5));
+            if (task) shares.deleteTask();
+            else shares.deleteDocument();
+            QTRY_VERIFY(task ? rig.c->tasks().empty() : rig.c->documents().empty());
+        } else {
+            shares.removeShare(task);
+            QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
+            // The refresh the event asks for takes the item away while Ana is still typing.
+            rig.content.clock.advance(std::chrono::seconds(1));
+            QTRY_VERIFY((task ? rig.c->tasks().empty() : rig.c->documents().empty()) && !rig.c->refreshing());
+        }
+        QTRY_VERIFY(!editor->showsEditor());
+        // The user goes on typing for a moment, into the screen as it was.
+        QVERIFY(hostShown() && editor->isVisible());
         for (const char key : {'c', 'd'}) QTest::keyClick(window, key);
+        if (!web) detach(editor->flush());
         QTRY_VERIFY_WITH_TIMEOUT(session->currentHtml().contains(QStringLiteral("startabcd")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!session->hostDirty(), 10000);
-        // The pause: the editor gives way, the keyboard stays with it.
-        for (int i = 0; i < 20 && editor->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host")); ++i) {
+        // The refresh the event asks for and the pause: the editor gives way, the keyboard stays.
+        for (int i = 0; i < 30 && hostShown(); ++i) {
             rig.content.clock.advance(std::chrono::milliseconds(100));
+            rig.shell.advance(std::chrono::milliseconds(100));
             QTest::qWait(20);
         }
-        QTRY_VERIFY(!editor->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host")));
+        QTRY_VERIFY(!hostShown());
+        // By now the refresh the event asked for has run too: a screen whose item went shows its
+        // card once the refresh is through (its capability check included), not before.
+        rig.content.clock.advance(std::chrono::seconds(1));
+        rig.shell.settle();
+        const QString card = task ? QStringLiteral("task-detail-unavailable") : QStringLiteral("document-unavailable");
+        if (gone) {
+            QTRY_VERIFY(task ? rig.c->tasks().empty() : rig.c->documents().empty());
+            QWidget *shownCard = nullptr;
+            QTRY_VERIFY(screen && (shownCard = screen->findChild<QWidget *>(card)) && shownCard->isVisible());
+        }
+        rig.shell.settle();
         QWidget *focused = QApplication::focusWidget();
-        QVERIFY2(focused == editor.data(),
+        QVERIFY2(gone ? focused && focused->objectName() == card : focused == editor.data(),
                  focused ? qPrintable(focused->objectName() + u' ' + QString::fromLatin1(focused->metaObject()->className()))
                          : "nothing has the keyboard");
         QVERIFY2(session->currentHtml().contains(QStringLiteral("startabcd")), qPrintable(session->currentHtml()));
-        if (conflict) {
+        if (loss == QLatin1String("conflict")) {
             // The review's "Your saved draft" is what was typed to the end.
-            const Json draft = rig.content.controller->queue()->conflictDraft(*editor->conflictOperation());
+            const Json draft = rig.c->queue()->conflictDraft(*editor->conflictOperation());
             QVERIFY2(QString::fromStdString(draft.value("content", std::string())).contains(QStringLiteral("startabcd")),
                      draft.dump().c_str());
-        } else {
-            QTRY_VERIFY(editor->strandedDraft());
+            return;
         }
+        QTRY_VERIFY(editor->strandedDraft());
+        MvButton *copy = nullptr;
+        const QString copyKey = gone ? card + QStringLiteral("-copy-draft") : QStringLiteral("editor-copy-draft");
+        QTRY_VERIFY(screen && (copy = screen->findChild<MvButton *>(copyKey)) && copy->isVisible());
+        rig.click(copy);
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(QStringLiteral("startabcd")),
+                 qPrintable(QGuiApplication::clipboard()->text()));
     }
 
     void disposalHandsTypingOverFirst() {

@@ -23,13 +23,14 @@ namespace zidurez::test {
 
 class ShellRig {
 public:
-    explicit ShellRig(QStringList languages = {QStringLiteral("en")})
+    // `engine`: the engine the context belongs to, as the application's is; none by default.
+    explicit ShellRig(QStringList languages = {QStringLiteral("en")}, zengine::Engine *engine = nullptr)
     {
         AppContext::Options options;
         options.prefsRoot = dir.path();
         options.clock = &clock;
         options.systemLanguages = std::move(languages);
-        context = std::make_unique<AppContext>(nullptr, options);
+        context = std::make_unique<AppContext>(engine, options);
     }
     ~ShellRig() { context.reset(); }
 

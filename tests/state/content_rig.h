@@ -208,16 +208,24 @@ struct ContentRig {
 // What the server holds for Ana (the user) of what Ben ("u2") shares with her, as the independent
 // server does it: his task "t1" in his group "g1", shared as the group, and his document "d1", shared
 // on its own. It answers her full load, her capability check and the requests on those items; their
-// saves are held back (503) while shared. When Ben takes a share back, the server tells her with one
-// "share:revoked" event over the realtime link and nothing else: the items leave her workspace only
-// with the load the client then makes, and every request on them is answered 404. When he deletes
-// the document, she gets "document:deleted".
+// saves are held back (503) while she may edit them. When Ben changes a share, the server tells her
+// with one event over the realtime link and nothing else ("share:updated" for a new role or scope,
+// "share:revoked" when he takes it back): what changed reaches her workspace only with the load and
+// the capability check the client then makes. An item she no longer sees is answered 404, one she
+// may only read 403 on a save. When he deletes the document, she gets "document:deleted".
 struct BenShares {
     Json task;
     Json group;
     Json document;
     bool groupShared = true;
     bool documentShared = true;
+    // Her role on the group's share and on the document's.
+    QString groupRole = QStringLiteral("editor");
+    QString documentRole = QStringLiteral("editor");
+    // The group's share reaches only the tasks assigned to her (t1 is not).
+    bool ownTasksOnly = false;
+    // Ben deleted his task.
+    bool taskDeleted = false;
     // Saves get no answer at all rather than a 503.
     bool slow = false;
     FakeWebSocketServer ws;
@@ -258,9 +266,52 @@ struct BenShares {
                                    {"resourceType", task ? "group" : "document"}, {"resourceId", task ? "g1" : "d1"}});
     }
 
+    // Ben makes her a viewer of the group's share (`task`) or of the document's.
+    void lowerRole(bool task) {
+        (task ? groupRole : documentRole) = QStringLiteral("viewer");
+        send("share:updated", shareRow(task));
+    }
+
+    // Ben narrows the group's share to the tasks assigned to her: his task t1 leaves her sight.
+    void narrowToOwnTasks() {
+        ownTasksOnly = true;
+        send("share:updated", shareRow(true));
+    }
+
+    Json shareRow(bool task) const {
+        return Json{{"id", task ? "s-g1" : "s-d1"},
+                    {"ownerId", "u2"},
+                    {"granteeUserId", "u1"},
+                    {"granteeEmail", "ana@example.com"},
+                    {"resourceType", task ? "group" : "document"},
+                    {"resourceId", task ? "g1" : "d1"},
+                    {"status", "active"},
+                    {"role", (task ? groupRole : documentRole).toStdString()},
+                    {"viewOwnTasksOnly", task && ownTasksOnly},
+                    {"editOwnTasksOnly", false},
+                    {"updatedAt", "2026-03-01T00:00:00.000Z"}};
+    }
+
+    // What she sees of the task and of the document, and whether she may edit it.
+    bool taskVisible() const { return groupShared && !ownTasksOnly && !taskDeleted; }
+    bool documentVisible() const {
+        // A document linked to a group shared with her stays readable through it.
+        bool linked = false;
+        if (document.contains("linkedGroupIds") && document["linkedGroupIds"].is_array())
+            for (const Json &id : document["linkedGroupIds"]) linked = linked || id == "g1";
+        return documentShared || (linked && groupShared);
+    }
+    bool taskEditable() const { return taskVisible() && groupRole == QLatin1String("editor"); }
+    bool documentEditable() const { return documentShared && documentRole == QLatin1String("editor"); }
+
     void deleteDocument() {
         documentShared = false;
         send("document:deleted", Json{{"id", "d1"}});
+    }
+
+    void deleteTask() {
+        taskDeleted = true;
+        send("task:deleted", Json{{"id", task["id"]}});
     }
 
     void send(const char *name, const Json &data) {
@@ -268,19 +319,28 @@ struct BenShares {
             Json{{"event", name}, {"data", data}, {"actorOrigin", Json{{"kind", "human"}, {"userId", "u2"}}}})));
     }
 
-    Json capabilityOf(const Json &id, bool visible) const {
+    Json capabilityOf(const Json &id, bool visible, bool editable) const {
         if (!visible) return Json{{"id", id}, {"canRead", false}};
-        return Json{{"id", id}, {"canRead", true}, {"canEdit", true}, {"canComment", true}, {"canReadNotes", true},
-                    {"canAssign", true}, {"role", "editor"}};
+        return Json{{"id", id}, {"canRead", true}, {"canEdit", editable}, {"canComment", true}, {"canReadNotes", true},
+                    {"canAssign", editable}, {"role", editable ? "editor" : "viewer"}};
     }
 
     FakeResponse answer(const RecordedRequest &r) const {
         const QByteArray path = r.path();
         const auto list = [](bool shared, const Json &row) { return shared ? Json::array({row}) : Json::array(); };
-        if (path == "/api/auth/me") return ok(Json{{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}});
-        if (path == "/api/tasks") return ok(list(groupShared, task));
+        const Json ana{{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
+        // Ben may sign in on her device too: his session is told apart by its cookie.
+        const Json ben{{"id", "u2"}, {"name", "Ben"}, {"email", "ben@example.com"}};
+        if (path == "/api/auth/login") {
+            const Json body = bodyOf(r);
+            if (body.is_object() && body.value("email", Json()) == "ben@example.com")
+                return ok(ben).withCookie("token=t-ben; HttpOnly; Path=/");
+            return ok(ana).withCookie("token=t-2; HttpOnly; Path=/");
+        }
+        if (path == "/api/auth/me") return ok(r.header("Cookie").contains("token=t-ben") ? ben : ana);
+        if (path == "/api/tasks") return ok(list(taskVisible(), task));
         if (path == "/api/groups") return ok(list(groupShared, group));
-        if (path == "/api/documents") return ok(list(documentShared, document));
+        if (path == "/api/documents") return ok(list(documentVisible(), document));
         if (path == "/api/sprints" || path == "/api/custom-statuses" || path == "/api/tags" || path == "/api/columns")
             return ok(Json::array());
         if (path == "/api/config") return ok(Json{{"theme", "light"}, {"config", Json::object()}});
@@ -293,9 +353,13 @@ struct BenShares {
             const Json body = bodyOf(r);
             Json reply = Json{{"tasks", Json::array()}, {"documents", Json::array()}, {"groups", Json::array()}, {"sprints", Json::array()}};
             for (const char *kind : {"tasks", "documents", "groups"}) {
-                const bool shared = std::string_view(kind) == "documents" ? documentShared : groupShared;
+                const std::string_view name(kind);
+                const bool visible = name == "documents" ? documentVisible() : name == "tasks" ? taskVisible() : groupShared;
+                const bool editable = name == "documents" ? documentEditable()
+                                      : name == "tasks"   ? taskEditable()
+                                                          : groupShared && groupRole == QLatin1String("editor");
                 if (body.is_object() && body.contains(kind))
-                    for (const Json &id : body[kind]) reply[kind].push_back(capabilityOf(id, shared));
+                    for (const Json &id : body[kind]) reply[kind].push_back(capabilityOf(id, visible, editable));
             }
             for (const char *version : {"entityMutationVersion", "entityStateMutationVersion", "focusTimeRegistrationVersion",
                                         "workflowMutationVersion", "notesMutationVersion", "notesEditVersion", "notesRichVersion"})
@@ -304,8 +368,9 @@ struct BenShares {
         }
         const bool taskPath = path == "/api/tasks/t1";
         if (taskPath || path == "/api/documents/d1") {
-            if (!(taskPath ? groupShared : documentShared)) return failure(404, QStringLiteral("The item doesn't exist or you can't see it."));
+            if (!(taskPath ? taskVisible() : documentVisible())) return failure(404, QStringLiteral("The item doesn't exist or you can't see it."));
             if (r.method == "GET") return ok(taskPath ? task : document);
+            if (!(taskPath ? taskEditable() : documentEditable())) return failure(403, QStringLiteral("Forbidden"));
             FakeResponse held = failure(503, QStringLiteral("later"));
             if (slow) held.headDelayMs = 60000;
             return held;

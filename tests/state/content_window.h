@@ -19,6 +19,10 @@
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/ui/mv_text_field.h"
+#include "engine/engine.h"
+#include "engine/engine_view.h"
+#include "engine/multi_window_service.h"
 
 #include <QApplication>
 
@@ -40,17 +44,27 @@ inline void typeIntoNativeEditor(QWidget *window, ResourceEditor &editor, const 
     QVERIFY(editor.session()->hostDirty());
 }
 
-// The controller is moved into the context once `prepare` has set it up.
+inline void contentWindowEntry(zengine::Engine *) {}
+
+// The controller is moved into the context once `prepare` has set it up. `withEngine`: the context
+// belongs to an engine whose view sits in the window, as the application's does (its editors then
+// join the engine's flush and the registry of work only memory holds).
 struct ContentWindow {
     ContentRig content;
+    std::unique_ptr<zengine::MultiWindowService> service;
+    std::unique_ptr<zengine::Engine> engine;
     ShellRig shell;
     ContentController *c = nullptr;
     std::unique_ptr<ZidurezApp> window;
     QPointer<WorkspaceFrame> frame;
 
     // `store`: the controllers' workspace store (none: an encrypted one in the rig's folder).
-    ContentWindow(bool web, const std::function<void(ContentRig &)> &prepare, std::shared_ptr<WorkspaceStore> store = nullptr)
-        : content(true, std::move(store)) {
+    ContentWindow(bool web, const std::function<void(ContentRig &)> &prepare, bool withEngine = false,
+                  std::shared_ptr<WorkspaceStore> store = nullptr)
+        : content(true, std::move(store)),
+          service(withEngine ? std::make_unique<zengine::MultiWindowService>(&contentWindowEntry) : nullptr),
+          engine(withEngine ? std::make_unique<zengine::Engine>(zengine::Engine::Options{{}, {}, service.get()}) : nullptr),
+          shell({QStringLiteral("en")}, engine.get()) {
         content.activate();
         prepare(content);
         c = content.controller.get();
@@ -75,6 +89,10 @@ struct ContentWindow {
     }
     void open() {
         window = std::make_unique<ZidurezApp>(shell.context.get(), c, false, nullptr);
+        if (engine && engine->implicitView()) {
+            engine->implicitView()->setParent(window.get());
+            engine->implicitView()->hide();
+        }
         window->resize(1200, 800);
         window->show();
         (void)QTest::qWaitForWindowExposed(window.get());
@@ -108,6 +126,51 @@ struct ContentWindow {
         if (auto *detail = qobject_cast<TaskDetail *>(screen)) return detail->contentEditor();
         if (auto *reader = qobject_cast<DocumentReader *>(screen)) return reader->editor();
         return nullptr;
+    }
+    // Avatar → Sign out in the account menu of the home tab's bar (Ctrl+1 goes there), through the
+    // window; a question it asks is left on screen.
+    void signOutFromAccountMenu() {
+        QTest::keyClick(window->windowHandle(), Qt::Key_1, Qt::ControlModifier);
+        shell.advance(std::chrono::milliseconds(400));
+        QWidget *avatar = window->findChild<QWidget *>(QStringLiteral("account-avatar"));
+        QVERIFY(avatar && avatar->isVisible());
+        click(avatar);
+        shell.advance(std::chrono::milliseconds(400));
+        QWidget *item = window->findChild<QWidget *>(QStringLiteral("account-menu-logout"));
+        QVERIFY(item && item->isVisible());
+        click(item);
+        shell.advance(std::chrono::milliseconds(400));
+    }
+    // On the sign-in card: the address and a password typed over their fields, then Sign in; waits
+    // for the workspace.
+    void signInOnCard(const QString &email) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        for (const char *key : {"login-email", "login-password"}) {
+            MvTextField *field = nullptr;
+            QTRY_VERIFY((field = window->findChild<MvTextField *>(QString::fromLatin1(key))) && field->isVisible());
+            click(field->lineEdit());
+            QTRY_VERIFY(field->lineEdit()->hasFocus());
+            // Over what the field holds (the card offers the address last used).
+            QTest::keyClick(window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            const QString text = key == std::string_view("login-email") ? email : QStringLiteral("pw");
+            for (const QChar ch : text) QTest::keyClick(window->windowHandle(), ch.toLatin1());
+            QCOMPARE(field->text(), text);
+        }
+        QWidget *submit = window->findChild<QWidget *>(QStringLiteral("login-submit"));
+        QVERIFY(submit && submit->isVisible());
+        click(submit);
+        const auto shownFrame = [this]() -> WorkspaceFrame * {
+            for (WorkspaceFrame *one : window->findChildren<WorkspaceFrame *>())
+                if (one->isVisible()) return one;
+            return nullptr;
+        };
+        for (int i = 0; i < 100 && !(shownFrame() && c->user()); ++i) {
+            content.clock.advance(std::chrono::milliseconds(100));
+            shell.advance(std::chrono::milliseconds(100));
+        }
+        QTRY_VERIFY(c->user() && c->user()->email() == email);
+        QTRY_VERIFY((frame = shownFrame()));
     }
     void typeInto(ResourceEditor &editor, const QString &keys) {
         typeIntoNativeEditor(window.get(), editor, keys, [this] { shell.settle(); });

@@ -42,6 +42,9 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_toast.h"
+#include "app/ui/mv_text_field.h"
+#include "app/presentation/zidurez_app/quit_guard.h"
+#include "app/presentation/forms/task_form.h"
 
 #include "support/file_secret_store.h"
 
@@ -125,13 +128,44 @@ Json editorsDocumentJson(const QString &content, qint64 revision) {
                 {"linkedGroupIds", Json::array()}};
 }
 
+// Ben's document "d1" ("Doc", content "<p>x</p>"), shared with Ana on its own, beside a task of his.
+BenShares bensDocument() {
+    Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+    documentRow["userId"] = "u2";
+    return BenShares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+}
+
+// Ana types "!" into that document in its tab, and the tab closes once the typing is stored on this
+// device; Ben takes the document's share back, as the server does it: the server refuses the write
+// and what she typed is kept.
+void keepRefusedTyping(ContentWindow &rig, BenShares &shares) {
+    WorkspaceTabNavigator &tabs = rig.frame->tabs();
+    QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
+    const int uid = tabs.tabs().activeUid();
+    QVERIFY(reader);
+    QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+    rig.typeInto(*reader->editor(), QStringLiteral("!"));
+    detach(reader->editor()->flush());
+    QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
+    QTRY_VERIFY(!reader->editor()->hasUnpersisted());
+    // Stored on this device, the tab may close.
+    auto *close = reader->findChild<MvIconButton *>(QStringLiteral("document-close"));
+    QVERIFY(close);
+    QTRY_VERIFY(close->isEnabled());
+    rig.click(close);
+    QTRY_VERIFY(!tabs.tabs().byUid(uid));
+    QVERIFY(rig.c->queue()->unsentContent(PendingKind::document, QStringLiteral("d1")));
+    shares.removeShare(false);
+    QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
+    rig.content.clock.advance(std::chrono::seconds(1));
+    // The save, held back with a 503, is tried again once its wait is over, and refused.
+    rig.content.clock.advance(std::chrono::seconds(20));
+    QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
+}
+
 // Ben's document "Doc" (d1), shared with Ana as editor, open in her reader dialog.
 struct BensDocumentInTheReader {
-    BenShares shares{Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, [] {
-                         Json row = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
-                         row["userId"] = "u2";
-                         return row;
-                     }()};
+    BenShares shares = bensDocument();
     ContentWindow rig{false, [this](ContentRig &content) { shares.seed(content); }};
     QPointer<DocumentReader> reader;
 
@@ -181,7 +215,7 @@ class TestContentEditors : public QObject {
         BenShares shares(taskRow, documentRow);
         auto secrets = std::make_shared<FileSecretStore>(folder + QStringLiteral("/secrets.json"));
         auto store = std::make_shared<EncryptedWorkspaceStore>(folder + QStringLiteral("/store"), secrets);
-        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); }, store);
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); }, false, store);
         shares.serve(rig.content, *rig.c);
         std::printf("origin %s\n", rig.content.server.url().toString().toUtf8().constData());
         std::fflush(stdout);
@@ -816,8 +850,10 @@ private slots:
         QTRY_VERIFY(guard.canClose());
         QVERIFY(!editor->hasUnpersisted());
         QVERIFY(editor->closeGuard()->canClose());
+        // A copied draft stays offered (Discard still asks before it goes).
+        if (loss == u"deleted" && copy) QVERIFY(reader->findChild<MvButton *>(prefix + QStringLiteral("copy-draft")));
         // With the draft gone the card still says why it stands there, and offers Close alone.
-        if (loss == u"deleted") {
+        if (loss == u"deleted" && !copy) {
             QTRY_VERIFY(cardMessage() && !reader->findChild<MvButton *>(prefix + QStringLiteral("copy-draft")));
             QCOMPARE(cardMessage()->text(), QStringLiteral("This document is no longer available."));
             QVERIFY(reader->findChild<MvButton *>(prefix + QStringLiteral("close")));
@@ -827,14 +863,18 @@ private slots:
     }
 
     // Typing handed to the write queue, whose save the server holds (503, or no answer yet), when
-    // Ben lowers Ana's role to viewer or takes his share back: the reader in a dialog or a tab and
-    // the task detail in a dialog or a tab, opened in Ana's window, keep the typed text as a draft
-    // that can no longer be saved, offered to copy or discard. "removed" plays the server's own
-    // sequence: one "share:revoked" over the realtime link, then the refresh whose loads no longer
-    // hold the item, then 404 for the held save; "deleted" the owner deleting the document. The
-    // screen is neither replaced nor closed (its Close says why) until the draft is copied, the queue
-    // neither sends it again nor logs it as removed (a save still on its way is left to its answer),
-    // and once it is copied every guard lets go.
+    // Ben changes what he shares with Ana, each as the server plays it: one event over the realtime
+    // link, then the refresh and capability check that find what changed, then the answer to the
+    // held save. "role lowered": he makes her a viewer ("share:updated"; the item stays, not
+    // editable; 403). "unshared": he narrows the group's share to her own tasks ("share:updated";
+    // the task leaves her sight; 404), or takes the document's own share back while the document
+    // stays readable through his shared group ("share:revoked"; 403). "removed": he takes the share
+    // back ("share:revoked"; the item leaves; 404). "deleted": he deletes the document. The reader in
+    // a dialog or a tab and the task detail in a dialog or a tab, opened in Ana's window, keep the
+    // typed text as a draft that can no longer be saved, offered to copy or discard. The screen is
+    // neither replaced nor closed (its Close says why) until the draft is copied, the queue neither
+    // sends it again nor logs it as removed (a save still on its way is left to its answer), and
+    // once it is copied every guard lets go while the draft is still shown.
     void typedTextSurvivesALostRight_data() {
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("loss");
@@ -864,7 +904,9 @@ private slots:
         QFETCH(bool, slow);
         const bool task = surface.startsWith(QLatin1String("task"));
         const bool tab = surface.endsWith(QLatin1String("tab"));
-        const bool pageGone = loss != QLatin1String("role lowered");
+        const bool unshared = loss == QLatin1String("unshared");
+        // The document unshared on its own stays readable through the group.
+        const bool pageGone = loss != QLatin1String("role lowered") && !(unshared && !task);
         const QString typed = QStringLiteral("<p>x!</p>");
         // Ben's task in the group he shares with Ana, and a document he shares with her.
         const Json taskRow{{"id", "t1"},       {"userId", "u2"},     {"groupId", "g1"},
@@ -872,6 +914,7 @@ private slots:
                            {"updatedAt", "2026-01-01T00:00:00.000Z"}};
         Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
         documentRow["userId"] = "u2";
+        if (unshared && !task) documentRow["linkedGroupIds"] = Json::array({"g1"});
         BenShares shares(taskRow, documentRow);
         shares.slow = slow;
         ContentWindow rig(web, [&](ContentRig &content) { shares.seed(content); });
@@ -916,23 +959,28 @@ private slots:
         QTRY_VERIFY(queued());
         QVERIFY(!editor->hasUnpersisted());
 
-        if (loss == QLatin1String("removed") || loss == QLatin1String("deleted")) {
-            const QString event = loss == QLatin1String("deleted") ? QStringLiteral("document:deleted") : QStringLiteral("share:revoked");
-            if (loss == QLatin1String("deleted")) {
-                // A while later (an event about the item within moments of this device's own write
-                // of it is taken for its echo).
-                rig.content.clock.advance(std::chrono::seconds(5));
-                shares.deleteDocument();
-            } else {
-                shares.removeShare(task);
-            }
-            QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), event);
-            // The refresh the event asks for, a moment later.
-            rig.content.clock.advance(std::chrono::seconds(1));
+        QString event = QStringLiteral("share:revoked");
+        if (loss == QLatin1String("deleted")) {
+            // A while later (an event about the item within moments of this device's own write of
+            // it is taken for its echo).
+            rig.content.clock.advance(std::chrono::seconds(5));
+            shares.deleteDocument();
+            event = QStringLiteral("document:deleted");
+        } else if (loss == QLatin1String("role lowered")) {
+            shares.lowerRole(task);
+            event = QStringLiteral("share:updated");
+        } else if (unshared && task) {
+            shares.narrowToOwnTasks();
+            event = QStringLiteral("share:updated");
         } else {
-            ContentRig::loseEditRightOf(*rig.c, task, loss == QLatin1String("unshared"));
+            shares.removeShare(task);
         }
+        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), event);
+        // The refresh the event asks for, a moment later; an editor that still had the keyboard
+        // gives way once the user's pause is over.
+        rig.content.clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY(editor && editor->strandedDraft());
+        rig.shell.advance(std::chrono::milliseconds(ResourceEditor::kTypingPauseMs + 100));
         QVERIFY(screen);
         QCOMPARE(editor->session()->currentHtml(), typed);
         // Out of the queue, and still on the device (a save on its way is left to its answer).
@@ -984,13 +1032,28 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), typed);
         if (tab) QTRY_VERIFY(guard->canClose());
         QVERIFY(!editor || !editor->hasUnpersisted());
-        // A copy lets the screen go; the device keeps the text until it is discarded.
+        // The copy holds nothing open: the draft stays on the screen, and the device keeps the text,
+        // until it is discarded.
+        rig.shell.settle();
+        QVERIFY(editor && editor->strandedDraft());
+        QVERIFY(copy->isVisible());
+        QCOMPARE(editor->session()->currentHtml(), typed);
         if (!slow) QVERIFY(keptOnTheDevice());
         if (!task && !pageGone) {
-            // The reader reads on, and says why it no longer edits.
+            MvButton *discard = screen->findChild<MvButton *>(prefix + QStringLiteral("discard-draft"));
+            QVERIFY(discard && discard->isVisible());
+            rig.click(discard);
+            rig.shell.advance(std::chrono::milliseconds(400));
+            auto *confirm = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"));
+            QVERIFY(confirm && confirm->isVisible());
+            rig.click(confirm);
+            // The reader reads on, and says why it no longer edits; the document's copy in the
+            // workspace, which its card shows, holds the server's text again (a save still on its
+            // way is left to its answer).
             QLabel *note = nullptr;
             QTRY_VERIFY((note = screen->findChild<QLabel *>(QStringLiteral("document-read-only-note"))) && note->isVisible());
             QCOMPARE(note->text(), QStringLiteral("Your access changed: you can read this document but no longer edit it."));
+            if (!slow) QCOMPARE(rig.c->documents().at(0).content(), QStringLiteral("<p>x</p>"));
         }
         if (close) {
             // Nothing holds it any more: the card's Close closes.
@@ -1001,40 +1064,325 @@ private slots:
         }
     }
 
+    // Ben deletes his document while Ana's typing in its tab was held by the server: the tab holds
+    // it as a draft that can no longer be saved. Signing out from the account menu asks first, with
+    // the document named as it was and the reason that holds, Cancel first: Return keeps the
+    // session, the tab and the draft. "Sign out and lose them" signs out.
+    void signingOutAsksWhileADraftCannotBeSaved() {
+        BenShares shares = bensDocument();
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); }, true);
+        shares.serve(rig.content, *rig.c);
+        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        QPointer<ResourceEditor> editor = reader->editor();
+        rig.typeInto(*editor, QStringLiteral("!"));
+        detach(editor->flush());
+        QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
+        QTRY_VERIFY(!editor->hasUnpersisted());
+        rig.content.clock.advance(std::chrono::seconds(5));
+        shares.deleteDocument();
+        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("document:deleted"));
+        rig.content.clock.advance(std::chrono::seconds(1));
+        QTRY_VERIFY(editor && editor->strandedDraft());
+
+        rig.signOutFromAccountMenu();
+        MvButton *cancel = nullptr;
+        for (int i = 0; i < 100 && !rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel")); ++i)
+            rig.shell.advance(std::chrono::milliseconds(100));
+        QTRY_VERIFY((cancel = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel"))) && cancel->isVisible());
+        QVERIFY(cancel->hasFocus());
+        QWidget *question = cancel;
+        while (question && !qobject_cast<MvDialog *>(question)) question = question->parentWidget();
+        QVERIFY(question);
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("mv-dialog-title"))->text(), QuitGuard::signOutTitle());
+        const QString message = question->findChild<QLabel *>(QStringLiteral("mv-dialog-message"))->text();
+        QCOMPARE(message, QStringLiteral("These are no longer available to you, so what you typed in them exists only in "
+                                         "memory: “Doc”. Cancel to copy them."));
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_Return);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QTRY_VERIFY(!rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel")));
+        QVERIFY(rig.c->user());
+        QVERIFY(reader && editor && editor->strandedDraft());
+        QCOMPARE(editor->session()->currentHtml(), QStringLiteral("<p>x!</p>"));
+
+        rig.signOutFromAccountMenu();
+        MvButton *lose = nullptr;
+        QTRY_VERIFY((lose = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"))) && lose->isVisible());
+        QCOMPARE(lose->label(), QuitGuard::signOutAnywayText());
+        rig.click(lose);
+        QTRY_VERIFY(!rig.c->user());
+    }
+
+    // Ben deletes his document while Ana is still typing into its tab (the native editor holds her
+    // last key until she pauses), and the server then refuses the save it was holding back: the tab
+    // offers everything she typed once she pauses, and no toast says it is kept in Settings → Sync
+    // as well.
+    void aSaveRefusedWhileTypingIsHeldIsOfferedWhereItWasTyped() {
+        BenShares shares = bensDocument();
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        QPointer<ResourceEditor> editor = reader->editor();
+        rig.typeInto(*editor, QStringLiteral("!"));
+        detach(editor->flush());
+        QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
+        QTRY_VERIFY(!editor->hasUnpersisted());
+        QTest::keyClick(rig.window->windowHandle(), '?');
+        QVERIFY(editor->session()->hostDirty());
+        rig.content.clock.advance(std::chrono::seconds(5));
+        shares.deleteDocument();
+        QTRY_VERIFY(rig.c->documents().empty());
+        // The queue tries the held save again; the server refuses it and what it held is kept.
+        for (int i = 0; i < 60 && rig.c->keptDrafts().empty(); ++i) {
+            rig.content.clock.advance(std::chrono::milliseconds(500));
+            QTest::qWait(10);
+        }
+        QVERIFY(!rig.c->keptDrafts().empty());
+        QVERIFY(editor && editor->typingHeld());
+        // The toast that would name it, if one is shown.
+        const auto keptToast = [&] {
+            const MvToast *toast = MvToast::current(rig.window.get());
+            return toast && toast->message().startsWith(QStringLiteral("Couldn't save what you typed")) ? toast->message()
+                                                                                                     : QString();
+        };
+        rig.shell.advance(std::chrono::milliseconds(100));
+        QVERIFY2(keptToast().isEmpty(), qPrintable(keptToast()));
+        // Her pause: the tab's card offers all of it.
+        detach(editor->flush());
+        rig.shell.advance(std::chrono::milliseconds(ResourceEditor::kTypingPauseMs + 200));
+        MvButton *copy = nullptr;
+        QTRY_VERIFY((copy = reader->findChild<MvButton *>(QStringLiteral("document-unavailable-copy-draft"))) && copy->isVisible());
+        QVERIFY2(keptToast().isEmpty(), qPrintable(keptToast()));
+        rig.click(copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<p>x!?</p>"));
+    }
+
+    // What Ana typed into a document whose tab she closed is refused once Ben takes the share back
+    // (as the server does it), and kept on this device. She signs out (nothing only memory holds:
+    // no question) and signs in again on the card: the kept draft is said again, its text to copy,
+    // and Settings → Sync still offers it. Ben signing in on the same device is told nothing of it,
+    // and Ana, signing in after him, is told again.
+    void aKeptDraftIsShownAfterTheNextSignInToItsAccount() {
+        const QString typed = QStringLiteral("<p>x!</p>");
+        BenShares shares = bensDocument();
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        keepRefusedTyping(rig, shares);
+        if (QTest::currentTestFailed()) return;
+        const QString keptId = rig.c->keptDrafts().front().id;
+        const QString notice = QStringLiteral("Couldn't save what you typed in “Doc”: it no longer exists. It's kept in Settings → Sync.");
+        MvToast *refused = nullptr;
+        QTRY_VERIFY((refused = MvToast::current(rig.window.get())) && refused->message() == notice);
+        const QPointer<MvToast> first = refused;
+
+        const auto signOutAndIn = [&](const QString &email) {
+            rig.signOutFromAccountMenu();
+            QVERIFY(!rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel")));
+            QTRY_VERIFY(!rig.c->user());
+            rig.signInOnCard(email);
+            rig.shell.advance(std::chrono::milliseconds(400));
+        };
+        signOutAndIn(QStringLiteral("ana@example.com"));
+        if (QTest::currentTestFailed()) return;
+        MvToast *toast = nullptr;
+        QTRY_VERIFY((toast = MvToast::current(rig.window.get())) && toast != first && toast->hasAction());
+        QCOMPARE(toast->message(), notice);
+        QGuiApplication::clipboard()->clear();
+        auto *copy = toast->findChild<MvButton *>();
+        QVERIFY(copy);
+        rig.click(copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), typed);
+        QCOMPARE(int(rig.c->keptDrafts().size()), 1);
+        rig.frame->tabs().reviewActions();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        MvButton *offered = nullptr;
+        QTRY_VERIFY((offered = rig.window->findChild<MvButton *>(QStringLiteral("kept-copy-") + keptId)) && offered->isVisible());
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_Escape);
+        rig.shell.advance(std::chrono::milliseconds(600));
+
+        signOutAndIn(QStringLiteral("ben@example.com"));
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(rig.c->keptDrafts().empty());
+        QVERIFY(!rig.c->hasKeptDraftNotices());
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(!MvToast::current(rig.window.get()) || MvToast::current(rig.window.get())->message() != notice);
+
+        signOutAndIn(QStringLiteral("ana@example.com"));
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY((toast = MvToast::current(rig.window.get())) && toast->message() == notice);
+    }
+
+    // Ana edits Ben's task in the task form ("Edit task" in its detail) when Ben takes back the
+    // share of its group, as the server does it: the form keeps her title and description,
+    // read-only, with Copy draft and Discard draft; Escape and Cancel leave it open and say why, and
+    // quitting or signing out would ask about it, the task named as it was. Copied, the texts stay
+    // shown, nothing is asked about and the form closes; discarded (it asks first), the form says
+    // the task is gone.
+    void editTaskKeepsWhatWasTypedWhenTheTaskGoes_data() {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("copied") << true;
+        QTest::newRow("discarded") << false;
+    }
+    void editTaskKeepsWhatWasTypedWhenTheTaskGoes() {
+        QFETCH(bool, copy);
+        const Json taskRow{{"id", "t1"},       {"userId", "u2"},     {"groupId", "g1"},
+                           {"title", "Plan"},  {"status", "pending"}, {"description", "Short"},
+                           {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+        BenShares shares(taskRow, editorsDocumentJson(QStringLiteral("<p>x</p>"), 3));
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); }, true);
+        shares.serve(rig.content, *rig.c);
+        QPointer<QWidget> detail = rig.openSurface(QStringLiteral("task detail"));
+        QVERIFY(detail);
+        auto *edit = detail->findChild<QWidget *>(QStringLiteral("task-detail-edit"));
+        QTRY_VERIFY(edit && edit->isVisible());
+        rig.click(edit);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<TaskForm> form = rig.window->findChild<TaskForm *>();
+        QVERIFY(form && form->isVisible());
+        auto *title = form->findChild<MvTextField *>(QStringLiteral("task-form-title"));
+        auto *description = form->findChild<MvTextField *>(QStringLiteral("task-form-description"));
+        QVERIFY(title && description);
+        rig.click(title->editor());
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_End);
+        for (const QChar c : QStringLiteral(" launch")) QTest::keyClick(rig.window->windowHandle(), c.toLatin1());
+        rig.click(description->editor());
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_End);
+        for (const QChar c : QStringLiteral(" note")) QTest::keyClick(rig.window->windowHandle(), c.toLatin1());
+        QCOMPARE(title->text(), QStringLiteral("Plan launch"));
+        QCOMPARE(description->text(), QStringLiteral("Short note"));
+
+        shares.removeShare(true);
+        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
+        rig.content.clock.advance(std::chrono::seconds(1));
+        QTRY_VERIFY(rig.c->tasks().empty());
+        rig.shell.settle();
+        QVERIFY(form && form->holdsStrandedText());
+        QWidget *stranded = form->findChild<QWidget *>(QStringLiteral("task-form-stranded"));
+        QVERIFY(stranded && stranded->isVisible());
+        QVERIFY(title->isVisible() && !title->isFieldEnabled());
+        QCOMPARE(title->text(), QStringLiteral("Plan launch"));
+        QCOMPARE(description->text(), QStringLiteral("Short note"));
+        QVERIFY(!form->findChild<QWidget *>(QStringLiteral("task-form-unavailable"))->isVisible());
+        const UnsavedWork &unsaved = rig.shell.context->unsavedWork();
+        QCOMPARE(QuitGuard::questionText(unsaved.held()),
+                 QStringLiteral("These are no longer available to you, so what you typed in them exists only in memory: "
+                                "“Plan”. Cancel to copy them."));
+        // Leaving is refused with what to do.
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_Escape);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QVERIFY(form && form->isVisible());
+        rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-cancel")));
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QVERIFY(form && form->isVisible());
+        QVERIFY(MvToast::current(rig.window.get()));
+        QCOMPARE(MvToast::current(rig.window.get())->message(),
+                 QStringLiteral("This draft can no longer be saved here. Copy it or discard it before closing."));
+        if (copy) {
+            rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-copy-draft")));
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Plan launch\n\nShort note"));
+            QCOMPARE(title->text(), QStringLiteral("Plan launch"));
+            QVERIFY(unsaved.held().isEmpty());
+            rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-cancel")));
+            rig.shell.advance(std::chrono::milliseconds(600));
+            QTRY_VERIFY(!form || !form->isVisible());
+            return;
+        }
+        rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-discard-draft")));
+        rig.shell.advance(std::chrono::milliseconds(400));
+        auto *ok = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"));
+        QVERIFY(ok && ok->isVisible());
+        rig.click(ok);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QTRY_VERIFY(form->findChild<QWidget *>(QStringLiteral("task-form-unavailable"))->isVisible());
+        QVERIFY(!form->holdsStrandedText());
+        QVERIFY(unsaved.held().isEmpty());
+        rig.click(form->findChild<QWidget *>(QStringLiteral("task-form-unavailable-close")));
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QTRY_VERIFY(!form || !form->isVisible());
+    }
+
+    // A document Ana created in another session arrives over the realtime link: opened at once,
+    // without a refresh, its content is edited, not read.
+    void aDocumentMadeElsewhereOpensEditable() {
+        BenShares shares = bensDocument();
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        const Json made{{"id", "d2"},          {"userId", "u1"},     {"title", "Fresh"},
+                        {"content", "<p>new</p>"}, {"contentRevision", 1}, {"createdAt", "2026-03-01T00:00:00.000Z"},
+                        {"updatedAt", "2026-03-01T00:00:00.000Z"}, {"status", "draft"}, {"linkedGroupIds", Json::array()}};
+        // Ana's own document: the server answers her capability check for it as the owner's.
+        rig.content.server.setDefaultHandler([&shares, made](const RecordedRequest &r) {
+            if (r.path() == "/api/client-capabilities") {
+                const Json body = bodyOf(r);
+                if (body.is_object() && body.contains("documents") && body["documents"] == Json::array({"d2"}))
+                    return ok(Json{{"documents", Json::array({Json{{"id", "d2"}, {"canRead", true}, {"canEdit", true}, {"role", "owner"}}})}});
+            }
+            return shares.answer(r);
+        });
+        shares.ws.sendText(QString::fromStdString(jsonText(
+            Json{{"event", "document:created"}, {"data", made}, {"actorOrigin", Json{{"kind", "human"}, {"userId", "u1"}}}})));
+        QTRY_VERIFY(std::any_of(rig.c->documents().begin(), rig.c->documents().end(),
+                                [](const TaskDocument &d) { return d.id() == QLatin1String("d2"); }));
+        QTRY_VERIFY(rig.c->canEditDocument(QStringLiteral("d2")));
+        for (const TaskDocument &d : rig.c->documents())
+            if (d.id() == QLatin1String("d2")) rig.frame->tabs().openDocumentTab(d);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        auto *reader = rig.window->findChild<DocumentReader *>();
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+    }
+
+    // A click 20 px under the only short paragraph of a document tab or a task detail, still in
+    // the content's part of the page, puts the caret at the end of the text: the next keys go there.
+    void aClickUnderShortContentPutsTheCaretAtItsEnd_data() {
+        QTest::addColumn<QString>("surface");
+        QTest::newRow("document tab") << QStringLiteral("document tab");
+        QTest::newRow("task tab") << QStringLiteral("task tab");
+    }
+    void aClickUnderShortContentPutsTheCaretAtItsEnd() {
+        QFETCH(QString, surface);
+        const Json taskRow{{"id", "t1"},   {"userId", "u2"},      {"groupId", "g1"},
+                           {"title", "T"}, {"status", "pending"}, {"content", "<p>x</p>"},
+                           {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+        documentRow["userId"] = "u2";
+        BenShares shares(taskRow, documentRow);
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        QPointer<QWidget> screen = rig.openSurface(surface);
+        ResourceEditor *editor = nullptr;
+        QTRY_VERIFY((editor = ContentWindow::editorOf(screen)) && editor->showsEditor() && editor->host());
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        QWidget *view = editor->host()->view();
+        QVERIFY(view);
+        const QPoint below = view->mapTo(rig.window.get(), QPoint(30, view->height() + 20));
+        QVERIFY2(QApplication::focusWidget() == nullptr || !editor->isAncestorOf(QApplication::focusWidget()),
+                 "the editor had the keyboard already");
+        QTest::mouseMove(rig.window->windowHandle(), below);
+        QTest::mousePress(rig.window->windowHandle(), Qt::LeftButton, {}, below);
+        QTest::mouseRelease(rig.window->windowHandle(), Qt::LeftButton, {}, below);
+        rig.shell.settle();
+        for (const char c : {'y', 'z'}) QTest::keyClick(rig.window->windowHandle(), c);
+        rig.shell.advance(std::chrono::milliseconds(2000));
+        detach(editor->flush());
+        QTRY_COMPARE(editor->session()->currentHtml(), QStringLiteral("<p>xyz</p>"));
+    }
+
     // Typing stored on this device, its document tab closed before the server refused it (Ben takes
     // the share back, as the server does it): the moment it is refused a toast names the document
     // and copies the text; Settings → Sync offers it to copy or discard and does not say "No pending
     // changes." while it is kept; after a restart it is still there, until it is discarded.
     void refusedTypingIsKeptAcrossARestart() {
         const QString typed = QStringLiteral("<p>x!</p>");
-        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
-        documentRow["userId"] = "u2";
-        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+        BenShares shares = bensDocument();
         ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
         shares.serve(rig.content, *rig.c);
-        WorkspaceTabNavigator &tabs = rig.frame->tabs();
-        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
-        const int uid = tabs.tabs().activeUid();
-        QVERIFY(reader);
-        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
-        rig.typeInto(*reader->editor(), QStringLiteral("!"));
-        detach(reader->editor()->flush());
-        QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
-        QTRY_VERIFY(!reader->editor()->hasUnpersisted());
-        // Stored on this device, the tab may close.
-        auto *close = reader->findChild<MvIconButton *>(QStringLiteral("document-close"));
-        QVERIFY(close);
-        QTRY_VERIFY(close->isEnabled());
-        rig.click(close);
-        QTRY_VERIFY(!tabs.tabs().byUid(uid));
-        QVERIFY(rig.c->queue()->unsentContent(PendingKind::document, QStringLiteral("d1")));
-
-        shares.removeShare(false);
-        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
-        rig.content.clock.advance(std::chrono::seconds(1));
-        // The save, held back with a 503, is tried again once its wait is over, and refused.
-        rig.content.clock.advance(std::chrono::seconds(20));
-        QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
+        keepRefusedTyping(rig, shares);
+        if (QTest::currentTestFailed()) return;
         const QString keptId = rig.c->keptDrafts().front().id;
         QVERIFY(rig.c->queue()->operations().empty());
         QGuiApplication::clipboard()->clear();

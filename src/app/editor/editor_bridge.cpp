@@ -260,6 +260,11 @@ std::optional<EditorMessage> SyntheticEditorBridge::acceptKind(const QString &ty
             if (!list || list->isEmpty()) return std::nullopt;
             out.issues = *list;
         }
+        if (type == QLatin1String("change")) {
+            const QVariant pasted = message.value(QStringLiteral("pasted"));
+            if (pasted.isValid() && !isBool(pasted)) return std::nullopt;
+            out.pasted = pasted.isValid() && pasted.toBool();
+        }
         out.html = *html;
         return out;
     }

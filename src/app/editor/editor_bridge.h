@@ -26,6 +26,7 @@ struct EditorMessage {
     QString mentionType;              // open
     bool dirty = false;               // dirty
     QString html;                     // change, incompatibleChange
+    bool pasted = false;              // change: it holds a paste the page took
     std::optional<QString> href;      // askLink: the link at the selection, none outside a link
 
     // The map the chrome's applyState takes.

@@ -167,7 +167,14 @@ public:
     // the resource is, while the session still holds typing. Offered then: copy it or discard it;
     // after either nothing holds the screens open.
     bool strandedDraft() const { return m_stranded; }
-    // Puts the stranded draft on the clipboard and lets it go.
+    // The editor may no longer be shown (its item went, a conflict, a lost right) but is still being
+    // typed into: it stays until the user pauses. A screen keeps it in view meanwhile.
+    bool typingHeld() const { return m_typingHeld; }
+    // Follows the workspace now rather than at its own turn of the change: a screen that decides
+    // by typingHeld() asks it first.
+    void catchUp() { refresh(); }
+    // Puts the stranded draft on the clipboard; it stays offered (to copy again or discard), but
+    // no longer holds the screens open.
     void copyStrandedDraft();
     // Asks, then lets the stranded draft go.
     QCoro::Task<> discardStrandedDraft();
@@ -188,10 +195,14 @@ public:
     static QString copyDraftText();
     static QString discardDraftText();
     static QString strandedDraftText();
+    // "Discard draft?" over `context`, Keep beside it; true when the user discards.
+    static QCoro::Task<bool> confirmDiscardDraft(QWidget *context);
 
 signals:
     // strandedDraft() changed.
     void strandedChanged(bool stranded);
+    // typingHeld() changed.
+    void typingHeldChanged(bool held);
 
 protected:
     ResourceEditor(Kind kind, Options options, QWidget *parent);
@@ -212,6 +223,8 @@ private:
     // Once the loss is confirmed, the session takes this content's unsent writes back from the
     // queue (where they could only be refused) and holds them as its stranded draft.
     void takeBackUnsent(bool found);
+    // The keys keep going to this editor until the user pauses (typingHeld()).
+    void holdTyping();
     void startSession();
     void restart();
     // Quitting waits for what the session holds: the engine's flush asks this editor, once it has
@@ -219,6 +232,8 @@ private:
     void joinEngineFlush();
     // The name of the content in the quit question: its document's or task's title.
     QString draftName() const;
+    // The title of the document or task while the workspace holds it (empty when it has none).
+    std::optional<QString> liveName() const;
     static QCoro::Task<> loadRecovery(QPointer<ResourceEditor> self, QPointer<EditorSession> session);
     void pendingChanged();
     void refresh();
@@ -255,6 +270,11 @@ private:
     bool m_webRefusalNotice = false;
     bool m_lastCanEdit = false;
     bool m_stranded = false;
+    bool m_typingHeld = false;
+    // What the refresh under way decided of typingHeld().
+    bool m_holdingTyping = false;
+    // The stranded draft was put on the clipboard: it is still offered, but holds nothing open.
+    bool m_strandedCopied = false;
     // This session took its unsent writes back since the right was last there.
     bool m_tookBack = false;
     // The text it took back, which the queue keeps on the device too until the draft is discarded
@@ -283,6 +303,8 @@ private:
     EditorCloseGuard *m_guard = nullptr;
     QStringList m_statusLines;
     QString m_fallback;
+    // The title last seen while the workspace held the item.
+    QString m_lastName;
 };
 
 // Fills the card a screen shows once its task or document is gone: `closeLabel` (key `prefix` +
@@ -298,6 +320,10 @@ class TaskContentEditor : public ResourceEditor {
 public:
     TaskContentEditor(Options options, QWidget *parent = nullptr);
 };
+
+// A press and release of the left button on `surface` itself (not on a child) at or below the top
+// of `contentTop` runs `onTap`: the space under a short content belongs to its editor.
+void takeTapsBelowContent(QWidget *surface, QWidget *contentTop, std::function<void()> onTap);
 
 // The tap target through which a screen starts editing content: the child, or "Tap to write" for
 // empty content, at least 96 high.

@@ -37,6 +37,7 @@
 
 #include "engine/engine.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -163,7 +164,11 @@ void EditorCloseGuard::setSession(EditorSession *session) { m_session = session;
 
 EditorSession *EditorCloseGuard::session() const { return m_session; }
 
-bool EditorCloseGuard::canClose() const { return !m_session || !m_session->hasUnpersisted(); }
+bool EditorCloseGuard::canClose() const {
+    // A stranded draft that was copied no longer holds the panel.
+    if (const auto *editor = qobject_cast<const ResourceEditor *>(m_page.data())) return !editor->hasUnpersisted();
+    return !m_session || !m_session->hasUnpersisted();
+}
 
 void EditorCloseGuard::attach() {
     if (m_route || !m_page) return;
@@ -265,17 +270,24 @@ void ResourceEditor::joinEngineFlush() {
     });
 }
 
-QString ResourceEditor::draftName() const {
+std::optional<QString> ResourceEditor::liveName() const {
     const ZidurezController *c = m_options.controller;
-    if (c && m_kind == Kind::document) {
+    if (!c) return std::nullopt;
+    if (m_kind == Kind::document) {
         for (const TaskDocument &document : c->documents())
-            if (document.id() == m_options.documentId && !document.title().trimmed().isEmpty()) return document.title();
-        return tr("Untitled document");
+            if (document.id() == m_options.documentId) return document.title().trimmed().isEmpty() ? QString() : document.title();
+        return std::nullopt;
     }
-    if (c)
-        for (const TaskItem &task : c->tasks())
-            if (task.id() == m_options.documentId && !task.title().trimmed().isEmpty()) return task.title();
-    return tr("Untitled task");
+    for (const TaskItem &task : c->tasks())
+        if (task.id() == m_options.documentId) return task.title().trimmed().isEmpty() ? QString() : task.title();
+    return std::nullopt;
+}
+
+QString ResourceEditor::draftName() const {
+    // An item that left the workspace is named as it was last seen here.
+    const QString name = liveName().value_or(m_lastName);
+    if (!name.isEmpty()) return name;
+    return m_kind == Kind::document ? tr("Untitled document") : tr("Untitled task");
 }
 
 ResourceEditor::~ResourceEditor() {
@@ -354,6 +366,14 @@ void ResourceEditor::takeBackUnsent(bool found) {
     detach(withdrawUnsentContent(queue, kind, id, found ? 403 : 404));
 }
 
+void ResourceEditor::holdTyping() {
+    m_holdingTyping = true;
+    // What the server refused of this item meanwhile is offered here once the user pauses, with
+    // everything typed since: no toast names it too (nor says it is kept elsewhere).
+    if (ZidurezController *c = m_options.controller; c && m_session)
+        c->dropKeptDraftNotices(pendingKindOf(m_kind), m_session->resourceId());
+}
+
 bool ResourceEditor::holdsUnsentDraft() const {
     // Once taken back, the session alone holds it: a save still on its way is left to its answer.
     if (hasUnpersisted() || m_tookBack) return hasUnpersisted();
@@ -366,7 +386,9 @@ EditorSession *ResourceEditor::session() const { return m_session; }
 
 NativeEditorHost *ResourceEditor::host() const { return m_host; }
 
-bool ResourceEditor::hasUnpersisted() const { return m_session && m_session->hasUnpersisted(); }
+bool ResourceEditor::hasUnpersisted() const {
+    return m_session && m_session->hasUnpersisted() && !(m_stranded && m_strandedCopied);
+}
 
 QString ResourceEditor::copyDraftText() { return tr("Copy draft"); }
 
@@ -376,21 +398,29 @@ QString ResourceEditor::strandedDraftText() {
     return tr("This draft can no longer be saved here. Copy it before you discard it.");
 }
 
+QCoro::Task<bool> ResourceEditor::confirmDiscardDraft(QWidget *context) {
+    MvConfirmOptions options;
+    options.destructive = true;
+    auto asking = showMvConfirm(context, [] {
+        return MvConfirmTexts{discardDraftText(), tr("What you typed here will be lost."), tr("Discard"), tr("Keep")};
+    }, options);
+    co_return co_await std::move(asking);
+}
+
 void ResourceEditor::copyStrandedDraft() {
     if (!m_stranded || !m_session) return;
     copyToClipboard(m_session->currentHtml());
-    m_session->abandonDraft();
+    // The draft stays on the screen (Discard asks before it goes), but with its copy on the
+    // clipboard it no longer holds anything open.
+    m_strandedCopied = true;
+    pendingChanged();
 }
 
 QCoro::Task<> ResourceEditor::discardStrandedDraft() {
     if (!m_stranded || !m_session) co_return;
     QPointer<ResourceEditor> self(this);
     QPointer<EditorSession> session = m_session;
-    MvConfirmOptions options;
-    options.destructive = true;
-    auto asking = showMvConfirm(this, [] {
-        return MvConfirmTexts{discardDraftText(), tr("What you typed here will be lost."), tr("Discard"), tr("Keep")};
-    }, options);
+    auto asking = confirmDiscardDraft(this);
     const bool confirmed = co_await std::move(asking);
     // Only the draft that was asked about, and only while it still cannot be stored.
     if (!confirmed || !self || !session || self->m_session != session || !self->m_stranded) co_return;
@@ -400,6 +430,10 @@ QCoro::Task<> ResourceEditor::discardStrandedDraft() {
         detach(forgetKeptContent(c->queue(), pendingKindOf(self->m_kind), session->resourceId(),
                                  {*takenBack, session->currentHtml()}));
     session->abandonDraft();
+    // The workspace's copy of an item still there showed the typing while the queue held it: it
+    // shows the server's content again.
+    if (ZidurezController *c = self->m_options.controller; c && self->resource())
+        c->showServerContent(pendingKindOf(self->m_kind), session->resourceId(), session->initialHtml());
 }
 
 void ResourceEditor::startSession() {
@@ -412,6 +446,7 @@ void ResourceEditor::startSession() {
     m_guard->setSession(nullptr);
     m_tookBack = false;
     m_takenBack.reset();
+    m_strandedCopied = false;
     const std::optional<Resource> found = resource();
     ZidurezController *c = m_options.controller;
     if (!found || !c) {
@@ -511,7 +546,11 @@ void ResourceEditor::pendingChanged() {
     const bool unpersisted = hasUnpersisted();
     if (AppContext *context = AppContext::of(this)) {
         QPointer<ResourceEditor> self(this);
-        if (unpersisted) context->unsavedWork().registerOwner(this, [self] { return self ? self->draftName() : QString(); });
+        if (unpersisted)
+            context->unsavedWork().registerOwner(this, [self] { return self ? self->draftName() : QString(); }, [self] {
+                if (!self || !self->m_stranded) return UnsavedWork::Reason::deviceRefused;
+                return self->resource() ? UnsavedWork::Reason::accessLost : UnsavedWork::Reason::itemGone;
+            });
         else context->unsavedWork().unregister(this);
     }
     if (unpersisted != m_lastUnpersisted) {
@@ -671,13 +710,24 @@ void ResourceEditor::refresh() {
     ZidurezController *c = m_options.controller;
     const std::optional<Resource> found = resource();
     const bool document = m_kind == Kind::document;
+    if (const std::optional<QString> name = liveName()) m_lastName = *name;
     m_fallback.clear();
     const bool wasStranded = m_stranded;
+    const bool wasHeld = m_typingHeld;
     m_stranded = false;
-    // The screen around the editor offers the stranded draft where the editor is not shown.
-    const auto announce = [this, wasStranded] {
+    // Settled only once this refresh is through: a screen asked while it runs (its typing handed
+    // over as the editor is set aside) sees the editor as it last was.
+    m_holdingTyping = false;
+    // The screen around the editor offers the stranded draft where the editor is not shown, and
+    // keeps the editor in view while it is being typed into.
+    const auto announce = [this, wasStranded, wasHeld] {
+        m_typingHeld = m_holdingTyping;
+        if (!m_stranded) m_strandedCopied = false;
         if (m_stranded != wasStranded) emit strandedChanged(m_stranded);
+        if (m_typingHeld != wasHeld) emit typingHeldChanged(m_typingHeld);
     };
+    const QString hostKey = (document ? QString() : QStringLiteral("task:")) + m_options.documentId + u':' +
+                            (m_session ? QString::number(m_session->epoch()) : QString()) + u':' + QString::number(m_restarts);
     if (!m_session || !found || !c || !c->user() || m_session->epoch() != c->sessionEpoch()) {
         m_showEditor = false;
         m_blocked = false;
@@ -686,6 +736,15 @@ void ResourceEditor::refresh() {
         // more, but it can still be copied or let go.
         if (!found) takeBackUnsent(false);
         m_stranded = !found && lossConfirmed(false) && !m_session->hostDirty() && m_session->localError();
+        // Gone while it is being typed into, in this account session: the keys keep going to the
+        // draft until the user pauses, as they do when a conflict or a lost right comes.
+        if (m_session && c && c->user() && m_session->epoch() == c->sessionEpoch() && holdWhileTyped(hostKey)) {
+            holdTyping();
+            refreshStatus(false);
+            m_refreshing = false;
+            announce();
+            return;
+        }
         m_fallback = document ? tr("Document not available in this session.") : tr("Task not available in this session.");
         auto *label = mvPlainLabel(m_fallback, 13, ZidurezPalette::of(this).textSecondary, nullptr);
         label->setAlignment(Qt::AlignCenter);
@@ -737,8 +796,6 @@ void ResourceEditor::refresh() {
         m_typingPause.reset();
         m_typingPaused = false;
     }
-    const QString hostKey = (document ? QString() : QStringLiteral("task:")) + found->id + u':' +
-                            QString::number(m_session->epoch()) + u':' + QString::number(m_restarts);
     // Content can be edited on this device at all: without it the editor says so instead of
     // showing what it cannot change.
     const bool editingHere = available && c->queue();
@@ -764,6 +821,7 @@ void ResourceEditor::refresh() {
     } else if (holdWhileTyped(hostKey)) {
         // Typed into until now: the keys keep going to the draft (the notice above says why the
         // editor is about to go); it gives way at the user's next pause.
+        holdTyping();
     } else if (m_webHost && m_contentKey == QStringLiteral("web:") + hostKey && (m_session->hostDirty() || m_replacing)) {
         // As below: the page keeps its typing until its flush is through.
         m_webHost->setEnabled(false);
@@ -1091,6 +1149,53 @@ void fillUnavailableCard(MvDialog *card, ResourceEditor *editor, const QString &
         card->setBodyText(body);
     }
     card->setActions(actions);
+}
+
+// ---- the space under the content ------------------------------------------------------------------
+
+namespace {
+
+class TapsBelowContent : public QObject {
+public:
+    TapsBelowContent(QWidget *surface, QWidget *contentTop, std::function<void()> onTap)
+        : QObject(surface), m_contentTop(contentTop), m_onTap(std::move(onTap)) {
+        // The surface and what holds it up to its scroll view: a page shorter than its view leaves
+        // the rest of the view below it.
+        for (QWidget *w = surface; w; w = w->parentWidget()) {
+            m_surfaces << w;
+            w->installEventFilter(this);
+            if (qobject_cast<QAbstractScrollArea *>(w->parentWidget())) break;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) return false;
+        auto *surface = qobject_cast<QWidget *>(watched);
+        if (!surface || !m_surfaces.contains(surface) || !m_contentTop || !m_onTap) return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        const bool below = m_contentTop->isVisible() &&
+                           mouse->position().y() >= m_contentTop->mapTo(surface, QPoint(0, 0)).y();
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressed = below;
+            return false;
+        }
+        if (std::exchange(m_pressed, false) && below) m_onTap();
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_surfaces;
+    QPointer<QWidget> m_contentTop;
+    std::function<void()> m_onTap;
+    bool m_pressed = false;
+};
+
+} // namespace
+
+void takeTapsBelowContent(QWidget *surface, QWidget *contentTop, std::function<void()> onTap) {
+    if (surface) new TapsBelowContent(surface, contentTop, std::move(onTap));
 }
 
 // ---- tap to edit ----------------------------------------------------------------------------------

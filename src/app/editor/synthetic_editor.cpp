@@ -640,6 +640,10 @@ QVariantMap ZidurezEditorHost::handleEditorCall(bool mainFrame, const QString &o
     } else if (type == QLatin1String("change") || type == QLatin1String("incompatibleChange")) {
         // The chips the page shows now: what the projection sent to it names.
         m_mentionKeys = mentionKeysIn(message.value(QStringLiteral("html")).toString());
+        // The notice spoke of the paste before; a paste the page took since makes it stale.
+        if (type == QLatin1String("change") && m_status == EditorStatus::pasteRejected &&
+            message.value(QStringLiteral("pasted")).toBool())
+            setStatus(EditorStatus::ready);
     } else if (type == QLatin1String("pasteRejected")) {
         setStatus(EditorStatus::pasteRejected);
     } else if (type == QLatin1String("open")) {

@@ -38,6 +38,11 @@ let sequence = 0;
 const outbox = [];
 let sending = false;
 let changeTimer = null;
+// When the oldest change not yet handed over must go at the latest, as the native editor's longest
+// wait: typing that never pauses is still saved every so often. 0 while nothing waits.
+let changeDue = 0;
+// A paste since the last change the host was handed: its notice of a refused paste no longer holds.
+let pastedSinceChange = false;
 let dirty = false;
 let flushWaiters = [];
 
@@ -93,12 +98,26 @@ function setDirty(value) {
   post({ type: 'dirty', dirty: value });
 }
 
+const CHANGE_PAUSE_MS = 250;
+const CHANGE_LONGEST_WAIT_MS = 1500;
+
+function scheduleChange() {
+  const now = Date.now();
+  if (!changeDue) changeDue = now + CHANGE_LONGEST_WAIT_MS;
+  if (changeTimer) clearTimeout(changeTimer);
+  changeTimer = setTimeout(sendChange, Math.max(0, Math.min(CHANGE_PAUSE_MS, changeDue - now)));
+}
+
 function sendChange() {
   changeTimer = null;
+  changeDue = 0;
   if (!editor || !editable) return;
   const html = editor.getHTML();
   if (html.length > MAX_HTML) return;
-  post({ type: 'change', html });
+  const message = { type: 'change', html };
+  if (pastedSinceChange) message.pasted = true;
+  pastedSinceChange = false;
+  post(message);
   setDirty(false);
 }
 
@@ -762,16 +781,16 @@ window.zidurezInitialize = (session, init) => {
       Indent,
       Placeholder.configure({ placeholder: () => t('Write, or type / for blocks', 'Escribe, o pulsa / para bloques') }),
     ],
-    onUpdate: ({ editor: ed }) => {
+    onUpdate: ({ editor: ed, transaction }) => {
       if (!editable) return;
       if (ed.getHTML().length > MAX_HTML) {
         ed.commands.undo();
         post({ type: 'pasteRejected', issues: ['content:too-large'] });
         return;
       }
+      if (transaction && transaction.getMeta('uiEvent') === 'paste') pastedSinceChange = true;
       setDirty(true);
-      if (changeTimer) clearTimeout(changeTimer);
-      changeTimer = setTimeout(sendChange, 250);
+      scheduleChange();
     },
     editorProps: { transformPastedHTML: pastedMentionsAsText },
     onTransaction: () => updateToolbar(),
@@ -790,6 +809,15 @@ window.zidurezInitialize = (session, init) => {
     event.stopPropagation();
     post({ type: 'escape' });
   }, true);
+  // A click under a short text, on the page but outside the text and the page's own chrome, puts
+  // the caret at the end of the text.
+  document.addEventListener('mousedown', (event) => {
+    if (!editable || event.button !== 0 || !editor) return;
+    const target = event.target;
+    if (target && target.closest && target.closest('.ProseMirror, .z-toolbar, .z-menu')) return;
+    event.preventDefault();
+    editor.commands.focus('end');
+  });
   surface.addEventListener('click', (event) => {
     const chip = event.target.closest && event.target.closest('span.mention-chip, span[data-type="mention"]');
     if (!chip) return;

@@ -35,6 +35,7 @@
 #include "app/ui/mv_toggle.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -385,6 +386,10 @@ void DocumentReader::build() {
     m_contentLayout->setContentsMargins(0, 8, 0, 0);
     m_layout->addWidget(m_contentBox);
     m_layout->addStretch(1);
+    // A click under a short content, still in the content's part of the page, puts the caret at its end.
+    takeTapsBelowContent(body, m_contentBox, [self] {
+        if (self && self->m_editor && self->m_editor->showsEditor()) emit self->m_focusRequest->changed();
+    });
     m_page = savedPage;
 
     m_blocked->setOnChanged([self](bool value) {
@@ -396,8 +401,15 @@ void DocumentReader::refresh() {
     if (m_refreshing) return;
     m_refreshing = true;
     const std::optional<TaskDocument> document = liveDocument();
-    m_unavailable->setVisible(!document);
-    m_page->setVisible(document.has_value());
+    // The page of a document that went stays while its editor is being typed into: the keys belong
+    // to the draft, which the card offers once the user pauses.
+    if (!document && m_editor) m_editor->catchUp();
+    const bool held = !document && m_editor && m_editor->typingHeld();
+    const bool pageHadFocus = m_page->isVisible() && m_page->isAncestorOf(QApplication::focusWidget());
+    m_unavailable->setVisible(!document && !held);
+    m_page->setVisible(document.has_value() || held);
+    // The keyboard stays on the card, not on its next button, which a key typed a moment later would press.
+    if (pageHadFocus && !m_page->isVisible()) m_unavailable->setFocus(Qt::OtherFocusReason);
     refreshUnavailable();
     if (document) {
         syncReason(*document);
@@ -622,7 +634,8 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
     // An inline editor stays until its changes are on the server, even when the right to edit went
     // meanwhile: what the queue still holds comes back to it as a draft to copy or discard.
     const bool inlineEditing = (editHere && mode == ContentEditMode::inline_ && compatible && (native || editorAvailable())) ||
-                               (m_editingStarted && (m_contentUnpersisted || (!canEdit && m_editor && m_editor->holdsUnsentDraft())));
+                               (m_editingStarted && (m_contentUnpersisted || (!canEdit && m_editor &&
+                                                                 (m_editor->holdsUnsentDraft() || m_editor->strandedDraft()))));
     if (inlineEditing) m_editingStarted = true;
     m_inlineEditing = inlineEditing;
 
@@ -669,8 +682,12 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
             options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
             m_editor = new ResourceEditor(std::move(options), m_contentBox);
             m_editor->setObjectName(QStringLiteral("document-content-") + id);
+            // A stranded draft keeps the editor in place until it is discarded: the page follows.
             connect(m_editor, &ResourceEditor::strandedChanged, this, [self] {
-                if (self) self->refreshUnavailable();
+                if (self) self->refresh();
+            });
+            connect(m_editor, &ResourceEditor::typingHeldChanged, this, [self] {
+                if (self) self->refresh();
             });
             if (native) {
                 m_contentLayout->addWidget(m_editor);

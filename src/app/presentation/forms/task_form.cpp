@@ -1,8 +1,11 @@
 #include "app/presentation/forms/task_form.h"
 
 #include "app/core/detach.h"
+#include "app/editor/resource_editor.h"
 #include "app/models/task_draft.h"
 #include "app/presentation/forms/form_parts.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/state/unsaved_work.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_bare_scroll.h"
@@ -11,10 +14,15 @@
 #include "app/ui/mv_date_grid.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
+#include "app/ui/mv_pop_guard.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/mv_select.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_toast.h"
 #include "app/ui/mv_wrap_layout.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -119,6 +127,8 @@ TaskForm::TaskForm(TaskFormOptions options, QWidget *parent)
         m_sprintId = m_options.sprintId;
     }
     m_createStatus = m_options.status;
+    if (m_options.task)
+        m_lastTitle = m_options.task->title();
     build();
     if (m_controller)
         connect(m_controller, &ZidurezController::changed, this, &TaskForm::refresh);
@@ -127,7 +137,27 @@ TaskForm::TaskForm(TaskFormOptions options, QWidget *parent)
         detach(loadCandidates());
 }
 
-TaskForm::~TaskForm() = default;
+TaskForm::~TaskForm() {
+    if (m_heldIn)
+        m_heldIn->unsavedWork().unregister(this);
+}
+
+void TaskForm::followHeldText() {
+    // Quitting and signing out ask about it as they do about an editor's stranded draft, until it is
+    // copied, discarded or the task is back.
+    if (!m_closed && holdsStrandedText() && !m_strandedCopied) {
+        if (!m_heldIn)
+            m_heldIn = AppContext::of(this);
+        if (!m_heldIn)
+            return;
+        QPointer<TaskForm> self(this);
+        m_heldIn->unsavedWork().registerOwner(
+            this, [self] { return self ? self->m_lastTitle : QString(); }, [] { return UnsavedWork::Reason::itemGone; });
+    } else if (m_heldIn) {
+        m_heldIn->unsavedWork().unregister(this);
+        m_heldIn = nullptr;
+    }
+}
 
 TaskWindowMirror *TaskForm::mirror() const { return qobject_cast<TaskWindowMirror *>(m_controller.data()); }
 
@@ -147,6 +177,20 @@ bool TaskForm::isUnavailable() const {
     if (!m_controller || !m_controller->user())
         return true;
     return !isCreating() && !currentTask();
+}
+
+bool TaskForm::typedTextChanged() const {
+    if (!m_options.task)
+        return false;
+    const TaskItem &opened = *m_options.task;
+    return m_title->text() != opened.title() ||
+           (m_description && m_description->text() != opened.description().value_or(QString()));
+}
+
+bool TaskForm::holdsStrandedText() const {
+    // Signing out ends the whole screen; only an account still signed in keeps what it typed here.
+    return !m_strandedDiscarded && !isCreating() && m_controller && m_controller->user() && !currentTask() &&
+           typedTextChanged();
 }
 
 bool TaskForm::uncertain() const {
@@ -335,6 +379,26 @@ void TaskForm::build() {
         bodyLayout->addWidget(m_description);
     }
 
+    // The task went while its texts held typing: what was typed is offered here.
+    m_stranded = new QWidget(body);
+    m_stranded->setObjectName(QStringLiteral("task-form-stranded"));
+    auto *strandedLayout = new QVBoxLayout(m_stranded);
+    strandedLayout->setContentsMargins(0, 0, 0, 0);
+    strandedLayout->setSpacing(6);
+    strandedLayout->addWidget(formText(m_stranded, ResourceEditor::strandedDraftText(),
+                                       MvText::small(MvToneColors::color(MvTone::warning)),
+                                       QStringLiteral("task-form-stranded-text")));
+    auto *strandedActions = new QHBoxLayout;
+    strandedActions->setContentsMargins(0, 0, 0, 0);
+    strandedActions->setSpacing(8);
+    strandedActions->addWidget(formButton(m_stranded, ResourceEditor::copyDraftText(), MvButtonVariant::ghost,
+                                          QStringLiteral("task-form-copy-draft"), [this] { copyStrandedText(); }));
+    strandedActions->addWidget(formButton(m_stranded, ResourceEditor::discardDraftText(), MvButtonVariant::ghost,
+                                          QStringLiteral("task-form-discard-draft"), [this] { detach(discardStrandedText()); }));
+    strandedActions->addStretch(1);
+    strandedLayout->addLayout(strandedActions);
+    bodyLayout->addWidget(m_stranded);
+
     m_warning = formText(body, tr("Permission to save to this destination hasn't been confirmed."),
                          MvText::small(MvToneColors::color(MvTone::warning)), QStringLiteral("task-form-warning"));
     bodyLayout->addWidget(m_warning);
@@ -502,8 +566,30 @@ void TaskForm::refresh() {
     if (m_closed)
         return;
     const bool unavailable = isUnavailable();
-    m_content->setVisible(!unavailable);
-    m_unavailable->setVisible(unavailable);
+    const bool stranded = unavailable && holdsStrandedText();
+    if (!unavailable) {
+        // The task is back: what was typed is edited and saved again.
+        m_strandedCopied = false;
+        m_strandedDiscarded = false;
+    }
+    if (const std::optional<TaskItem> task = currentTask(); task && !task->title().trimmed().isEmpty())
+        m_lastTitle = task->title();
+    followHeldText();
+    m_content->setVisible(!unavailable || stranded);
+    m_unavailable->setVisible(unavailable && !stranded);
+    m_stranded->setVisible(stranded);
+    m_title->setFieldEnabled(!stranded);
+    if (m_description)
+        m_description->setFieldEnabled(!stranded);
+    if (stranded) {
+        m_fieldsBox->setEnabled(false);
+        m_warning->setVisible(false);
+        m_errorLabel->setVisible(false);
+        m_review->setVisible(false);
+        m_primary->setActionEnabled(false);
+        return;
+    }
+    m_fieldsBox->setEnabled(true);
     if (unavailable)
         return;
     refreshDestination();
@@ -731,9 +817,58 @@ QCoro::Task<> TaskForm::runSave() {
         refresh();
 }
 
+void TaskForm::copyStrandedText() {
+    if (!holdsStrandedText())
+        return;
+    QStringList parts{m_title->text()};
+    if (m_description && !m_description->text().isEmpty())
+        parts << m_description->text();
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(parts.join(QStringLiteral("\n\n")));
+    // Still shown until the form closes or it is discarded: the copy may not be the last word.
+    m_strandedCopied = true;
+    followHeldText();
+}
+
+QCoro::Task<> TaskForm::discardStrandedText() {
+    if (!holdsStrandedText())
+        co_return;
+    QPointer<TaskForm> self(this);
+    auto asking = ResourceEditor::confirmDiscardDraft(this);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self || !self->holdsStrandedText())
+        co_return;
+    m_strandedDiscarded = true;
+    const TaskItem &opened = *m_options.task;
+    m_title->setText(opened.title());
+    if (m_description)
+        m_description->setText(opened.description().value_or(QString()));
+    refresh();
+}
+
+void TaskForm::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Escape and a press beside the form close it as its buttons do, through close().
+    auto *route = qobject_cast<MvRouteBarrier *>(MvDialogRoute::of(this));
+    if (m_guardInstalled || !route)
+        return;
+    m_guardInstalled = true;
+    QPointer<TaskForm> self(this);
+    MvPopGuard::install(route, route->page(), [self] {
+        if (self)
+            self->close();
+    });
+}
+
 void TaskForm::close() {
     if (m_closed)
         return;
+    if (holdsStrandedText() && !m_strandedCopied) {
+        MvToastOptions options;
+        options.tone = MvTone::warning;
+        MvToast::show(this, tr("This draft can no longer be saved here. Copy it or discard it before closing."), options);
+        return;
+    }
     m_closed = true;
     emit closed();
     if (auto *route = MvDialogRoute::of(this))

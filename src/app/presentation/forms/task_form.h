@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace zidurez {
 
+class AppContext;
 class MvButton;
 class MvMultiCombobox;
 class MvSelect;
@@ -69,6 +70,9 @@ public:
     // its temporary id is still found once the server id replaced it).
     std::optional<TaskItem> currentTask() const;
     bool isUnavailable() const;
+    // The task went (deleted, unshared) while its title or description held typing: the form keeps
+    // it, read-only, to copy or discard; until either, it does not close.
+    bool holdsStrandedText() const;
     bool canSave() const;
     QStringList chosenAssignees() const { return m_assignees; }
     const std::vector<FocusAssignee> &candidates() const { return m_candidates; }
@@ -84,7 +88,12 @@ public:
     void toggleAssignee(const QString &userId);
     void save();
     void pickDate();
+    // Closes, unless typing that can no longer be saved is held (a toast says what to do).
     void close();
+    // The held title and description to the clipboard; the form may close afterwards.
+    void copyStrandedText();
+    // Asks, then lets the held typing go.
+    QCoro::Task<> discardStrandedText();
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -98,6 +107,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
@@ -109,6 +119,10 @@ private:
     TaskWindowMirror *mirror() const;
     bool uncertain() const;
     bool savingTask() const;
+    // The title or the description differ from what the form opened with.
+    bool typedTextChanged() const;
+    // Registers the held typing with the work only memory holds, or takes it off.
+    void followHeldText();
     double fieldWidth() const;
     QCoro::Task<> loadCandidates();
     QCoro::Task<> runSave();
@@ -128,6 +142,14 @@ private:
     int m_candidateLoad = 0;
     bool m_saving = false;
     bool m_closed = false;
+    // The held typing of a task that went was copied (the form may close) or discarded.
+    bool m_strandedCopied = false;
+    bool m_strandedDiscarded = false;
+    bool m_guardInstalled = false;
+    // The task's title while the workspace held it: the held typing is named by it.
+    QString m_lastTitle;
+    // Where the held typing is registered, while it is.
+    QPointer<AppContext> m_heldIn;
 
     QWidget *m_content = nullptr;
     QWidget *m_unavailable = nullptr;
@@ -147,6 +169,7 @@ private:
     QWidget *m_assigneeChips = nullptr;
     MvTextLabel *m_noticeLabel = nullptr;
     QWidget *m_assigneesLocked = nullptr;
+    QWidget *m_stranded = nullptr;
     MvTextLabel *m_warning = nullptr;
     MvTextLabel *m_errorLabel = nullptr;
     MvButton *m_review = nullptr;

@@ -32,6 +32,7 @@ class MvButton;
 class MvCombobox;
 class MvDialog;
 class MvMenuButton;
+class MvObservable;
 class MvRowStatus;
 class MvSwitch;
 class SubtasksEditor;
@@ -265,6 +266,8 @@ private:
     TaskContentReadOnlyNotice *m_readOnlyNotice = nullptr;
     QLabel *m_contentNote = nullptr;
     QWidget *m_contentArea = nullptr;
+    // Each change asks the content editor to put the caret at the end of its text.
+    MvObservable *m_contentFocus = nullptr;
     QVBoxLayout *m_contentAreaLayout = nullptr;
     QString m_contentKey;
     TaskContentEditor *m_contentEditor = nullptr;

@@ -39,6 +39,7 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
+#include "app/ui/mv_observable.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_row_status.h"
@@ -46,6 +47,7 @@
 #include "app/ui/mv_toggle.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -646,6 +648,11 @@ void TaskDetail::_buildPage() {
     m_descriptionAreaLayout->setContentsMargins(0, 8, 0, 0);
     m_layout->addWidget(m_descriptionArea);
     m_layout->addStretch(1);
+    // A click under a short content, still in the content's part of the page, puts the caret at its end.
+    m_contentFocus = new MvObservable(this);
+    takeTapsBelowContent(body, m_contentArea, [self] {
+        if (self && self->m_contentEditor && self->m_contentEditor->showsEditor()) emit self->m_contentFocus->changed();
+    });
 
     m_page = savedPage;
     setAutoFillBackground(false);
@@ -668,8 +675,15 @@ void TaskDetail::_refresh() {
     if (!m_page || m_refreshing) return;
     m_refreshing = true;
     const std::optional<TaskItem> task = shownTask();
-    m_unavailable->setVisible(!task);
-    m_page->setVisible(task.has_value());
+    // The page of a task that went stays while its content editor is being typed into: the keys
+    // belong to the draft, which the card offers once the user pauses.
+    if (!task && m_contentEditor) m_contentEditor->catchUp();
+    const bool held = !task && m_contentEditor && m_contentEditor->typingHeld();
+    const bool pageHadFocus = m_page->isVisible() && m_page->isAncestorOf(QApplication::focusWidget());
+    m_unavailable->setVisible(!task && !held);
+    m_page->setVisible(task.has_value() || held);
+    // The keyboard stays on the card, not on its next button, which a key typed a moment later would press.
+    if (pageHadFocus && !m_page->isVisible()) m_unavailable->setFocus(Qt::OtherFocusReason);
     _refreshUnavailable();
     if (task) {
         if (m_createFailure->id() != m_boundId) m_createFailure->setId(m_boundId);
@@ -885,7 +899,8 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
     // A content editor holding typing that is not on the server stays in sight even once the right
     // to edit went: it offers that typing to copy or discard.
     const bool holdingTyping = m_contentEditingStarted && m_contentEditor &&
-                               (m_contentUnpersisted || m_contentEditor->holdsUnsentDraft());
+                               (m_contentUnpersisted || m_contentEditor->holdsUnsentDraft() ||
+                                m_contentEditor->strandedDraft());
     m_contentSection->setVisible(contentSectionShown() || holdingTyping);
     m_history->setVisible(canShowResourceHistory(m_controller, QStringLiteral("task"), task.id(), canEdit()));
     m_history->setActionEnabled(!m_contentUnpersisted);
@@ -951,6 +966,7 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
             // The native editor grows with its content in the page; the web page fills a box of its own.
             options.shrinkWrap = native;
             options.autofocus = m_contentTapped;
+            options.focusRequests = m_contentFocus;
             options.reloadGeneration = m_contentRestores;
             options.onOpenReference = opener;
             options.onUnpersistedChanged = [self](bool value) {
@@ -960,8 +976,12 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
             options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
             m_contentEditor = new TaskContentEditor(std::move(options), m_contentArea);
             m_contentEditor->setObjectName(QStringLiteral("task-content-editor-") + task.id());
+            // A stranded draft keeps the editor in place until it is discarded: the page follows.
             connect(m_contentEditor, &ResourceEditor::strandedChanged, this, [self] {
-                if (self) self->_refreshUnavailable();
+                if (self) self->_refresh();
+            });
+            connect(m_contentEditor, &ResourceEditor::typingHeldChanged, this, [self] {
+                if (self) self->_refresh();
             });
             QWidget *box = nullptr;
             if (native) {

@@ -36,36 +36,62 @@ QCoro::Task<> callHost(QPointer<zengine::Engine> engine, QString method)
     co_await std::move(call);
 }
 
+// The question before work only memory holds is lost: Cancel has the keyboard, so Return (or a key
+// typed a moment too late) keeps everything. Its texts are made again should the language change
+// while it is open.
+QCoro::Task<bool> askToLose(QWidget *where, std::function<MvConfirmTexts()> texts)
+{
+    MvConfirmOptions options;
+    options.destructive = true;
+    options.icon = MvGlyphs::alertTriangle;
+    options.cancelByDefault = true;
+    auto question = showMvConfirm(where, std::move(texts), options);
+    co_return co_await std::move(question);
+}
+
 } // namespace
 
 QuitGuard::QuitGuard(AppContext *context) : QObject(context), m_context(context) {}
 
 QString QuitGuard::questionTitle() { return tr("Quit and lose unsaved changes?"); }
 
-QString QuitGuard::questionText(const QStringList &names)
+QString QuitGuard::questionText(const QList<UnsavedWork::Held> &held)
 {
-    QStringList quoted;
-    for (const QString &name : names) quoted << tr("“%1”").arg(isolatedName(name));
-    return tr("These couldn't be saved on this device and exist only in memory: %1. Cancel to copy them or to try "
-              "saving them again.")
-        .arg(quoted.join(QStringLiteral(", ")));
+    const auto named = [&held](UnsavedWork::Reason reason) {
+        QStringList quoted;
+        for (const UnsavedWork::Held &one : held)
+            if (one.reason == reason) quoted << tr("“%1”").arg(isolatedName(one.name));
+        return quoted.join(QStringLiteral(", "));
+    };
+    QStringList parts;
+    const QString device = named(UnsavedWork::Reason::deviceRefused);
+    const QString lost = named(UnsavedWork::Reason::accessLost);
+    const QString gone = named(UnsavedWork::Reason::itemGone);
+    if (lost.isEmpty() && gone.isEmpty())
+        return tr("These couldn't be saved on this device and exist only in memory: %1. Cancel to copy them or to try "
+                  "saving them again.")
+            .arg(device);
+    if (!device.isEmpty()) parts << tr("These couldn't be saved on this device and exist only in memory: %1.").arg(device);
+    if (!lost.isEmpty()) parts << tr("You can no longer edit these, so what you typed in them exists only in memory: %1.").arg(lost);
+    if (!gone.isEmpty())
+        parts << tr("These are no longer available to you, so what you typed in them exists only in memory: %1.").arg(gone);
+    // Trying again helps only a save the device refused.
+    parts << (device.isEmpty() ? tr("Cancel to copy them.") : tr("Cancel to copy them or to try saving them again."));
+    return parts.join(u' ');
 }
 
 QString QuitGuard::quitAnywayText() { return tr("Quit and lose them"); }
 
+QString QuitGuard::signOutTitle() { return tr("Sign out and lose unsaved changes?"); }
+
+QString QuitGuard::signOutAnywayText() { return tr("Sign out and lose them"); }
+
 QCoro::Task<bool> QuitGuard::yes() { co_return true; }
 
-QCoro::Task<bool> QuitGuard::shouldQuit()
+QCoro::Task<QList<UnsavedWork::Held>> QuitGuard::heldAfterFlush(QPointer<AppContext> context)
 {
-    QPointer<QuitGuard> self(this);
-    QPointer<AppContext> context = m_context;
-    if (!context) co_return true;
+    if (!context) co_return {};
     QPointer<zengine::Engine> engine = context->engine();
-    if (m_asking) {
-        // The question is already on screen: it is brought forward, not asked twice.
-        detach(callHost(engine, QStringLiteral("activate")));
-        co_return false;
-    }
     // Typing a moment old is handed over and saved first; only what then stays in memory counts.
     if (engine) {
         SharedCompletion<void> done;
@@ -76,16 +102,42 @@ QCoro::Task<bool> QuitGuard::shouldQuit()
             });
             co_await done;
         }
-        if (!self || !context) co_return true;
+        if (!context) co_return {};
     }
-    const QStringList held = context->unsavedWork().descriptions();
-    if (held.isEmpty()) co_return true;
+    co_return context->unsavedWork().held();
+}
+
+QCoro::Task<bool> QuitGuard::shouldQuit()
+{
+    QPointer<QuitGuard> self(this);
+    QPointer<AppContext> context = m_context;
+    if (!context) co_return true;
+    if (m_asking) {
+        // The question is already on screen: it is brought forward, not asked twice.
+        detach(callHost(context->engine(), QStringLiteral("activate")));
+        co_return false;
+    }
+    auto flushing = heldAfterFlush(context);
+    const QList<UnsavedWork::Held> held = co_await std::move(flushing);
+    if (!self || !context || held.isEmpty()) co_return true;
     m_asking = true;
     detach(ask(self, held));
     co_return false;
 }
 
-QCoro::Task<> QuitGuard::ask(QPointer<QuitGuard> self, QStringList names)
+QCoro::Task<bool> QuitGuard::confirmSignOut(QPointer<AppContext> context, QPointer<QWidget> where)
+{
+    auto flushing = heldAfterFlush(context);
+    const QList<UnsavedWork::Held> held = co_await std::move(flushing);
+    if (held.isEmpty()) co_return true;
+    if (!where) co_return false;
+    auto question = askToLose(where, [held] {
+        return MvConfirmTexts{signOutTitle(), questionText(held), signOutAnywayText(), QString()};
+    });
+    co_return co_await std::move(question);
+}
+
+QCoro::Task<> QuitGuard::ask(QPointer<QuitGuard> self, QList<UnsavedWork::Held> held)
 {
     QPointer<zengine::Engine> engine = self->m_context ? self->m_context->engine() : nullptr;
     QWidget *where = nullptr;
@@ -96,14 +148,9 @@ QCoro::Task<> QuitGuard::ask(QPointer<QuitGuard> self, QStringList names)
         co_return;
     }
     detach(callHost(engine, QStringLiteral("activate")));
-    MvConfirmOptions options;
-    options.destructive = true;
-    options.icon = MvGlyphs::alertTriangle;
-    options.cancelByDefault = true;
-    // Made again in the new language should the language change while it is open.
-    auto question = showMvConfirm(where, [names] {
-        return MvConfirmTexts{questionTitle(), questionText(names), quitAnywayText(), QString()};
-    }, options);
+    auto question = askToLose(where, [held] {
+        return MvConfirmTexts{questionTitle(), questionText(held), quitAnywayText(), QString()};
+    });
     const bool quit = co_await std::move(question);
     if (!self) co_return;
     self->m_asking = false;

@@ -1,5 +1,7 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 
+#include "app/presentation/zidurez_app/quit_guard.h"
+
 #include "app/presentation/documents/document_reader.h"
 #include "app/presentation/account/account_menu.h"
 #include "app/presentation/account/app_update_view.h"
@@ -1227,7 +1229,11 @@ QCoro::Task<> WorkspaceFrame::openAccountMenu()
             co_await std::move(settings);
         }
         break;
-    case AccountMenuAction::logout: detach(self->m_controller->logout()); break;
+    case AccountMenuAction::logout: {
+        auto signingOut = self->signOut();
+        co_await std::move(signingOut);
+        break;
+    }
     case AccountMenuAction::checkUpdates:
         if (self->m_context && self->m_context->engine()) {
             // The host's updater shows its own window; nothing here waits for it.
@@ -1236,6 +1242,18 @@ QCoro::Task<> WorkspaceFrame::openAccountMenu()
         }
         break;
     }
+}
+
+QCoro::Task<> WorkspaceFrame::signOut()
+{
+    if (m_signingOut || !m_controller) co_return;
+    QPointer<WorkspaceFrame> self(this);
+    m_signingOut = true;
+    auto asking = QuitGuard::confirmSignOut(m_context, QPointer<QWidget>(this));
+    const bool go = co_await std::move(asking);
+    if (!self) co_return;
+    m_signingOut = false;
+    if (go && m_controller) detach(m_controller->logout());
 }
 
 // ---- quick open, quick create and external actions ----------------------------------------------

@@ -146,6 +146,9 @@ public:
     // task opens in its dialog.
     void openFromTaskWindow(const QString &taskId);
     QCoro::Task<> openAccountMenu();
+    // Signs out once nothing is left that only memory holds, or the user chose to lose it; asks at
+    // most once at a time.
+    QCoro::Task<> signOut();
 
     // ---- quick open and external actions
     bool quickOpenShowing() const { return m_quickOpenShowing; }
@@ -226,6 +229,7 @@ private:
     WorkspaceTabNavigator *m_nav = nullptr;
     bool m_mounted = false;
     bool m_inlineFormBusy = false;
+    bool m_signingOut = false;
     bool m_zenMode = false;
     std::function<bool()> m_zenClearSelection;
     bool m_entityShown = false;

@@ -422,6 +422,10 @@ public:
     // Moves the unreadable journal aside (it stays in the data folder under a name of its own)
     // and starts the account's queue on a new, empty one. False when it could not.
     QCoro::Task<bool> setAsideUnreadableJournal();
+    // A draft of this task's or document's content was given up: the workspace's copy, which
+    // showed it while it was queued, shows the server's content again (the document's last server
+    // copy, else `serverHtml`).
+    void showServerContent(PendingKind kind, const QString &resourceId, const QString &serverHtml);
     // ---- end of guarded actions, creations, sync review ----
 
     // ---- task writes, lifecycle, receipts, schedule blocks ----
@@ -1204,6 +1208,8 @@ protected:
     bool _isOwnAccessEcho(const ApiEvent &event) const;
     QCoro::Task<bool> _applyEntityEvent(ApiEvent event, qint64 epoch);
     QCoro::Task<> _runEntityEvent(ApiEvent event, qint64 epoch);
+    // The capability of a task or document a realtime event brought in, then the screens again.
+    QCoro::Task<> _loadNewEntityCapability(QString kind, QString id, qint64 epoch);
 
     // Remote merges; none notifies, the caller does on `applied`.
     RemoteOutcome _remoteTaskUpsert(const Json &data);

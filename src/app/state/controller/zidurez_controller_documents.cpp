@@ -426,6 +426,47 @@ QCoro::Task<bool> ZidurezController::enqueueDocument(QString id, QString html, q
     co_return true;
 }
 
+void ZidurezController::showServerContent(PendingKind kind, const QString &resourceId, const QString &serverHtml) {
+    // What the queue still holds of this content is laid over it as ever.
+    if (m_sync.queue && m_sync.queue->unsentContent(kind, resourceId)) return;
+    bool changed = false;
+    if (kind == PendingKind::document) {
+        QString content = serverHtml;
+        for (const TaskDocument &server : m_data.serverDocuments)
+            if (server.id() == resourceId) content = server.content();
+        std::vector<TaskDocument> documents;
+        documents.reserve(m_data.documents.size());
+        for (const TaskDocument &document : m_data.documents) {
+            if (document.id() != resourceId || document.content() == content) {
+                documents.push_back(document);
+                continue;
+            }
+            Json raw = _documentRaw(document);
+            raw["content"] = content;
+            documents.push_back(TaskDocument::fromJson(raw));
+            changed = true;
+        }
+        if (changed) m_data.documents = SharedList<TaskDocument>(std::move(documents));
+    } else if (kind == PendingKind::task) {
+        std::vector<TaskItem> tasks;
+        tasks.reserve(m_data.tasks.size());
+        for (const TaskItem &task : m_data.tasks) {
+            if (task.id() != resourceId || task.content().value_or(QString()) == serverHtml) {
+                tasks.push_back(task);
+                continue;
+            }
+            Json raw = _taskRaw(task);
+            raw["content"] = serverHtml;
+            tasks.push_back(TaskItem::fromJson(raw));
+            changed = true;
+        }
+        if (changed) m_data.tasks = SharedList<TaskItem>(std::move(tasks));
+    }
+    if (!changed) return;
+    ++m_data.localRevision;
+    _notify();
+}
+
 QCoro::Task<bool> ZidurezController::enqueueTaskContent(QString taskId, QString html, QString baseHtml) {
     std::optional<TaskItem> task;
     int matches = 0;

@@ -188,9 +188,20 @@ void ZidurezController::_onRealtimeEvent(const ApiEvent &event, qint64 epoch) {
     if (!_isEchoEvent(event)) {
         m_realtime.replacedInPlace.clear();
         const SharedList<TaskItem>::Identity tasksBefore = m_data.tasks.identity();
+        // A task or document new to this workspace (made in another session or by someone else)
+        // has no capability yet: without one it would read as not editable until a full refresh.
+        const bool documentEvent = name == u"document:created" || name == u"document:updated";
+        const bool taskEvent = name == u"task:created" || name == u"task:updated";
+        const std::optional<QString> eventId = documentEvent || taskEvent ? textId(event.data) : std::nullopt;
+        const bool newHere = eventId && (documentEvent ? m_data.documents.indexOf(*eventId) < 0
+                                                       : m_data.tasks.indexOf(*eventId) < 0);
         const RemoteOutcome outcome = _applyRemoteEvent(event);
         if (!_alive(self, epoch))
             return;
+        if (outcome == RemoteOutcome::applied && newHere && m_access.capabilitiesLoaded &&
+            !(documentEvent ? m_access.documentCapabilities : m_access.taskCapabilities).contains(*eventId))
+            _start(_loadNewEntityCapability(documentEvent ? QStringLiteral("documents") : QStringLiteral("tasks"), *eventId,
+                                            epoch));
         if (outcome == RemoteOutcome::applied) {
             // A task changed in its place: screens redo what shows that task, not the workspace.
             std::vector<TaskReplacement> replaced = std::exchange(m_realtime.replacedInPlace, {});
@@ -388,6 +399,19 @@ QCoro::Task<bool> ZidurezController::_applyEntityEvent(ApiEvent event, qint64 ep
     if (replaced || merged == MergeOutcome::added)
         _notify();
     co_return true;
+}
+
+QCoro::Task<> ZidurezController::_loadNewEntityCapability(QString kind, QString id, qint64 epoch) {
+    QPointer<ZidurezController> self(this);
+    auto load = _loadEntityCapabilities(kind, id, epoch);
+    const bool loaded = co_await std::move(load);
+    if (!_alive(self, epoch))
+        co_return;
+    // Without an answer the next full refresh asks again.
+    if (loaded)
+        _notify();
+    else
+        _scheduleEventRefresh(epoch);
 }
 
 QCoro::Task<> ZidurezController::_runEntityEvent(ApiEvent event, qint64 epoch) {

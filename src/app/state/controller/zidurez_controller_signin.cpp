@@ -102,6 +102,11 @@ QCoro::Task<> ZidurezController::_signIn(std::function<QCoro::Task<>()> action) 
         co_await std::move(activate);
         if (!_alive(self, epoch))
             co_return;
+        // Typing the server refused in an earlier session of this account is still on this device
+        // (the queue is the account's own): it is said again, with its text to copy, as it was
+        // when refused, so signing out and in again does not look as if it were gone.
+        if (m_sync.queue)
+            m_sync.keptNotices = m_sync.queue->keptDrafts();
         std::optional<Json> raw = _apply(workspace);
         _scheduleSnapshot(workspace, epoch, std::move(raw));
         auto settle = _settleLoad(epoch);
