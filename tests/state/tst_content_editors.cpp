@@ -1098,7 +1098,7 @@ private slots:
         QCOMPARE(question->findChild<QLabel *>(QStringLiteral("mv-dialog-title"))->text(), QuitGuard::signOutTitle());
         const QString message = question->findChild<QLabel *>(QStringLiteral("mv-dialog-message"))->text();
         QCOMPARE(message, QStringLiteral("These are no longer available to you, so what you typed in them exists only in "
-                                         "memory: “Doc”. Cancel to copy them."));
+                                         "memory: “\u2068Doc\u2069”. Cancel to copy them."));
         QTest::keyClick(rig.window->windowHandle(), Qt::Key_Return);
         rig.shell.advance(std::chrono::milliseconds(600));
         QTRY_VERIFY(!rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel")));
@@ -1173,7 +1173,7 @@ private slots:
         keepRefusedTyping(rig, shares);
         if (QTest::currentTestFailed()) return;
         const QString keptId = rig.c->keptDrafts().front().id;
-        const QString notice = QStringLiteral("Couldn't save what you typed in “Doc”: it no longer exists. It's kept in Settings → Sync.");
+        const QString notice = QStringLiteral("Couldn't save what you typed in “\u2068Doc\u2069”: it no longer exists. It's kept in Settings → Sync.");
         MvToast *refused = nullptr;
         QTRY_VERIFY((refused = MvToast::current(rig.window.get())) && refused->message() == notice);
         const QPointer<MvToast> first = refused;
@@ -1269,7 +1269,7 @@ private slots:
         const UnsavedWork &unsaved = rig.shell.context->unsavedWork();
         QCOMPARE(QuitGuard::questionText(unsaved.held()),
                  QStringLiteral("These are no longer available to you, so what you typed in them exists only in memory: "
-                                "“Plan”. Cancel to copy them."));
+                                "“\u2068Plan\u2069”. Cancel to copy them."));
         // Leaving is refused with what to do.
         QTest::keyClick(rig.window->windowHandle(), Qt::Key_Escape);
         rig.shell.advance(std::chrono::milliseconds(400));

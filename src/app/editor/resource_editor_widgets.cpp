@@ -424,11 +424,15 @@ QCoro::Task<> ResourceEditor::discardStrandedDraft() {
     const bool confirmed = co_await std::move(asking);
     // Only the draft that was asked about, and only while it still cannot be stored.
     if (!confirmed || !self || !session || self->m_session != session || !self->m_stranded) co_return;
-    // The copy the device keeps of what was taken back goes with it.
+    // The copy the device keeps of what was taken back goes with it, before the workspace's copy
+    // is asked to show the server's content (it lays what the device keeps over it).
     const ZidurezController *c = self->m_options.controller;
-    if (const std::optional<QString> takenBack = std::exchange(self->m_takenBack, std::nullopt); takenBack && c && c->queue())
-        detach(forgetKeptContent(c->queue(), pendingKindOf(self->m_kind), session->resourceId(),
-                                 {*takenBack, session->currentHtml()}));
+    if (const std::optional<QString> takenBack = std::exchange(self->m_takenBack, std::nullopt); takenBack && c && c->queue()) {
+        auto forgetting = forgetKeptContent(c->queue(), pendingKindOf(self->m_kind), session->resourceId(),
+                                            {*takenBack, session->currentHtml()});
+        co_await std::move(forgetting);
+        if (!self || !session || self->m_session != session) co_return;
+    }
     session->abandonDraft();
     // The workspace's copy of an item still there showed the typing while the queue held it: it
     // shows the server's content again.

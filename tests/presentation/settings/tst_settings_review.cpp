@@ -525,7 +525,7 @@ private slots:
         QCOMPARE(keptDraftLabel(kept), QStringLiteral("Couldn't save what you typed in “%1”: it no longer exists.").arg(isolated));
         QCOMPARE(keptDraftNotice({kept}),
                  QStringLiteral("Couldn't save what you typed in “%1”: it no longer exists. It's kept in Settings → Sync.").arg(isolated));
-        QVERIFY(QuitGuard::questionText({name}).contains(QStringLiteral("“%1”. ").arg(isolated)));
+        QVERIFY(QuitGuard::questionText({UnsavedWork::Held{name}}).contains(QStringLiteral("“%1”. ").arg(isolated)));
         SyncRig s;
         s.c().m_data.tasks = std::vector<TaskItem>{taskRow(QStringLiteral("t1"), name)};
         const PendingOperation op = operation("t1", Json::object(), Json{{"title", "New"}}, PendingKind::task, PendingPhase::denied);
