@@ -201,6 +201,10 @@ public:
     const std::optional<ZidurezUser> &user() const { return m_session.user; }
     qint64 sessionEpoch() const { return m_session.sessionEpoch; }
     const std::optional<QString> &errorMessage() const { return m_session.errorMessage; }
+    // Whether the error shown is a creation this controller refused before trying anything (no right
+    // to create there, a draft it cannot take, nowhere to keep it): loading the workspace again
+    // would not make it, so the screens offer no retry for it.
+    bool errorIsRefusal() const { return m_session.errorMessage && m_session.errorMessage == m_session.refusal; }
     const std::optional<QString> &authNotice() const { return m_session.authNotice; }
     bool serverLoginRunning() const { return m_session.serverLoginRunning; }
     const std::optional<QString> &serverLoginProvider() const { return m_session.serverLoginProvider; }
@@ -740,6 +744,8 @@ protected:
         // What `errorMessage` was given when the device refused to record a change: the next
         // change it records takes that message away.
         std::optional<QString> deviceSaveError;
+        // What `errorMessage` was given by the last refused creation (errorIsRefusal).
+        std::optional<QString> refusal;
         std::optional<QString> authNotice;
         bool disposed = false;
         bool observingLifecycle = false;
