@@ -239,7 +239,7 @@
     </message>
     <message>
         <source>Close account menu</source>
-        <translation>Cerrar el menú de la cuenta</translation>
+        <translation>Cerrar menú de cuenta</translation>
     </message>
 </context>
 <context>
@@ -4136,8 +4136,8 @@
         <translation>No se pudo desarchivar el grupo</translation>
     </message>
     <message>
-        <source>Group options</source>
-        <translation>Opciones del grupo</translation>
+        <source>Group actions</source>
+        <translation>Acciones del grupo</translation>
     </message>
 </context>
 <context>
@@ -7718,6 +7718,46 @@
         <source>Discard this note?</source>
         <translation>¿Descartar esta nota?</translation>
     </message>
+    <message>
+        <source>The server can&apos;t accept %1 in %2: it&apos;s too large to send. It is still saved here.</source>
+        <translation>El servidor no puede aceptar %1 en %2: es demasiado grande para enviarlo. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>The server can&apos;t accept %1: it&apos;s too large to send. It is still saved here.</source>
+        <translation>El servidor no puede aceptar %1: es demasiado grande para enviarlo. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>Could not send %1 in %2: the server ended the connection each time it was sent. It is still saved here.</source>
+        <translation>No se pudo enviar %1 en %2: el servidor cortó la conexión cada vez que se envió. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>Could not send %1: the server ended the connection each time it was sent. It is still saved here.</source>
+        <translation>No se pudo enviar %1: el servidor cortó la conexión cada vez que se envió. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>Start a new record of changes?</source>
+        <translation>¿Empezar un registro de cambios nuevo?</translation>
+    </message>
+    <message>
+        <source>The unreadable one stays in the data folder. Changes it held that never reached the server won&apos;t be sent.</source>
+        <translation>El ilegible se queda en la carpeta de datos. Los cambios que guardaba y nunca llegaron al servidor no se enviarán.</translation>
+    </message>
+    <message>
+        <source>Set aside and start again</source>
+        <translation>Apartarlo y empezar de nuevo</translation>
+    </message>
+    <message>
+        <source>Local changes couldn&apos;t be recovered</source>
+        <translation>No se pudieron recuperar los cambios locales</translation>
+    </message>
+    <message>
+        <source>The record of the changes saved on this device can&apos;t be read, so nothing you change can be saved here. You can set it aside and start a new one: it stays as a file in the data folder.</source>
+        <translation>No se puede leer el registro de los cambios guardados en este dispositivo, así que nada de lo que cambies se puede guardar aquí. Puedes apartarlo y empezar uno nuevo: se queda como archivo en la carpeta de datos.</translation>
+    </message>
+    <message>
+        <source>The unreadable record of changes was set aside as %1 in the data folder; a new one was started.</source>
+        <translation>El registro de cambios ilegible se apartó como %1 en la carpeta de datos; se empezó uno nuevo.</translation>
+    </message>
 </context>
 <context>
     <name>TaskBulkActions</name>
@@ -9424,6 +9464,10 @@
         <source>Couldn&apos;t discard the draft on this device.</source>
         <translation>No se pudo descartar el borrador en este dispositivo.</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t set the unreadable changes aside.</source>
+        <translation>No se pudieron apartar los cambios ilegibles.</translation>
+    </message>
 </context>
 <context>
     <name>ZidurezRepository</name>
@@ -9924,6 +9968,10 @@
     <message>
         <source>You can read this document but not edit it.</source>
         <translation>Puedes leer este documento, pero no editarlo.</translation>
+    </message>
+    <message>
+        <source>This document is no longer available.</source>
+        <translation>Este documento ya no está disponible.</translation>
     </message>
 </context>
 <context>
@@ -13056,6 +13104,22 @@
         <source>Check the details and save the draft before closing.</source>
         <translation>Revisa los datos y guarda el borrador antes de cerrar.</translation>
     </message>
+    <message>
+        <source>Write the due date as DD/MM/YYYY, for example 05/03/2025.</source>
+        <translation>Escribe la fecha de entrega como DD/MM/AAAA, por ejemplo 05/03/2025.</translation>
+    </message>
+    <message>
+        <source>“%1” has no month %2: write the day, then the month and the year (DD/MM/YYYY).</source>
+        <translation>«%1» no tiene mes %2: escribe el día, luego el mes y el año (DD/MM/AAAA).</translation>
+    </message>
+    <message>
+        <source>“%1” is not a day of the calendar: that month has no day %2.</source>
+        <translation>«%1» no es un día del calendario: ese mes no tiene día %2.</translation>
+    </message>
+    <message>
+        <source>DD/MM/YYYY</source>
+        <translation>DD/MM/AAAA</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::TaskTagPicker</name>
@@ -13304,6 +13368,11 @@
     </message>
     <message>
         <source>Couldn&apos;t save the change on this device.</source>
+        <translation>No se pudo guardar el cambio en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the change on this device.</source>
+        <comment>task write</comment>
         <translation>No se pudo guardar el cambio en el dispositivo.</translation>
     </message>
     <message>

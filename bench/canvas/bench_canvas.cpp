@@ -28,6 +28,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <memory>
 
@@ -57,6 +58,7 @@ struct Scene {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     WorkspaceFrame *frame = nullptr;
     QString changedTask;
+    QString changedGroup;
 
     Scene()
     {
@@ -78,6 +80,8 @@ struct Scene {
         for (const TaskItem &task : controller->tasks())
             if (task.groupId() && groupTitle(*task.groupId()).startsWith(QLatin1String("Group "))) {
                 changedTask = task.id();
+                // Its group's status is changed too: a card on screen, in the first column.
+                changedGroup = *task.groupId();
                 break;
             }
     }
@@ -220,43 +224,32 @@ void BM_StatusChange(benchmark::State &state)
 }
 BENCHMARK(BM_StatusChange)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// A status change against the changed task's card built anew from its model (its header, body,
-// footer and the rows shown: another day in the model makes every part again), the task shown in
-// one status and then the other, each laid out and painted, in turn in the same iterations so that
-// the machine's load falls on both alike. The canvas is built again from the controller after each
-// card built that way (not timed), so every status change starts from the controller's canvas.
-double statusAgainstCard = -1;
-void BM_StatusChangeAgainstCard(benchmark::State &state)
+// A change against the card it touches built anew from its model (its header, body, footer and
+// the rows shown: another day in the model makes every part again), the card shown in one state
+// and then the other (`other` makes the other's tables and group from the shown ones), each laid
+// out and painted, in turn in the same iterations so that the machine's load falls on both alike.
+// The canvas is built again from the controller after each card built that way (not timed), so
+// every change starts from the controller's canvas.
+double againstCardBuilt(benchmark::State &state, Scene &s, const QString &groupId, const std::function<void()> &change,
+                        const std::function<void(CanvasTables &, TaskGroup &)> &other)
 {
-    Scene &s = *scene();
     const ZidurezController &c = *s.controller;
-    const TaskItem *task = c.tasks().findById(s.changedTask);
-    const TaskGroup *group = task && task->groupId() ? c.groups().findById(*task->groupId()) : nullptr;
+    const TaskGroup *group = c.groups().findById(groupId);
     GroupCard *card = group && s.view() ? s.view()->card(group->id()) : nullptr;
     if (!card || !canvasShown(s)) {
-        state.SkipWithError("the changed task's card is not on the canvas");
-        return;
+        state.SkipWithError("the changed card is not on the canvas");
+        return -1;
     }
-    const TaskGroup shownGroup = *group;
+    TaskGroup shown[2] = {*group, *group};
     CanvasTables tables[2];
     tables[0] = buildCanvasTables(c.groups(), c.tasks(), c.documents(), c.workflowItems());
     tables[1] = tables[0];
-    for (TaskItem &row : tables[1].tasksByGroup[shownGroup.id()])
-        if (row.id() == s.changedTask) {
-            TaskItem::Fields f = row.fields();
-            f.status = f.status == u"completed" ? QStringLiteral("pending") : QStringLiteral("completed");
-            row = TaskItem(std::move(f));
-        }
+    other(tables[1], shown[1]);
     const CanvasCardContext context;
-    int changes = 0, builds = 0;
+    int builds = 0;
     bool rebuilt = false;
-    const auto change = [&] {
-        const TaskItem *now = c.tasks().findById(s.changedTask);
-        if (!now) return;
-        s.drive(s.controller->updateStatus(*now, changes++ % 2 ? QStringLiteral("pending") : QStringLiteral("completed")));
-    };
     const auto build = [&] {
-        GroupCardModel model = buildGroupCardModel(c, tables[builds % 2], context, shownGroup);
+        GroupCardModel model = buildGroupCardModel(c, tables[builds % 2], context, shown[builds % 2]);
         if (builds++ % 2) model.today = QStringLiteral("2000-01-01");
         card->setModel(model);
         s.settle();
@@ -267,9 +260,74 @@ void BM_StatusChangeAgainstCard(benchmark::State &state)
         s.view()->refresh();
         s.settle();
     };
-    statusAgainstCard = zidurez::bench::timeAgainst(state, "status_change", change, "card_built", build, back);
+    return zidurez::bench::timeAgainst(state, "change", change, "card_built", build, back);
+}
+
+// A task's status change against its card built anew.
+double statusAgainstCard = -1;
+void BM_StatusChangeAgainstCard(benchmark::State &state)
+{
+    Scene &s = *scene();
+    const ZidurezController &c = *s.controller;
+    const TaskItem *task = c.tasks().findById(s.changedTask);
+    if (!task || !task->groupId()) {
+        state.SkipWithError("the changed task is not in a group");
+        return;
+    }
+    int changes = 0;
+    const auto change = [&] {
+        const TaskItem *now = c.tasks().findById(s.changedTask);
+        if (!now) return;
+        s.drive(s.controller->updateStatus(*now, changes++ % 2 ? QStringLiteral("pending") : QStringLiteral("completed")));
+    };
+    statusAgainstCard = againstCardBuilt(state, s, *task->groupId(), change, [&s](CanvasTables &tables, TaskGroup &group) {
+        for (TaskItem &row : tables.tasksByGroup[group.id()])
+            if (row.id() == s.changedTask) {
+                TaskItem::Fields f = row.fields();
+                f.status = f.status == u"completed" ? QStringLiteral("pending") : QStringLiteral("completed");
+                row = TaskItem(std::move(f));
+            }
+    });
 }
 BENCHMARK(BM_StatusChangeAgainstCard)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// A group's status picked, as its card's status control picks it, to the settled canvas.
+double groupStatusChangeBuilds = -1;
+void BM_GroupStatusChange(benchmark::State &state)
+{
+    Scene &s = *scene();
+    if (!canvasShown(s) || s.changedGroup.isEmpty()) {
+        state.SkipWithError("the canvas is not on screen");
+        return;
+    }
+    int step = 0;
+    const int buildsBefore = s.view() ? s.view()->cardBuilds() : 0;
+    for (auto _ : state) {
+        s.drive(s.controller->mutateEntityState(QStringLiteral("group"), s.changedGroup,
+                                                step % 2 ? QStringLiteral("pending") : QStringLiteral("completed")));
+        ++step;
+    }
+    if (CanvasView *view = s.view(); view && step > 0) groupStatusChangeBuilds = double(view->cardBuilds() - buildsBefore) / step;
+}
+BENCHMARK(BM_GroupStatusChange)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// A group's status change against its card built anew.
+double groupStatusAgainstCard = -1;
+void BM_GroupStatusChangeAgainstCard(benchmark::State &state)
+{
+    Scene &s = *scene();
+    int changes = 0;
+    const auto change = [&] {
+        s.drive(s.controller->mutateEntityState(QStringLiteral("group"), s.changedGroup,
+                                                changes++ % 2 ? QStringLiteral("pending") : QStringLiteral("completed")));
+    };
+    groupStatusAgainstCard = againstCardBuilt(state, s, s.changedGroup, change, [](CanvasTables &, TaskGroup &group) {
+        TaskGroup::Fields f = group.fields();
+        f.status = f.status == u"completed" ? QStringLiteral("pending") : QStringLiteral("completed");
+        group = TaskGroup(std::move(f));
+    });
+}
+BENCHMARK(BM_GroupStatusChangeAgainstCard)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // One step of the theme's fade (dark to light over twelve steps) with the canvas shown, painted.
 void BM_ThemeFadeStep(benchmark::State &state)
@@ -328,6 +386,12 @@ int main(int argc, char **argv)
         zidurez::bench::printFigure("status change to settled canvas / that card built anew, in turn", statusAgainstCard, "", 1);
         zidurez::bench::printFigure("status change to settled canvas", t.count(change) ? t.at(change) : -1, "ms", 8);
         zidurez::bench::printFigure("cards built per status change", statusChangeBuilds, "cards", 1);
+        const char *groupChange = "BM_GroupStatusChange/iterations:40";
+        zidurez::bench::printFigure("group status change to settled canvas / that card built anew, in turn",
+                                    groupStatusAgainstCard, "", 1);
+        zidurez::bench::printFigure("group status change to settled canvas", t.count(groupChange) ? t.at(groupChange) : -1,
+                                    "ms", 8);
+        zidurez::bench::printFigure("cards built per group status change", groupStatusChangeBuilds, "cards", 1);
         std::printf("controller notifications per status change: %.2f\n", statusChangeNotifications);
         std::printf("groups %zu, tasks %zu\n", scene()->controller->groups().size(), scene()->controller->tasks().size());
         delete scene();

@@ -39,6 +39,7 @@ namespace {
 struct Figures {
     std::map<int, double> signInMs;
     std::map<int, double> signInCpuMs;
+    std::map<int, double> signInGuiCpuMs;
     double cardsPerAnswer = -1;
     int answers = 0;
     double taskUpdatedCpuMs = -1;
@@ -87,19 +88,21 @@ void BM_SignIn(benchmark::State &state)
 {
     const int tasks = int(state.range(0));
     const BenchWorkspace &ws = workspaceOf(tasks);
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, gui = 0;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto online = std::make_unique<Online>(ws);
         state.ResumeTiming();
         const Stopwatch watch;
+        const double guiStart = threadCpuSeconds();
         if (!online->signIn()) {
             state.SkipWithError("the canvas did not settle");
             break;
         }
         wall += watch.wallMs();
         cpu += watch.cpuMs();
+        gui += (threadCpuSeconds() - guiStart) * 1000;
         ++runs;
         state.PauseTiming();
         online.reset();
@@ -108,6 +111,7 @@ void BM_SignIn(benchmark::State &state)
     if (runs) {
         figures.signInMs[tasks] = wall / runs;
         figures.signInCpuMs[tasks] = cpu / runs;
+        figures.signInGuiCpuMs[tasks] = gui / runs;
     }
 }
 BENCHMARK(BM_SignIn)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -462,8 +466,11 @@ void report(const RatioReporter &)
     shared20k.reset();
     const auto at = [](const std::map<int, double> &m, int k) { return m.count(k) ? m.at(k) : -1.0; };
     const double small = at(figures.signInMs, 5000), large = at(figures.signInMs, 20000);
-    std::printf("sign-in to a settled canvas: 5k %.0f ms (cpu %.0f), 20k %.0f ms (cpu %.0f)\n", small,
-                at(figures.signInCpuMs, 5000), large, at(figures.signInCpuMs, 20000));
+    // The process's CPU time counts the server's thread too; the GUI thread's is the program's own
+    // critical path.
+    std::printf("sign-in to a settled canvas: 5k %.0f ms (cpu %.0f, gui thread %.0f), 20k %.0f ms (cpu %.0f, gui thread %.0f)\n",
+                small, at(figures.signInCpuMs, 5000), at(figures.signInGuiCpuMs, 5000), large,
+                at(figures.signInCpuMs, 20000), at(figures.signInGuiCpuMs, 20000));
     printFigure("sign-in to settled canvas 20k / 5k", small > 0 && large > 0 ? large / small : -1, "", 5);
     printFigure("sign-in to settled canvas at 20k", large, "ms", 2000);
     printFigure("cards rebuilt per last-note answer", figures.cardsPerAnswer, "cards", 1);

@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <ctime>
 #include <functional>
@@ -64,22 +65,26 @@ struct Stopwatch {
     double cpuMs() const { return (processCpuSeconds() - cpuStart) * 1000; }
 };
 
-// Counts every event the application delivers: a pass of the event loop that delivers none found
-// nothing to do.
+// Counts every event the application delivers: a pass of the event loop that delivers none
+// found nothing to do. Events of `ignored` (the benchmark's own wake-up timer) are not counted.
 class EventCounter : public QObject {
 public:
-    EventCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    explicit EventCounter(const QObject *ignored = nullptr) : m_ignored(ignored)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~EventCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
     quint64 count() const { return m_count; }
 
 protected:
-    bool eventFilter(QObject *, QEvent *) override
+    bool eventFilter(QObject *watched, QEvent *) override
     {
-        ++m_count;
+        if (watched != m_ignored) ++m_count;
         return false;
     }
 
 private:
+    const QObject *m_ignored;
     quint64 m_count = 0;
 };
 
@@ -143,8 +148,11 @@ public:
     bool canvasSettled() const
     {
         ZidurezController *c = controller();
+        // The frame is looked for only once the load is in: until it is made, every look walks the
+        // window's widgets on the thread whose work is being timed.
+        if (!c || c->phase() != ZidurezPhase::ready || c->groups().empty()) return false;
         CanvasView *view = canvas();
-        if (!c || !view || c->phase() != ZidurezPhase::ready || c->groups().empty()) return false;
+        if (!view) return false;
         for (const TaskGroup &group : c->groups())
             if (!view->card(group.id())) return false;
         GroupNoteLoads *loads = GroupNoteLoads::of(c);
@@ -182,18 +190,26 @@ public:
                      int timeoutMs = 900000, const std::function<void()> &pass = {})
     {
         QDeadlineTimer deadline(timeoutMs);
-        EventCounter counter;
+        // The loop sleeps until an event comes, and at least every 5 ms to look at `done`: a
+        // processEvents() with a time limit never waits, and a loop of them would spin on the GUI
+        // thread whose CPU time the benchmarks read.
+        QTimer wake;
+        wake.start(5);
+        EventCounter counter(&wake);
         while (!deadline.hasExpired()) {
             const quint64 before = counter.count();
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             if (counter.count() != before) m_lastBusyCpu = threadCpuSeconds();
             if (pass) pass();
             if (done()) {
                 m_doneMs = m_started.wallMs();
                 m_doneCpuMs = m_started.cpuMs();
+                // Quiet means no event at all, the wake-up's included.
+                wake.stop();
                 settle(quietMs, busy);
                 if (pass) pass();
                 if (done()) return true;
+                wake.start(5);
             }
         }
         return false;

@@ -117,6 +117,15 @@ public:
                          [this](int) { m_owner->m_linkOpen = m_ws.openConnectionCount() > 0; });
         m_http.setDefaultHandler([this](const RecordedRequest &request) { return answer(request); });
         m_front = std::make_unique<Front>(m_http.port(), m_ws.port());
+        // The lists a sign-in reads are serialised before the client asks, as a server answering
+        // from its store has them: a benchmark of the client's sign-in does not time this
+        // server's own JSON writer (most of a second for 20,000 tasks).
+        cached("tasks", m_workspace.rows.tasks);
+        cached("documents", m_workspace.rows.documents);
+        cached("groups", m_workspace.rows.groups);
+        cached("sprints", m_workspace.rows.sprints);
+        cached("widget", m_workspace.flowWidget());
+        cached("summary", m_workspace.noteSummary());
         m_stream.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_stream, &QTimer::timeout, this, [this] {
             const BenchEvent event = m_make(m_streamed++);

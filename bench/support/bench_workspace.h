@@ -119,8 +119,34 @@ public:
         co_return written;
     }
 
+    // A group's state written as the demo workspace writes it, to a group the generated workspace
+    // holds; the changed record, as the demo answers it.
+    QCoro::Task<Json> mutateFixtureEntityState(QString type, QString id, QString status,
+                                               std::optional<QString> customStatusId) override
+    {
+        if (type == u"group") {
+            for (const TaskGroup &group : m_workspace.groups()) {
+                if (group.id() != id) continue;
+                TaskGroup::Fields f = group.fields();
+                const bool completed = status == u"completed";
+                f.status = std::move(status);
+                f.customStatusId = std::move(customStatusId);
+                f.completed = completed;
+                if (!completed) f.completedAt.reset();
+                else if (!f.completedAt) f.completedAt = benchStamp(QDate::currentDate(), 0);
+                // Later than every generated time stamp, so the answer is newer than the copy shown.
+                f.updatedAt = benchStamp(QDate::currentDate().addDays(800), ++m_writes);
+                co_return TaskGroup(std::move(f)).toJson();
+            }
+        }
+        auto write = FixtureZidurezRepository::mutateFixtureEntityState(std::move(type), std::move(id), std::move(status),
+                                                                        std::move(customStatusId));
+        co_return co_await std::move(write);
+    }
+
 private:
     Workspace m_workspace;
+    int m_writes = 0;
 };
 
 

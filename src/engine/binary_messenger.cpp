@@ -73,7 +73,8 @@ QCoro::Task<std::optional<QByteArray>> BinaryMessenger::send(QString channel, QB
             Qt::QueuedConnection);
     }
     reply = ReplySender();
-    co_return co_await PendingReply::Awaiter(std::move(pending));
+    PendingReply::Awaiter awaiter(std::move(pending));
+    co_return co_await std::move(awaiter);
 }
 
 void BinaryMessenger::post(const QString &channel, const QByteArray &message)

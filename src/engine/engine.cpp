@@ -378,7 +378,8 @@ QCoro::Task<> Engine::endOfFrame()
 {
     auto pending = PendingReply::create();
     addPostFrameCallback([reply = ReplySender(pending)]() { reply(std::nullopt); });
-    co_await PendingReply::Awaiter(std::move(pending));
+    PendingReply::Awaiter awaiter(std::move(pending));
+    co_await std::move(awaiter);
 }
 
 Engine *Engine::of(const QWidget *widget)

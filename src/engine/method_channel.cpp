@@ -37,7 +37,8 @@ QCoro::Task<> runAsyncHandler(MethodChannel::AsyncHandler handler, MethodCall ca
     MethodResult result;
     std::exception_ptr failure;
     try {
-        result = co_await handler(std::move(call));
+        auto handling = handler(std::move(call));
+        result = co_await std::move(handling);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -111,7 +112,8 @@ QCoro::Task<MethodResult> MethodChannel::invoke(QPointer<BinaryMessenger> messen
         co_return MethodResult::notImplemented();
     }
     const QByteArray message = StandardMethodCodec::encodeMethodCall(MethodCall{method, std::move(arguments)});
-    const std::optional<QByteArray> reply = co_await messenger->send(channel, message);
+    auto sending = messenger->send(channel, message);
+    const std::optional<QByteArray> reply = co_await std::move(sending);
     try {
         co_return StandardMethodCodec::decodeResult(reply);
     } catch (const CodecError &error) {

@@ -18,6 +18,7 @@
 #include "app/presentation/canvas/group_last_note.h"
 #include "app/presentation/common/create_failure_notice.h"
 #include "app/presentation/signals/urgent_tasks_fab.h"
+#include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/zidurez_app/entity_state.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
@@ -28,6 +29,7 @@
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_reorder.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/zidurez_palette.h"
@@ -159,17 +161,17 @@ void dragScrollBar(WindowPointer &pointer, QScrollBar *bar, bool down)
     pointer.release();
 }
 
-// More groups (twenty-four) at the end of the first column, taller together than the window.
-// With `described`, groups carry descriptions of none to nine lines, so no card is as tall as the
-// one before it.
-bool addLongColumn(CanvasRig &rig, bool described = false, int count = 24)
+// More groups (twenty-four) at the end of the first column (or of `column`), taller together than
+// the window. With `described`, groups carry descriptions of none to nine lines, so no card is as
+// tall as the one before it.
+bool addLongColumn(CanvasRig &rig, bool described = false, int count = 24, int column = 0)
 {
     FixtureZidurezRepository *repository = rig.controller().repository().fixtureRepository();
     if (!repository) return false;
     for (int i = 0; i < count; ++i) {
         GroupDraft draft;
         draft.title = QStringLiteral("Long column %1").arg(i);
-        draft.columnIndex = 0;
+        draft.columnIndex = column;
         draft.positionInColumn = 100 + i;
         if (described && i % 4)
             draft.description = QStringList(i % 4 * 3, QStringLiteral("A line of the group's description.")).join(u'\n');
@@ -560,6 +562,75 @@ private slots:
         QVERIFY(view->modelBuilds() > models);
         QVERIFY2(view->modelBuilds() - models < cards / 2, qPrintable(QString::number(view->modelBuilds() - models)));
         QCOMPARE(urgent->hasTasks() ? urgent->tasks().count() : 0, urgentBefore - (wasUrgent ? 1 : 0));
+        view->refresh();
+        QCOMPARE(view->lastBuiltCards(), 0);
+    }
+
+    // A status picked on a group's card, with the pointer, while a group name is being typed: the
+    // card shows the new status, no other card is built or looked at again, the urgent tasks are
+    // not counted again, and the canvas keeps its cards, the typed name and where it was scrolled.
+    void aGroupsStatusPickedOnItsCardBuildsThatCardAlone()
+    {
+        CanvasRig rig(1400, false, true);
+        // Enough cards for a whole build to show in the count of models built, in a column of
+        // their own beside the ones where the name is typed.
+        QVERIFY(addLongColumn(rig, false, 6, 3));
+        rig.shell.settle();
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        CanvasView *view = rig.view();
+        auto *urgent = rig.frame->findChild<UrgentTasksFab *>();
+        QVERIFY(view && urgent);
+        QPointer<GroupCard> card = view->card(QStringLiteral("group-1"));
+        QVERIFY(card);
+        WindowPointer pointer(rig.shell, *rig.window);
+        auto *createButton = view->findChild<QWidget *>(QStringLiteral("canvas-create-group-button"));
+        QVERIFY(createButton && createButton->isVisible());
+        pointer.click(pointer.centre(createButton));
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<QLineEdit> field;
+        for (QLineEdit *line : view->findChildren<QLineEdit *>())
+            if (!field && line->isVisible()) field = line;
+        QVERIFY(field);
+        pointer.click(pointer.centre(field));
+        pointer.type(QStringLiteral("Plan de"));
+        QScrollBar *scroll = nullptr;
+        for (QScrollBar *bar : view->findChildren<QScrollBar *>())
+            if (!scroll && bar->isVisible() && bar->maximum() > 0) scroll = bar;
+        if (scroll) scroll->setValue(scroll->maximum() / 2);
+        const int scrolled = scroll ? scroll->value() : 0;
+
+        QHash<GroupCard *, int> builds;
+        const QList<GroupCard *> cards = view->findChildren<GroupCard *>();
+        QVERIFY(cards.size() >= 8);
+        for (GroupCard *each : cards) builds.insert(each, each->builds());
+        const int models = view->modelBuilds();
+        QSignalSpy recounted(urgent, &UrgentTasksFab::recounted);
+
+        auto *control = card->findChild<EntityStateControl *>();
+        QVERIFY(control && control->isVisible());
+        pointer.click(pointer.centre(control));
+        rig.shell.advance(std::chrono::milliseconds(300));
+        MvMenuRow *completed = nullptr;
+        for (MvMenuRow *row : rig.window->findChildren<MvMenuRow *>())
+            if (row->isVisible() && row->item().label == u"Completed") completed = row;
+        QVERIFY(completed);
+        pointer.click(pointer.centre(completed));
+        rig.shell.advance(std::chrono::milliseconds(500));
+
+        QCOMPARE(rig.groupById(QStringLiteral("group-1")).status(), std::optional<QString>(QStringLiteral("completed")));
+        QCOMPARE(view->card(QStringLiteral("group-1")), card.data());
+        auto *shown = card->findChild<EntityStateControl *>();
+        QVERIFY(shown && shown->model() && shown->model()->status == u"completed");
+        QVERIFY2(view->modelBuilds() - models <= 1, qPrintable(QString::number(view->modelBuilds() - models)));
+        QCOMPARE(view->findChildren<GroupCard *>(), cards);
+        for (GroupCard *each : cards)
+            if (each != card) QCOMPARE(each->builds(), builds.value(each));
+        QCOMPARE(recounted.count(), 0);
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("Plan de"));
+        if (scroll) QCOMPARE(scroll->value(), scrolled);
+        // Nothing was left for a whole build to show.
         view->refresh();
         QCOMPARE(view->lastBuiltCards(), 0);
     }
@@ -1099,6 +1170,57 @@ private slots:
         QCOMPARE(moved.positionInColumn(), std::optional<qint64>(1));
         QCOMPARE(view->column(1)->cardIds(), (QStringList{"group-2", "group-1"}));
         QVERIFY(!target->barShown());
+    }
+
+    // The whole card is the drag source: pressed on its title (which opens the group's form on a
+    // click) and moved, it carries the group to another column. A press on one of its task rows
+    // drags the task instead, and one in the field of the card's form selects text.
+    void aCardDragsByItsTitle()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        WindowPointer pointer(rig.shell, *rig.window);
+        GroupCard *card = view->card(QStringLiteral("group-1"));
+        GroupCard *other = view->card(QStringLiteral("group-2"));
+        QVERIFY(card && other && card->model().mayMove);
+
+        CanvasTaskRow *row = card->rows().at(0);
+        pointer.press(pointer.at(row, QPoint(row->width() / 3, row->height() / 2)));
+        pointer.moveTo(pointer.centre(other), 20);
+        QVERIFY(TaskDrag::of(view).active().has_value());
+        QVERIFY(!CanvasGroupDrag::of(view).active().has_value());
+        pointer.moveTo(pointer.at(row, QPoint(row->width() / 3, row->height() / 2)), 20);
+        pointer.release();
+        rig.shell.settle();
+        QVERIFY(!TaskDrag::of(view).active().has_value());
+
+        QWidget *title = card->findChild<QWidget *>(QStringLiteral("canvas-card-title"));
+        QVERIFY(title && title->isVisible());
+        pointer.press(pointer.centre(title));
+        pointer.moveTo(pointer.centre(other), 20);
+        QVERIFY(CanvasGroupDrag::of(view).active().has_value());
+        QCOMPARE(CanvasGroupDrag::of(view).active()->id(), QStringLiteral("group-1"));
+        pointer.moveTo(pointer.at(other, QPoint(20, other->height() + 40)), 20);
+        pointer.release();
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(!CanvasGroupDrag::of(view).active().has_value());
+        QCOMPARE(rig.groupById(QStringLiteral("group-1")).columnIndex(), std::optional<qint64>(1));
+        QCOMPARE(view->column(1)->cardIds(), (QStringList{"group-2", "group-1"}));
+        // The drag opened no form on its way.
+        QVERIFY(!rig.window->findChild<MvRouteBarrier *>());
+
+        // In the card's own form a press and a move select text in its field; the card stays.
+        view->editGroup(rig.groupById(QStringLiteral("group-2")), false);
+        rig.shell.settle();
+        QWidget *form = view->form(QStringLiteral("group-2"));
+        QVERIFY(form && view->card(QStringLiteral("group-2"))->isAncestorOf(form));
+        QLineEdit *line = form->findChild<MvTextField *>(QStringLiteral("entity-form-input"))->lineEdit();
+        QVERIFY(line && !line->text().isEmpty());
+        pointer.press(pointer.at(line, QPoint(4, line->height() / 2)));
+        pointer.moveTo(pointer.at(line, QPoint(line->width() - 4, line->height() / 2)), 20);
+        QVERIFY(!CanvasGroupDrag::of(view).active().has_value());
+        pointer.release();
+        QVERIFY(line->hasSelectedText());
     }
 
     // A card that changes column slides there from where it was; the cards it leaves behind close up.

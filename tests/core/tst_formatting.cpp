@@ -264,6 +264,32 @@ private slots:
         QCOMPARE(message(lookupAppLocalizations("es")), spanish);
     }
 
+    // A name put into a sentence reads as one piece: line breaks and other controls fold into one
+    // space each run, the name's own directional openers are closed inside it (stray closers are
+    // left out), and it sits in a first-strong isolate of its own.
+    void namesAreIsolatedInASentence_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("inside"); // between the isolate's opening and closing marks
+        QTest::newRow("plain") << QStringLiteral("Plan") << QStringLiteral("Plan");
+        QTest::newRow("right to left") << QStringLiteral("\u05EA\u05D5\u05DB\u05E0\u05D9\u05EA") << QStringLiteral("\u05EA\u05D5\u05DB\u05E0\u05D9\u05EA");
+        QTest::newRow("line break") << QStringLiteral("Doc\nName") << QStringLiteral("Doc Name");
+        QTest::newRow("carriage return, line feed and tab") << QStringLiteral("A\r\n\tB") << QStringLiteral("A B");
+        QTest::newRow("C1 control and line separator") << QStringLiteral("A\u0085B\u2028C") << QStringLiteral("A B C");
+        QTest::newRow("unclosed isolate") << QStringLiteral("\u2067abc") << QStringLiteral("\u2067abc\u2069");
+        QTest::newRow("unclosed override") << QStringLiteral("\u202Eabc") << QStringLiteral("\u202Eabc\u202C");
+        QTest::newRow("embedding inside an isolate") << QStringLiteral("\u2066a\u202Bb") << QStringLiteral("\u2066a\u202Bb\u202C\u2069");
+        QTest::newRow("stray closers") << QStringLiteral("a\u2069b\u202Cc") << QStringLiteral("abc");
+        QTest::newRow("balanced") << QStringLiteral("\u2067a\u2069b") << QStringLiteral("\u2067a\u2069b");
+        QTest::newRow("an isolate's close ends its embeddings") << QStringLiteral("\u2067a\u202Ab\u2069c") << QStringLiteral("\u2067a\u202Ab\u2069c");
+        QTest::newRow("an embedding's close never crosses an isolate")
+            << QStringLiteral("\u202Aa\u2066b\u202Cc") << QStringLiteral("\u202Aa\u2066bc\u2069\u202C");
+    }
+    void namesAreIsolatedInASentence() {
+        QFETCH(QString, name);
+        QFETCH(QString, inside);
+        QCOMPARE(isolatedName(name), QChar(0x2068) + inside + QChar(0x2069));
+    }
+
     void lookupClaimsSpanishAndEnglishOnly() {
         QCOMPARE(lookupAppLocalizations(QStringLiteral("en-GB"))->localeName(), QStringLiteral("en"));
         QCOMPARE(lookupAppLocalizations(QStringLiteral("es_MX"))->localeName(), QStringLiteral("es"));

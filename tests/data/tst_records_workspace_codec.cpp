@@ -3,6 +3,8 @@
 #include "app/data/workspace_codec.h"
 #include "app/features/crm_records.h"
 #include "app/features/history_repository.h"
+#include "app/models/task_document.h"
+#include "store_queue_support.h"
 
 #include <QTest>
 
@@ -306,7 +308,8 @@ private slots:
     void readersKeepALeadingZeroWidthNoBreakSpace_data() {
         QTest::addColumn<QString>("reader");
         for (const char *reader : {"get<QString>", "toQString", "jsonString", "contact name", "contact company",
-                                   "contact role", "contact channel", "version title", "object key"})
+                                   "contact role", "contact channel", "version title", "object key", "queued write label",
+                                   "renamed unconfirmed document"})
             QTest::newRow(reader) << QString::fromLatin1(reader);
     }
     void readersKeepALeadingZeroWidthNoBreakSpace() {
@@ -332,6 +335,32 @@ private slots:
             got = version->title;
         } else if (reader == u"object key") {
             got = toQString(parseJson(QByteArray("{\"\xEF\xBB\xBF" "Ana\":1}")).begin().key());
+        } else if (reader == u"queued write label") {
+            Json op = {{"id", "o"}, {"resourceId", "t"}, {"kind", "task"}, {"patch", Json::object()}, {"base", Json::object()},
+                       {"phase", "queued"}, {"label", utf8}};
+            got = PendingOperation::fromJson(op).label().value_or(QString());
+        } else if (reader == u"renamed unconfirmed document") {
+            // A document still being created, renamed, and read back from the journal as the
+            // workspace shows it until the server confirms it.
+            auto store = std::make_shared<test::MemoryStore>();
+            auto client = std::make_shared<test::ScriptedClient>();
+            FakeClock clock;
+            DurableQueue::Options options;
+            options.clock = &clock;
+            const WorkspaceScope scope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")};
+            const auto queueOf = [&] { return std::make_shared<DurableQueue>(client, [] { return true; }, scope, store, options); };
+            auto queue = queueOf();
+            test::waitResult(queue->restore());
+            DurableQueue::ActionOptions create;
+            create.meta = Json{{"kind", "document"}, {"tmpId", "tmp_1"},
+                               {"entity", Json{{"id", "tmp_1"}, {"userId", "u1"}, {"title", "Doc"}, {"content", ""},
+                                               {"contentRevision", 0}, {"status", "draft"}, {"linkedGroupIds", Json::array()}}}};
+            test::waitResult(queue->enqueueAction(QStringLiteral("create-document"), QStringLiteral("/api/documents"),
+                                                  Json{{"title", "Doc"}}, create));
+            QVERIFY(test::waitResult(queue->updateQueuedCreate(QStringLiteral("tmp_1"), Json{{"title", utf8}})));
+            auto again = queueOf();
+            test::waitResult(again->restore());
+            got = TaskDocument::fromJson(again->operations().front().base()["meta"]["entity"]).title();
         }
         QCOMPARE(got, text);
         // Written back, the mark is still the first character.

@@ -45,8 +45,9 @@ public:
     // the queue hears that the write is done.
     bool crashAfterRename = false;
 
-    QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText) override {
-        auto write = EncryptedWorkspaceStore::writeAtomicText(std::move(scope), std::move(slot), std::move(jsonText));
+    QCoro::Task<void> writeAtomicChecked(WorkspaceScope scope, QString slot, QByteArray jsonText, ReadBackCheck check) override {
+        auto write = EncryptedWorkspaceStore::writeAtomicChecked(std::move(scope), std::move(slot), std::move(jsonText),
+                                                                 std::move(check));
         co_await std::move(write);
         if (crashAfterRename && m_crash && m_crash->now()) throw IoError(QStringLiteral("killed after rename"));
     }
@@ -264,6 +265,34 @@ private Q_SLOTS:
             }
         }
         QVERIFY(crashes >= 2);
+    }
+
+    // A journal the next start could not read back never takes the place of one it can: here one
+    // holding a value nested past what a read accepts. The write fails, the queue keeps what it
+    // had, and the journal on disk still restores with everything committed before.
+    void aJournalThatWouldNotReadBackNeverReplacesOneThatDoes() {
+        const WorkspaceScope scope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")};
+        QTemporaryDir dir;
+        auto secrets = std::make_shared<MemorySecureSecretStore>();
+        auto server = std::make_shared<RecordingServer>();
+        auto store = std::make_shared<EncryptedWorkspaceStore>(dir.path(), secrets);
+        auto queue = std::make_shared<DurableQueue>(server, [] { return true; }, scope, store);
+        test::waitResult(queue->restore());
+        test::waitResult(queue->enqueueTask("t1", Json{{"title", "Kept"}}, Json{{"title", "old"}}));
+        Json deep = "leaf";
+        for (int i = 0; i < kJsonMaxDepth; ++i) deep = Json::array({deep});
+        QVERIFY_THROWS_EXCEPTION(FormatError, test::waitResult(queue->enqueueTask("t2", Json{{"title", deep}}, Json{{"title", "old"}})));
+        QCOMPARE(queue->operations().size(), size_t(1));
+        // Nothing is left half-done: a later write goes through.
+        test::waitResult(queue->enqueueTask("t3", Json{{"title", "Later"}}, Json{{"title", "old"}}));
+        QCOMPARE(queue->operations().size(), size_t(2));
+
+        auto again = std::make_shared<DurableQueue>(server, [] { return true; }, scope,
+                                                    std::make_shared<EncryptedWorkspaceStore>(dir.path(), secrets));
+        test::waitResult(again->restore());
+        QStringList restored;
+        for (const PendingOperation &op : again->operations()) restored << op.resourceId();
+        QCOMPARE(restored, (QStringList{"t1", "t3"}));
     }
 };
 

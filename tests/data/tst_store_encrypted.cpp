@@ -441,6 +441,49 @@ private Q_SLOTS:
         QCOMPARE(jsonQText(*read(m_scope, QStringLiteral("journal"))), QStringLiteral("{\"d\":4}"));
     }
 
+    // A write given a read-back check is checked on what the sealed bytes open to; a check that
+    // fails leaves the slot as it was and nothing behind.
+    void aCheckedWriteReadsTheSealedBytesBackFirst() {
+        write(m_scope, QStringLiteral("journal"), Json{{"v", 1}});
+        auto seen = std::make_shared<QByteArray>();
+        auto accepted = m_store->writeAtomicChecked(m_scope, QStringLiteral("journal"), QByteArray(R"({"v":2})"),
+                                                    [seen](QByteArrayView text) { *seen = text.toByteArray(); });
+        test::waitResult(accepted);
+        QCOMPARE(*seen, QByteArray(R"({"v":2})"));
+        QCOMPARE(jsonQText(*read(m_scope, QStringLiteral("journal"))), QStringLiteral("{\"v\":2}"));
+        auto refused = m_store->writeAtomicChecked(m_scope, QStringLiteral("journal"), QByteArray(R"({"v":3})"),
+                                                   [](QByteArrayView) { throw FormatError(QStringLiteral("would not read")); });
+        QVERIFY_THROWS_EXCEPTION(FormatError, test::waitResult(refused));
+        QCOMPARE(jsonQText(*read(m_scope, QStringLiteral("journal"))), QStringLiteral("{\"v\":2}"));
+        QVERIFY(temporaryFiles(folder()).isEmpty());
+    }
+
+    // A slot set aside keeps its file, under a name of its own that no read, write, purge or
+    // clean-up of the store touches; the slot then reads as never written and can be written anew.
+    void aSlotSetAsideStaysInTheFolder() {
+        QVERIFY(!test::waitResult(m_store->setAside(m_scope, QStringLiteral("journal"))));
+        write(m_scope, QStringLiteral("journal"), Json{{"v", 1}});
+        QFile file(slotPath(m_scope, QStringLiteral("journal")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray sealed = file.readAll();
+        file.close();
+        const std::optional<QString> name = test::waitResult(m_store->setAside(m_scope, QStringLiteral("journal")));
+        QVERIFY(name);
+        const QString digest = EncryptedWorkspaceStore::scopeDigest(m_scope);
+        QVERIFY2(name->startsWith(QStringLiteral("set-aside-") + digest + QStringLiteral("-journal-")) &&
+                     name->endsWith(QStringLiteral(".json")),
+                 qPrintable(*name));
+        QVERIFY(!read(m_scope, QStringLiteral("journal")));
+        write(m_scope, QStringLiteral("journal"), Json{{"v", 2}});
+        // A second store opening the scope, and a purge, leave it.
+        auto reopened = std::make_shared<EncryptedWorkspaceStore>(folder(), m_secrets);
+        QCOMPARE(jsonQText(*test::waitResult(reopened->read(m_scope, QStringLiteral("journal")))), QStringLiteral("{\"v\":2}"));
+        test::waitResult(m_store->purge(m_scope));
+        QFile kept(folder() + QLatin1Char('/') + *name);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), sealed);
+    }
+
     void operationsRunOneAfterAnother() {
         // Started together: each waits for the one before, and a failure stops nothing else.
         m_secrets->setHeld(true);

@@ -123,10 +123,25 @@ private Q_SLOTS:
         QTest::newRow("focus sessions not an object") << R"({"version":1,"operations":[],"focusSessions":[]})"
                                                       << "Sesiones inválidas";
         QTest::newRow("receipt not an object") << R"({"version":1,"operations":[],"receipts":[1]})" << "Recibos inválidos";
+        QTest::newRow("receipts not a list") << R"({"version":1,"operations":[],"receipts":{}})" << "Recibos inválidos";
+        QTest::newRow("version as a fraction") << R"({"version":1.0,"operations":[]})" << "Cola local inválida";
+        QTest::newRow("focus session that does not read") << R"({"version":1,"operations":[],"focusSessions":{"g1":{}}})"
+                                                          << "Sesión de enfoque inválida";
+        QTest::newRow("unknown phase")
+            << R"({"version":1,"operations":[{"id":"a","resourceId":"t","kind":"task","patch":{},"base":{},"phase":"gone"}]})"
+            << "Operación pendiente inválida: phase";
+        QTest::newRow("base not an object")
+            << R"({"version":1,"operations":[{"id":"a","resourceId":"t","kind":"task","patch":{},"base":[],"phase":"queued"}]})"
+            << "Operación pendiente inválida: base";
+        QTest::newRow("park code not a text")
+            << R"({"version":1,"operations":[{"id":"a","resourceId":"t","kind":"task","patch":{},"base":{},"phase":"parked","parkCode":5}]})"
+            << "Operación pendiente inválida: parkCode";
     }
+    // A commit checks what it writes by the same rules: it would refuse each of these.
     void restoreRefusesDamagedJournals() {
         QFETCH(QString, journal);
         QFETCH(QString, error);
+        QVERIFY(!DurableQueue::journalReadsBack(journal.toUtf8()));
         m_store->entries.insert(QStringLiteral("journal"), parseJson(journal));
         QCOMPARE(errorOf([&] { test::waitResult(m_queue->restore()); }), error);
         QVERIFY(!m_queue->isRestored());
@@ -166,6 +181,25 @@ private Q_SLOTS:
     }
 
     // The journal is assembled from kept texts; it must stay the compact text of the journal object.
+    // Whatever a queue commits reads back by the check every commit makes.
+    void everyCommittedJournalReadsBack() {
+        test::waitResult(m_queue->restore());
+        enqueueTitle("t1", "a", "b");
+        QVERIFY(DurableQueue::journalReadsBack(m_store->lastText));
+        test::waitResult(m_queue->enqueueDocument("d1", "<p>x</p>", 3));
+        m_client->fail("PUT /api/tasks/t1", ZidurezException("gone", 404));
+        m_client->fail("PUT /api/documents/d1", ZidurezException("gone", 403));
+        flush();
+        QVERIFY(m_queue->hasKeptDrafts());
+        QVERIFY(DurableQueue::journalReadsBack(m_store->lastText));
+        FocusSession::Fields focus;
+        focus.taskId = QStringLiteral("t1");
+        focus.workMs = 5;
+        focus.running = true;
+        test::waitResult(m_queue->saveFocusSession("g1", FocusSession(focus), 0));
+        QVERIFY(DurableQueue::journalReadsBack(m_store->lastText));
+    }
+
     void theJournalTextIsTheJournalsCompactForm() {
         restoreWith(Json::array({opJson("s", "t9", "task", "parked", Json{{"title", "é\n\"q\""}}, Json{{"title", "x"}})}),
                     Json{{"confirmedDocumentRevisions", Json{{"d1", 4}}},
@@ -340,7 +374,10 @@ private Q_SLOTS:
     // Content taken back when it can no longer be stored: a document's saves go, a task edit keeps
     // its other fields, an edit being sent and other resources stay; the latest content is what
     // the queue reported unsent.
-    void withdrawnContentLeavesTheRestQueued() {
+    // Content an editor takes back leaves the queue and stays on the device as a kept draft: the
+    // latest of it, once; the rest of a task edit stays queued, and a write being sent is left to
+    // its answer.
+    void withdrawnContentIsKeptAndLeavesTheRestQueued() {
         restoreWith(Json::array({
             opJson("d-a", "d1", "document", "uncertain", Json{{"content", "<p>a</p>"}}, Json{{"contentRevision", 3}}),
             opJson("d-b", "d1", "document", "queued", Json{{"content", "<p>b</p>"}}, Json{{"contentRevision", 3}}),
@@ -353,8 +390,10 @@ private Q_SLOTS:
         QCOMPARE(m_queue->unsentContent(PendingKind::document, "d1"), std::optional<QString>("<p>b</p>"));
         QCOMPARE(m_queue->unsentContent(PendingKind::task, "t1"), std::optional<QString>("<p>d</p>"));
         test::waitResult(m_queue->withdrawContent(PendingKind::document, "d1"));
-        test::waitResult(m_queue->withdrawContent(PendingKind::task, "t1"));
-        QCOMPARE(m_queue->unsentContent(PendingKind::document, "d1"), std::nullopt);
+        test::waitResult(m_queue->withdrawContent(PendingKind::task, "t1", 403));
+        // A second take-back finds nothing more to keep.
+        test::waitResult(m_queue->withdrawContent(PendingKind::document, "d1"));
+        QCOMPARE(m_queue->unsentContent(PendingKind::document, "d1"), std::optional<QString>("<p>b</p>"));
         QStringList left;
         for (const PendingOperation &op : m_queue->operations()) left << op.id() + u'=' + text(op.patch()) + u'/' + text(op.base());
         QCOMPARE(left, QStringList({R"(t-a={"title":"T"}/{"title":"S"})", R"(t-b={"content":"<p>d</p>"}/{"content":"<p>c</p>"})",
@@ -363,6 +402,13 @@ private Q_SLOTS:
         m_queue = makeQueue();
         test::waitResult(m_queue->restore());
         QCOMPARE(m_queue->operations().size(), size_t(3));
+        QStringList kept;
+        for (const KeptDraft &draft : m_queue->keptDrafts())
+            kept << draft.resourceId + u'=' + text(draft.fields) + u'/' + QString::number(draft.status);
+        QCOMPARE(kept, QStringList({R"(d1={"content":"<p>b</p>"}/404)", R"(t1={"content":"<p>c</p>"}/403)"}));
+        // The task's kept draft has an id of its own: its write is still queued under its id.
+        QVERIFY(m_queue->keptDrafts().back().id != QStringLiteral("t-a"));
+        QCOMPARE(m_queue->keptDrafts().front().id, QStringLiteral("d-b"));
     }
 
     // ---- flush ----------------------------------------------------------------------------------
@@ -395,9 +441,14 @@ private Q_SLOTS:
         QTest::newRow("429") << "zid" << 429 << false << false << title << "uncertain" << 1 << "" << 2000 << goOn;
         QTest::newRow("503") << "zid" << 503 << false << false << title << "uncertain" << 1 << "" << 2000 << goOn;
         QTest::newRow("422") << "zid" << 422 << false << false << title << "parked" << 0 << "http-422" << -1 << goOn;
-        QTest::newRow("not delivered") << "zid" << 0 << false << true << title << "queued" << 0 << "" << 20000 << stop;
-        QTest::newRow("no status, outcome unknown") << "zid" << 0 << true << false << title << "uncertain" << 0 << "" << 20000
-                                                    << stop;
+        // A body over the server's limit can never be taken: set aside at once.
+        QTest::newRow("413") << "zid" << 413 << false << false << R"({"description":"long"})" << "parked" << 0 << "http-413" << -1
+                             << goOn;
+        // Without an answer the failure is counted and waited out; a request that went out says
+        // nothing of the writes behind it, one that never got through stops the flush.
+        QTest::newRow("not delivered") << "zid" << 0 << false << true << title << "queued" << 1 << "" << 20000 << stop;
+        QTest::newRow("no status, outcome unknown") << "zid" << 0 << true << false << title << "uncertain" << 1 << "" << 20000
+                                                    << goOn;
         QTest::newRow("local error") << "state" << 0 << false << false << title << "uncertain" << 1 << "" << 2000 << goOn;
     }
     void flushOutcomes() {
@@ -475,11 +526,16 @@ private Q_SLOTS:
             QCOMPARE(m_client->log.size(), before);
             m_clock->advance(std::chrono::seconds(delays[round]));
         }
-        // A parked write holds back later edits of its task until it is reviewed.
+        // A parked write holds back later edits of its field until it is reviewed; the task's
+        // other fields do not depend on it.
+        enqueueTitle("t1", "newer", "old");
         test::waitResult(m_queue->enqueueTask("t1", Json{{"status", "done"}}, Json{{"status", "todo"}}));
-        const auto before = m_client->log.size();
+        m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"status", "done"}});
+        m_client->log.clear();
         flush();
-        QCOMPARE(m_client->log.size(), before);
+        QCOMPARE(m_client->log, QStringList{"PUT /api/tasks/t1"});
+        QCOMPARE(text(m_client->bodies.back()), QStringLiteral(R"({"status":"done","expectedFields":{"status":"todo"}})"));
+        QCOMPARE(m_queue->operations().size(), size_t(2));
     }
 
     void conflictingPlainEditsAreReconciledAtOnceTwice() {
@@ -528,14 +584,88 @@ private Q_SLOTS:
         QVERIFY(!m_queue->nextRetryAt()->isUtc());
     }
 
-    void anUndeliveredWriteIsTakenByTheNextFlush() {
+    // A write that never got through waits 20 s, however often that happened, and is never set
+    // aside for it: the writes queued behind it go first at the next flush.
+    void anUndeliveredWriteWaitsTwentySecondsBehindNothing() {
         test::waitResult(m_queue->restore());
-        enqueueTitle("t1", "a", "b");
+        const QString first = enqueueTitle("t1", "a", "b");
+        for (int attempt = 1; attempt <= DurableQueue::kMaxAttempts + 1; ++attempt) {
+            m_client->fail("PUT /api/tasks/t1", ZidurezException("offline", std::nullopt, false, true));
+            flush();
+            QCOMPARE(find(first)->phase(), PendingPhase::queued);
+            QCOMPARE(find(first)->attempts(), attempt);
+            QCOMPARE(*find(first)->nextAttemptAt() - now(), qint64(20000));
+            m_clock->advance(std::chrono::seconds(20));
+        }
         m_client->fail("PUT /api/tasks/t1", ZidurezException("offline", std::nullopt, false, true));
         flush();
+        enqueueTitle("t2", "c", "d");
+        m_client->answer("PUT /api/tasks/t2", Json{{"id", "t2"}, {"title", "c"}});
+        m_client->log.clear();
+        flush();
+        QCOMPARE(m_client->log, QStringList{"PUT /api/tasks/t2"});
+        m_clock->advance(std::chrono::seconds(20));
         m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"title", "a"}});
-        flush(); // well before the 20 s: it had never failed
+        flush();
         QVERIFY(m_queue->operations().empty());
+    }
+
+    // A description the server cuts off without an answer, as it does a body over its limit: the
+    // failure is counted and waited out, the edits behind it (another task's, and the same task's
+    // title) go on being sent, an edit of the same field waits for it, and in the end it is set
+    // aside for review with its text.
+    void aWriteFailingWithoutAnAnswerHoldsBackNothingElse() {
+        test::waitResult(m_queue->restore());
+        const Json longText(std::string(64 * 1024, 'x'));
+        const QString big = test::waitResult(m_queue->enqueueTask("t1", Json{{"description", longText}}, Json{{"description", nullptr}}));
+        enqueueTitle("t2", "Other", "Old");
+        const auto lost = [this] {
+            m_client->fail("PUT /api/tasks/t1", ZidurezException("lost", std::nullopt, true, false));
+        };
+        lost();
+        m_client->answer("PUT /api/tasks/t2", Json{{"id", "t2"}, {"title", "Other"}});
+        flush();
+        QCOMPARE(m_client->log, (QStringList{"PUT /api/tasks/t1", "PUT /api/tasks/t2"}));
+        QCOMPARE(find(big)->attempts(), 1);
+        // The same task's title, typed after: its own write, sent while the description waits.
+        const QString title = enqueueTitle("t1", "Renamed", "Plan");
+        QVERIFY(title != big);
+        m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"title", "Renamed"}});
+        m_client->log.clear();
+        flush();
+        QCOMPARE(m_client->log, QStringList{"PUT /api/tasks/t1"});
+        QCOMPARE(text(m_client->bodies.back()), QStringLiteral(R"({"title":"Renamed","expectedFields":{"title":"Plan"}})"));
+        QVERIFY(!find(title));
+        // Another description waits for the first; a title typed after it is not merged into it,
+        // and goes.
+        const QString later = test::waitResult(m_queue->enqueueTask("t1", Json{{"description", "short"}}, Json{{"description", nullptr}}));
+        const QString retitled = enqueueTitle("t1", "Renamed again", "Renamed");
+        QVERIFY(retitled != later);
+        m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"title", "Renamed again"}});
+        m_client->log.clear();
+        flush();
+        QCOMPARE(m_client->log, QStringList{"PUT /api/tasks/t1"});
+        QVERIFY(!find(retitled));
+        for (int attempt = 2; attempt <= DurableQueue::kMaxAttempts; ++attempt) {
+            // 20 s at first, then twice as long each time, up to five minutes.
+            const qint64 wait = *find(big)->nextAttemptAt() - now();
+            QCOMPARE(wait, qint64(std::clamp(1 << (attempt - 1), 20, 300)) * 1000);
+            m_clock->advance(std::chrono::milliseconds(wait));
+            m_client->answer("GET /api/tasks/t1", Json{{"id", "t1"}, {"description", nullptr}});
+            lost();
+            m_client->log.clear();
+            flush();
+            QCOMPARE(m_client->log, (QStringList{"GET /api/tasks/t1", "PUT /api/tasks/t1"}));
+        }
+        const PendingOperation parked = *find(big);
+        QCOMPARE(parked.phase(), PendingPhase::parked);
+        QCOMPARE(parked.parkCode().value_or(QString()), QStringLiteral("transport"));
+        QCOMPARE(DurableQueue::typedText(parked)["description"], longText);
+        QVERIFY(find(later));
+        m_clock->advance(std::chrono::minutes(10));
+        m_client->log.clear();
+        flush();
+        QVERIFY(m_client->log.isEmpty());
     }
 
     void aReplyForAnotherResourceIsCheckedByReadingBack() {
@@ -606,8 +736,9 @@ private Q_SLOTS:
         m_clock->advance(std::chrono::seconds(20));
         m_client->answer("GET /api/tasks/t2", Json{{"id", "t3"}});
         flush();
-        QCOMPARE(find(other)->attempts(), 1);
-        QCOMPARE(*find(other)->nextAttemptAt() - now(), qint64(2000));
+        // Counted after the lost answer of its send.
+        QCOMPARE(find(other)->attempts(), 2);
+        QCOMPARE(*find(other)->nextAttemptAt() - now(), qint64(4000));
     }
 
     void tagEditsNeedAnOwner() {
@@ -798,7 +929,52 @@ private Q_SLOTS:
         QVERIFY(!m_queue->hasKeptDrafts());
     }
 
-    void keptContentGoesWithTheEditorThatTakesItBack() {
+    // The workspace shows a task with its unsent title laid over it: a write of typed text is named
+    // by the title the server had, never by the text that may be refused.
+    void aTypedTitleIsNamedByTheTitleItReplaces() {
+        m_queue = queueWith([] {
+            DurableQueue::Options o;
+            o.labelOf = [](const PendingOperation &) { return std::optional<QString>(QStringLiteral("Secret plan v2")); };
+            return o;
+        }());
+        test::waitResult(m_queue->restore());
+        const QString first = enqueueTitle("t1", "Secret plan", "Plan");
+        test::waitResult(m_queue->_setPhase(first, PendingPhase::sending));
+        const QString second = enqueueTitle("t1", "Secret plan v2", "Plan");
+        const QString description = test::waitResult(m_queue->enqueueTask("t1", Json{{"description", "Why"}}, Json{{"description", nullptr}}));
+        for (const QString &id : {first, second, description}) QCOMPARE(find(id)->label().value_or(QString()), QStringLiteral("Plan"));
+        // Without a title of its own queued, the name is the item's.
+        const QString other = test::waitResult(m_queue->enqueueTask("t2", Json{{"description", "Why"}}, Json{{"description", nullptr}}));
+        QCOMPARE(find(other)->label().value_or(QString()), QStringLiteral("Secret plan v2"));
+    }
+
+    // Kept drafts are not audit records: a full cap of those drops audit records, never a draft,
+    // however old.
+    void aFullAuditCapDropsNoKeptDraft() {
+        KeptDraft draft;
+        draft.id = QStringLiteral("kept-1");
+        draft.kind = PendingKind::document;
+        draft.resourceId = QStringLiteral("d1");
+        draft.subject = QStringLiteral("document");
+        draft.fields = Json{{"content", "<p>typed</p>"}};
+        draft.status = 404;
+        Json receipts = Json::array({draft.toJson()});
+        for (int i = 0; i < DurableQueue::kMaxAuditReceipts; ++i)
+            receipts.push_back({{"opId", QStringLiteral("old%1").arg(i)}, {"decision", "retired"}});
+        restoreWith(Json::array({opJson("op", "t1", "task", "queued", Json{{"status", "completed"}}, Json{{"status", "pending"}})}),
+                    Json{{"receipts", receipts}});
+        m_client->fail("PUT /api/tasks/t1", ZidurezException("gone", 404));
+        flush();
+        const Json stored = m_store->journal()["receipts"];
+        QCOMPARE(int(stored.size()), DurableQueue::kMaxAuditReceipts + 1);
+        QCOMPARE(QString::fromStdString(stored[0]["opId"]), QStringLiteral("kept-1"));
+        QCOMPARE(QString::fromStdString(stored[1]["opId"]), QStringLiteral("old1"));
+        QCOMPARE(int(m_queue->keptDrafts().size()), 1);
+    }
+
+    // What an editor takes back stays kept until the editor lets it go: only the texts it names
+    // leave, and only the content of them.
+    void keptContentStaysUntilTheEditorLetsItGo() {
         test::waitResult(m_queue->restore());
         // A content save refused, then another one taken back by its editor while its read-back was out.
         test::waitResult(m_queue->enqueueTask("t1", Json{{"title", "T2"}, {"content", "<p>a</p>"}}, Json{{"title", "T"}, {"content", nullptr}}));
@@ -806,6 +982,10 @@ private Q_SLOTS:
         flush();
         QCOMPARE(m_queue->unsentContent(PendingKind::task, "t1"), std::optional<QString>("<p>a</p>"));
         test::waitResult(m_queue->withdrawContent(PendingKind::task, "t1"));
+        QCOMPARE(m_queue->unsentContent(PendingKind::task, "t1"), std::optional<QString>("<p>a</p>"));
+        test::waitResult(m_queue->discardKeptContent(PendingKind::task, "t1", {"<p>other</p>"}));
+        QCOMPARE(text(m_queue->keptDrafts().front().fields), QStringLiteral(R"({"title":"T2","content":"<p>a</p>"})"));
+        test::waitResult(m_queue->discardKeptContent(PendingKind::task, "t1", {"<p>a</p>"}));
         QVERIFY(!m_queue->unsentContent(PendingKind::task, "t1"));
         QCOMPARE(int(m_queue->keptDrafts().size()), 1);
         QCOMPARE(text(m_queue->keptDrafts().front().fields), QStringLiteral(R"({"title":"T2"})"));
@@ -819,7 +999,10 @@ private Q_SLOTS:
         test::waitResult(m_queue->withdrawContent(PendingKind::document, "d1"));
         test::waitResult(std::move(flushing));
         QVERIFY(!find(id));
-        QCOMPARE(int(m_queue->keptDrafts().size()), 1);
+        // Kept once, by the editor that took it; the read-back's refusal retires nothing more.
+        QCOMPARE(int(m_queue->keptDrafts().size()), 2);
+        QCOMPARE(m_queue->keptDrafts().back().id, id);
+        QCOMPARE(m_queue->unsentContent(PendingKind::document, "d1"), std::optional<QString>("<p>b</p>"));
         QVERIFY(m_queue->syncLog().size() == 1);
     }
 

@@ -1119,7 +1119,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
     // her role to viewer, removes the share (the state played at once), or removes it as the server
     // does ("removed": one "share:revoked" over the realtime link, the refresh without the item, 404
     // for the held save). The screen keeps the typed text as a draft that can no longer be saved,
-    // and lets go once it is copied.
+    // and lets go once it is copied; the device keeps it as a kept draft.
     void typedTextSurvivesALostRight_data() {
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("loss");
@@ -1202,7 +1202,9 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QCOMPARE(QGuiApplication::clipboard()->text(), draft);
         QTRY_VERIFY(!editor || !editor->hasUnpersisted());
         if (tab) QTRY_VERIFY(tabs.guard(uid)->canClose());
-        QVERIFY(rig.c->keptDrafts().empty());
+        // Copied, and still on the device until it is discarded.
+        QTRY_VERIFY(rig.c->keptDrafts().size() == 1 &&
+                    jsonString(rig.c->keptDrafts().front().fields["content"]).contains(QStringLiteral("startqzx")));
     }
 
     // Quitting right after a key: the page sends its change a quarter second after the last key,

@@ -48,7 +48,9 @@ struct ContentWindow {
     std::unique_ptr<ZidurezApp> window;
     QPointer<WorkspaceFrame> frame;
 
-    ContentWindow(bool web, const std::function<void(ContentRig &)> &prepare) {
+    // `store`: the controllers' workspace store (none: an encrypted one in the rig's folder).
+    ContentWindow(bool web, const std::function<void(ContentRig &)> &prepare, std::shared_ptr<WorkspaceStore> store = nullptr)
+        : content(true, std::move(store)) {
         content.activate();
         prepare(content);
         c = content.controller.get();

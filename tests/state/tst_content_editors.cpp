@@ -43,8 +43,11 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_toast.h"
 
+#include "support/file_secret_store.h"
+
 #include <QClipboard>
 #include <QLabel>
+#include <QProcess>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -122,6 +125,22 @@ Json editorsDocumentJson(const QString &content, qint64 revision) {
                 {"linkedGroupIds", Json::array()}};
 }
 
+// Ben's document "Doc" (d1), shared with Ana as editor, open in her reader dialog.
+struct BensDocumentInTheReader {
+    BenShares shares{Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, [] {
+                         Json row = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+                         row["userId"] = "u2";
+                         return row;
+                     }()};
+    ContentWindow rig{false, [this](ContentRig &content) { shares.seed(content); }};
+    QPointer<DocumentReader> reader;
+
+    BensDocumentInTheReader() {
+        shares.serve(rig.content, *rig.c);
+        reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("reader dialog")));
+    }
+};
+
 } // namespace
 
 class TestContentEditors : public QObject {
@@ -148,6 +167,56 @@ class TestContentEditors : public QObject {
         const QPoint at = target->mapTo(window, target->rect().center());
         QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+    }
+
+    // The killed child of aDraftTakenBackSurvivesAKill: types into Ben's document or task, loses it
+    // down `road`, says "taken back" once the editor took the draft back and the queue recorded
+    // what it does with it, and waits to be killed.
+    static void takeBackThenWaitForTheKill(const QString &road, const QString &folder) {
+        const bool task = road.startsWith(QLatin1String("task"));
+        const Json taskRow{{"id", "t1"}, {"userId", "u2"}, {"groupId", "g1"}, {"title", "T"}, {"status", "pending"},
+                           {"content", "<p>x</p>"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+        documentRow["userId"] = "u2";
+        BenShares shares(taskRow, documentRow);
+        auto secrets = std::make_shared<FileSecretStore>(folder + QStringLiteral("/secrets.json"));
+        auto store = std::make_shared<EncryptedWorkspaceStore>(folder + QStringLiteral("/store"), secrets);
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); }, store);
+        shares.serve(rig.content, *rig.c);
+        std::printf("origin %s\n", rig.content.server.url().toString().toUtf8().constData());
+        std::fflush(stdout);
+        QPointer<QWidget> screen = rig.openSurface(task ? QStringLiteral("task detail") : QStringLiteral("reader dialog"));
+        ResourceEditor *editor = nullptr;
+        QTRY_VERIFY((editor = ContentWindow::editorOf(screen)) && editor->showsEditor());
+        if (road.endsWith(QLatin1String("refused"))) shares.documentShared = false;
+        rig.typeInto(*editor, QStringLiteral("!"));
+        detach(editor->flush());
+        const PendingKind kind = task ? PendingKind::task : PendingKind::document;
+        const QString id = task ? QStringLiteral("t1") : QStringLiteral("d1");
+        const auto queuedContent = [&](bool answered) {
+            for (const PendingOperation &op : rig.c->queue()->operations())
+                if (op.kind() == kind && op.resourceId() == id && op.patch().contains("content") &&
+                    (!answered || op.attempts() > 0))
+                    return true;
+            return false;
+        };
+        // On the device: held by the queue (its save answered 503), or kept once refused.
+        if (road.endsWith(QLatin1String("refused"))) QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
+        else QTRY_VERIFY(queuedContent(true));
+        // A while later (an event about the item within moments of this device's own write of it
+        // is taken for its echo).
+        rig.content.clock.advance(std::chrono::seconds(5));
+        if (task) shares.removeShare(true);
+        else shares.deleteDocument();
+        QTRY_VERIFY(rig.c->lastEventName().has_value());
+        rig.content.clock.advance(std::chrono::seconds(1));
+        QTRY_VERIFY(editor->strandedDraft());
+        QTRY_VERIFY(!queuedContent(false));
+        // A step of the queue after the take-back's own: that one is committed.
+        waitResult(rig.c->queue()->consumeAcknowledgedReceipts({}));
+        std::printf("taken back\n");
+        std::fflush(stdout);
+        for (;;) QTest::qWait(1000);
     }
 
 private slots:
@@ -716,6 +785,23 @@ private slots:
         auto *discardButton = reader->findChild<MvButton *>(prefix + QStringLiteral("discard-draft"));
         QVERIFY(copyButton && discardButton);
         QVERIFY(copyButton->isVisible() && discardButton->isVisible());
+        // The card's sentence stands above its buttons, whole.
+        auto *card = reader->findChild<MvDialog *>(QStringLiteral("document-unavailable"));
+        const auto cardMessage = [&]() -> QLabel * {
+            for (QLabel *label : card->findChildren<QLabel *>(QStringLiteral("mv-dialog-message")))
+                if (label->isVisible()) return label;
+            return nullptr;
+        };
+        if (loss == u"deleted") {
+            QLabel *sentence = cardMessage();
+            QVERIFY(sentence);
+            QCOMPARE(sentence->text(), QStringLiteral("This draft can no longer be saved here. Copy it before you discard it."));
+            const QRect text(sentence->mapTo(card, QPoint(0, 0)), sentence->size());
+            QVERIFY2(text.height() >= sentence->heightForWidth(sentence->width()), "the sentence is cut");
+            QVERIFY2(text.bottom() < copyButton->mapTo(card, QPoint(0, 0)).y(),
+                     qPrintable(QStringLiteral("the sentence ends at %1, the buttons start at %2")
+                                    .arg(text.bottom()).arg(copyButton->mapTo(card, QPoint(0, 0)).y())));
+        }
         if (copy) {
             QTest::mouseClick(copyButton, Qt::LeftButton);
             QCOMPARE(QGuiApplication::clipboard()->text(), draft);
@@ -730,6 +816,12 @@ private slots:
         QTRY_VERIFY(guard.canClose());
         QVERIFY(!editor->hasUnpersisted());
         QVERIFY(editor->closeGuard()->canClose());
+        // With the draft gone the card still says why it stands there, and offers Close alone.
+        if (loss == u"deleted") {
+            QTRY_VERIFY(cardMessage() && !reader->findChild<MvButton *>(prefix + QStringLiteral("copy-draft")));
+            QCOMPARE(cardMessage()->text(), QStringLiteral("This document is no longer available."));
+            QVERIFY(reader->findChild<MvButton *>(prefix + QStringLiteral("close")));
+        }
         reader->close();
         QTRY_VERIFY(!route || route->isPopped());
     }
@@ -843,9 +935,20 @@ private slots:
         QTRY_VERIFY(editor && editor->strandedDraft());
         QVERIFY(screen);
         QCOMPARE(editor->session()->currentHtml(), typed);
-        if (!slow) QTRY_VERIFY(!rig.c->queue()->unsentContent(kind, id));
+        // Out of the queue, and still on the device (a save on its way is left to its answer).
+        const auto keptOnTheDevice = [&] {
+            const std::vector<KeptDraft> kept = rig.c->keptDrafts();
+            return kept.size() == 1 && jsonString(kept.front().fields["content"]) == typed &&
+                   kept.front().status == (pageGone ? 404 : 403);
+        };
+        if (!slow) {
+            QTRY_VERIFY(!queued());
+            QTRY_VERIFY(keptOnTheDevice());
+        } else {
+            QVERIFY(rig.c->keptDrafts().empty());
+        }
+        QCOMPARE(rig.c->queue()->unsentContent(kind, id), std::optional<QString>(typed));
         QVERIFY(rig.c->retiredSyncChanges().empty());
-        QVERIFY(rig.c->keptDrafts().empty());
         EntityTabGuard *guard = tab ? tabs.guard(uid) : nullptr;
         if (tab) {
             QVERIFY(guard && !guard->canClose());
@@ -881,6 +984,8 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), typed);
         if (tab) QTRY_VERIFY(guard->canClose());
         QVERIFY(!editor || !editor->hasUnpersisted());
+        // A copy lets the screen go; the device keeps the text until it is discarded.
+        if (!slow) QVERIFY(keptOnTheDevice());
         if (!task && !pageGone) {
             // The reader reads on, and says why it no longer edits.
             QLabel *note = nullptr;
@@ -927,6 +1032,8 @@ private slots:
         shares.removeShare(false);
         QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
         rig.content.clock.advance(std::chrono::seconds(1));
+        // The save, held back with a 503, is tried again once its wait is over, and refused.
+        rig.content.clock.advance(std::chrono::seconds(20));
         QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
         const QString keptId = rig.c->keptDrafts().front().id;
         QVERIFY(rig.c->queue()->operations().empty());
@@ -934,12 +1041,12 @@ private slots:
         MvToast *toast = nullptr;
         QTRY_VERIFY((toast = MvToast::current(rig.window.get())) && toast->hasAction());
         QCOMPARE(toast->message(),
-                 QStringLiteral("Couldn't save what you typed in “Doc”: it no longer exists. It's kept in Settings → Sync."));
+                 QStringLiteral("Couldn't save what you typed in “\u2068Doc\u2069”: it no longer exists. It's kept in Settings → Sync."));
         auto *toastCopy = toast->findChild<MvButton *>();
         QVERIFY(toastCopy);
         rig.click(toastCopy);
         QCOMPARE(QGuiApplication::clipboard()->text(), typed);
-        QCOMPARE(rig.c->syncState(), SyncState::error);
+        QTRY_COMPARE(rig.c->syncState(), SyncState::error);
 
         const auto openSync = [&]() -> SyncSettingsPanel * {
             rig.frame->tabs().reviewActions();
@@ -978,6 +1085,173 @@ private slots:
         QVERIFY(!panel->findChild<MvButton *>(QStringLiteral("kept-copy-") + keptId));
         rig.restart();
         QVERIFY(rig.c->keptDrafts().empty());
+    }
+
+    // Ben deletes the document Ana is typing in; the save she made is refused (404) and its text
+    // kept, and the reader, finding the document gone, takes the draft back from the queue. The
+    // load that follows is written as the snapshot, which reads the queue's receipts; the Sync
+    // card and the top bar read them too, and a restart reads the journal written since. Every
+    // one of them must find the queue's own records, and the text on the device.
+    void aDraftTakenBackAfterItWasKeptLeavesTheJournalWhole() {
+        const QString typed = QStringLiteral("<p>x!</p>");
+        BensDocumentInTheReader ben;
+        ContentWindow &rig = ben.rig;
+        BenShares &shares = ben.shares;
+        QPointer<DocumentReader> reader = ben.reader;
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        QPointer<ResourceEditor> editor = reader->editor();
+        // Deleted on the server before the save arrives; Ana's workspace still has it.
+        shares.documentShared = false;
+        rig.typeInto(*editor, QStringLiteral("!"));
+        detach(editor->flush());
+        QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
+        shares.deleteDocument();
+        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("document:deleted"));
+        rig.content.clock.advance(std::chrono::seconds(1));
+        QTRY_VERIFY(editor && editor->strandedDraft());
+        QCOMPARE(editor->session()->currentHtml(), typed);
+        // The load's snapshot is written: it reads what the queue acknowledged.
+        const WorkspaceScope scope{rig.content.server.url(), QStringLiteral("u1")};
+        const auto storedDocuments = [&]() -> std::optional<size_t> {
+            const std::optional<Json> snapshot = waitResult(rig.content.store->read(scope, QStringLiteral("snapshot")));
+            if (!snapshot || !snapshot->contains("documents")) return std::nullopt;
+            return (*snapshot)["documents"].size();
+        };
+        for (int i = 0; i < 20 && storedDocuments() != std::optional<size_t>(0); ++i) {
+            rig.content.clock.advance(std::chrono::milliseconds(500));
+            QTest::qWait(20);
+        }
+        QCOMPARE(storedDocuments(), std::optional<size_t>(0));
+        QVERIFY(rig.c->queue()->acknowledgedReceipts().empty());
+        // The text stays on the device, named as it was.
+        const std::vector<KeptDraft> kept = rig.c->keptDrafts();
+        QCOMPARE(int(kept.size()), 1);
+        QCOMPARE(jsonString(kept.front().fields["content"]), typed);
+        QCOMPARE(kept.front().label.value_or(QString()), QStringLiteral("Doc"));
+        rig.frame->tabs().reviewActions();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QVERIFY(rig.window->findChild<SyncSettingsPanel *>());
+        rig.restart();
+        QVERIFY(!rig.c->journalUnreadable());
+        QCOMPARE(int(rig.c->keptDrafts().size()), 1);
+        QCOMPARE(jsonString(rig.c->keptDrafts().front().fields["content"]), typed);
+    }
+
+    // A draft an editor took back is on the device twice over while it is stranded: in the
+    // editor and as a kept draft. Discarding it in the editor lets both go; the right coming back
+    // records it in the queue again, and the kept copy then goes, its part done.
+    void aTakenBackDraftLetsItsDeviceCopyGo_data() {
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("discarded in the reader") << true;
+        QTest::newRow("recorded again once the right is back") << false;
+    }
+    void aTakenBackDraftLetsItsDeviceCopyGo() {
+        QFETCH(bool, discard);
+        const QString typed = QStringLiteral("<p>x!</p>");
+        BensDocumentInTheReader ben;
+        ContentWindow &rig = ben.rig;
+        QPointer<DocumentReader> reader = ben.reader;
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        QPointer<ResourceEditor> editor = reader->editor();
+        rig.typeInto(*editor, QStringLiteral("!"));
+        detach(editor->flush());
+        // Stored, sent, and held back by the server (503): answered, not on its way any more.
+        QTRY_VERIFY(!editor->hasUnpersisted());
+        QTRY_VERIFY([&] {
+            for (const PendingOperation &op : rig.c->queue()->operations())
+                if (op.resourceId() == QStringLiteral("d1") && op.attempts() > 0) return true;
+            return false;
+        }());
+        ContentRig::loseEditRightOf(*rig.c, false, false);
+        QTRY_VERIFY(editor && editor->strandedDraft());
+        QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
+        if (discard) {
+            MvButton *button = nullptr;
+            QTRY_VERIFY((button = reader->findChild<MvButton *>(QStringLiteral("editor-discard-draft"))) && button->isVisible());
+            rig.click(button);
+            rig.shell.advance(std::chrono::milliseconds(400));
+            auto *ok = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"));
+            QVERIFY(ok && ok->isVisible());
+            rig.click(ok);
+            QTRY_VERIFY(rig.c->keptDrafts().empty());
+            QVERIFY(!rig.c->queue()->unsentContent(PendingKind::document, QStringLiteral("d1")));
+            rig.restart();
+            QVERIFY(rig.c->keptDrafts().empty());
+            return;
+        }
+        rig.c->m_access.documentCapabilities.insert(QStringLiteral("d1"), Json{{"id", "d1"}, {"canEdit", true}});
+        emit rig.c->changed();
+        QTRY_VERIFY(rig.c->keptDrafts().empty());
+        bool queuedAgain = false;
+        for (const PendingOperation &op : rig.c->queue()->operations())
+            queuedAgain = queuedAgain || (op.resourceId() == QStringLiteral("d1") && op.patch().value("content", Json()) == Json(typed));
+        QVERIFY(queuedAgain);
+        QVERIFY(editor && !editor->strandedDraft());
+    }
+
+    // Typing an open editor takes back once its item is gone (or its save refused) is on the device
+    // a moment later: a process killed with SIGKILL right after the take-back leaves it in the
+    // journal, and the next start offers it (Settings -> Sync) with the text and the item's name.
+    // The test runs itself as the child that is killed (ZID_TAKEN_BACK_FOLDER set).
+    void aDraftTakenBackSurvivesAKill_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("document deleted while its save waits") << QStringLiteral("document queued");
+        QTest::newRow("document save refused, then the document goes") << QStringLiteral("document refused");
+        QTest::newRow("task unshared while its save waits") << QStringLiteral("task queued");
+    }
+    void aDraftTakenBackSurvivesAKill() {
+        QFETCH(QString, road);
+        if (qEnvironmentVariableIsSet("ZID_TAKEN_BACK_FOLDER")) {
+            takeBackThenWaitForTheKill(road, qEnvironmentVariable("ZID_TAKEN_BACK_FOLDER"));
+            return;
+        }
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZID_TAKEN_BACK_FOLDER"), folder.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("tst_content_editors"),
+                     QStringLiteral("aDraftTakenBackSurvivesAKill:") + QString::fromLatin1(QTest::currentDataTag())});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        QDeadlineTimer deadline(120000);
+        while (!out.contains("taken back\n") && child.state() == QProcess::Running && !deadline.hasExpired()) {
+            child.waitForReadyRead(100);
+            out += child.readAllStandardOutput();
+        }
+        QVERIFY2(out.contains("taken back\n"), out.constData());
+        child.kill(); // SIGKILL: nothing of the process runs after this
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        std::optional<QUrl> origin;
+        for (const QByteArray &line : out.split('\n'))
+            if (line.startsWith("origin ")) origin = QUrl(QString::fromLatin1(line.mid(7)));
+        QVERIFY(origin);
+
+        // The next start, from the same folder and keys.
+        FakeClock clock;
+        auto secrets = std::make_shared<FileSecretStore>(folder.path() + QStringLiteral("/secrets.json"));
+        ZidurezController::Options options;
+        options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(folder.path() + QStringLiteral("/store"), secrets);
+        options.workspaceOrigin = *origin;
+        options.clock = &clock;
+        auto repo = std::make_shared<HttpZidurezRepository>(origin->toString(), std::make_shared<MemorySecureSecretStore>(),
+                                                            false, nullptr, &clock);
+        OpenController next(repo, options);
+        next.m_session.user = userU1();
+        next.m_session.phase = ZidurezPhase::ready;
+        activateQueueOf(next);
+        const std::vector<KeptDraft> kept = next.keptDrafts();
+        QCOMPARE(int(kept.size()), 1);
+        QCOMPARE(jsonString(kept.front().fields["content"]), QStringLiteral("<p>x!</p>"));
+        QCOMPARE(kept.front().label.value_or(QString()),
+                 road.startsWith(QLatin1String("task")) ? QStringLiteral("T") : QStringLiteral("Doc"));
+        next.dispose();
     }
 
     // The editor's last typing, still held by the native host, is stored when the editor goes:

@@ -158,6 +158,10 @@ public:
     Connection(FakeHttpServer *server, QTcpSocket *socket, int id)
         : QObject(server), m_server(server), m_socket(socket), m_id(id) {
         socket->setParent(this);
+        // The head and the body of an answer go out as two writes: with Nagle's algorithm on, the
+        // body would wait for the client's delayed acknowledgement of the head (40 ms on Linux),
+        // which no real server makes its clients pay.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this] {
             if (handedOver()) return;
             m_buffer += m_socket->readAll();

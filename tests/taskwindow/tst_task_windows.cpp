@@ -529,6 +529,13 @@ private slots:
         QVERIFY(made);
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{12}$")).match(made->id()).hasMatch());
         QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), rig.mainTask(taskId)->sprintId() == made->id()), 5000);
+        // Its name reaches the main window as typed, a leading zero-width no-break space too.
+        const QString marked = QStringLiteral("\uFEFFVentana 2");
+        QVERIFY(rig.run(detail->createSprint(marked)));
+        bool madeMarked = false;
+        for (const Sprint &s : static_cast<const std::vector<Sprint> &>(rig.controller->sprints()))
+            madeMarked = madeMarked || s.name() == marked;
+        QVERIFY(madeMarked);
 
         // Without the capability "edit" everything the user edits is read-only.
         TaskWindowMirror *mirror = rig.mirror(w);

@@ -3,7 +3,8 @@
 namespace zidurez {
 
 QCoro::Task<> sleep(Clock &clock, Duration delay) {
-    co_await ClockDelay(clock, delay);
+    ClockDelay pause(clock, delay);
+    co_await std::move(pause);
 }
 
 } // namespace zidurez

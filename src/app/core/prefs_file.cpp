@@ -32,10 +32,13 @@ QCoro::Task<> writePrefsJson(std::shared_ptr<PrefsFolder> folder, QString name, 
     if (!value)
         co_return;
     try {
-        std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
+        auto opening = folder->appPrefsFile(name);
+        std::shared_ptr<PrefsFile> file = co_await std::move(opening);
         std::shared_ptr<PrefsDirectory> parent = file->parent();
-        co_await parent->create(true);
-        co_await file->writeAsString(jsonQText(*value));
+        auto creating = parent->create(true);
+        co_await std::move(creating);
+        auto writing = file->writeAsString(jsonQText(*value));
+        co_await std::move(writing);
     } catch (const std::exception &) {
         // Preferences are best effort: the values in memory stay in force.
     }
@@ -43,9 +46,13 @@ QCoro::Task<> writePrefsJson(std::shared_ptr<PrefsFolder> folder, QString name, 
 
 QCoro::Task<> deleteIfPresent(std::shared_ptr<PrefsFolder> folder, QString name) {
     try {
-        std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
-        if (co_await file->exists())
-            co_await file->remove();
+        auto opening = folder->appPrefsFile(name);
+        std::shared_ptr<PrefsFile> file = co_await std::move(opening);
+        auto checking = file->exists();
+        if (co_await std::move(checking)) {
+            auto removing = file->remove();
+            co_await std::move(removing);
+        }
     } catch (const std::exception &) {
     }
 }
@@ -108,10 +115,13 @@ QCoro::Task<std::shared_ptr<PrefsFile>> AppPrefsFolder::appPrefsFile(QString nam
 }
 
 QCoro::Task<std::optional<Json>> readPrefsJson(std::shared_ptr<PrefsFolder> folder, QString name) {
-    std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
-    if (!co_await file->exists())
+    auto opening = folder->appPrefsFile(name);
+    std::shared_ptr<PrefsFile> file = co_await std::move(opening);
+    auto checking = file->exists();
+    if (!co_await std::move(checking))
         co_return std::nullopt;
-    const QString text = co_await file->readAsString();
+    auto reading = file->readAsString();
+    const QString text = co_await std::move(reading);
     std::optional<Json> value = parseJson(text);
     co_return value;
 }
@@ -150,7 +160,8 @@ QCoro::Task<> PrefsHolderFile::read(QPointer<QObject> owner, PrefsHolderFile *se
     if (!tracks || !self->m_changed) {
         std::optional<Json> value;
         try {
-            value = co_await readPrefsJson(self->m_folder, self->m_name);
+            auto reading = readPrefsJson(self->m_folder, self->m_name);
+            value = co_await std::move(reading);
         } catch (const std::exception &) {
             // An unreadable or malformed file leaves the values as they are.
         }

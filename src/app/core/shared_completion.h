@@ -94,7 +94,8 @@ public:
 
 private:
     static QCoro::Task<T> waitOn(std::shared_ptr<State> state) {
-        co_return co_await Awaiter(std::move(state));
+        Awaiter awaiter(std::move(state));
+        co_return co_await std::move(awaiter);
     }
     void ensureOpen() const {
         if (m_state->done())

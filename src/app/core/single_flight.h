@@ -43,10 +43,12 @@ private:
         std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
         try {
             if constexpr (std::is_void_v<T>) {
-                co_await start();
+                auto starting = start();
+                co_await std::move(starting);
                 value = true;
             } else {
-                value.emplace(co_await start());
+                auto starting = start();
+                value.emplace(co_await std::move(starting));
             }
         } catch (...) {
             error = std::current_exception();

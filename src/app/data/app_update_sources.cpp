@@ -128,7 +128,10 @@ QCoro::Task<JsonResponse> defaultJsonGet(QUrl url) {
     request.setTransferTimeout(25000);
     QNetworkReply *reply = manager.get(request);
     std::unique_ptr<QNetworkReply> owned(reply);
-    co_await qCoro(reply).waitForFinished();
+    // The wrapper the wait belongs to lives as long as the wait.
+    auto watched = qCoro(reply);
+    auto finished = watched.waitForFinished();
+    co_await std::move(finished);
     if (reply->error() != QNetworkReply::NoError &&
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
         throw IoError(QStringLiteral("The version request failed: ") + reply->errorString());

@@ -15,7 +15,10 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QUrl>
+#include <simdjson.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace zidurez {
 
@@ -42,6 +45,9 @@ bool allTextFields(const Json &patch) {
 }
 
 bool hasKey(const Json &object, const char *key) { return object.is_object() && object.contains(key); }
+
+// A step with nothing to do.
+QCoro::Task<void> settled() { co_return; }
 
 Json valueOrNull(const Json &object, const std::string &key) {
     if (!object.is_object()) return nullptr;
@@ -93,6 +99,12 @@ Json replaceValues(const Json &value, const std::string &from, const std::string
 
 bool textContains(const Json &value, const QString &needle) {
     return jsonText(value).find(needle.toStdString()) != std::string::npos;
+}
+
+// A write that has failed and waits to be tried again, or was set aside for review.
+bool failing(const PendingOperation &op) {
+    return op.phase() == PendingPhase::parked
+           || ((op.phase() == PendingPhase::queued || op.phase() == PendingPhase::uncertain) && op.attempts() > 0);
 }
 
 bool isOwnerSensitive(const PendingOperation &op) {
@@ -295,7 +307,7 @@ QByteArray DurableQueue::journalText(const std::vector<PendingOperation> &operat
 QCoro::Task<void> DurableQueue::_commit(std::vector<PendingOperation> operations, CommitParts parts) {
     _guard();
     if (parts.receipts) parts.receipts = boundedReceipts(std::move(*parts.receipts));
-    auto write = m_store->writeAtomicText(m_scope, QString::fromLatin1(kJournalSlot), journalText(operations, parts));
+    auto write = writeJournal(journalText(operations, parts));
     co_await std::move(write);
     _guard();
     m_operations = std::move(operations);
@@ -348,7 +360,7 @@ QCoro::Task<void> DurableQueue::writeStagedJournals() {
         std::exception_ptr error;
         try {
             _guard();
-            auto write = m_store->writeAtomicText(m_scope, QString::fromLatin1(kJournalSlot), journalText(operations, {}));
+            auto write = writeJournal(journalText(operations, {}));
             co_await std::move(write);
             _guard();
         } catch (...) {
@@ -473,7 +485,115 @@ ReadJournal readJournal(const Json &journal) {
     return out;
 }
 
+// What readJournal refuses, read off the parsed tree without building the document: a check of
+// every commit costs a small part of what reading the journal back in full would.
+class JournalShape {
+public:
+    bool reads(simdjson::dom::element root) {
+        if (!within(root, 0)) return false;
+        simdjson::dom::object journal;
+        if (root.get_object().get(journal)) return false;
+        simdjson::dom::element version, operations;
+        if (journal["version"].get(version) || !isInteger(version, 1)) return false;
+        if (journal["operations"].get(operations) || !operations.is_array()) return false;
+        const simdjson::dom::array operationList = operations.get_array().value_unsafe();
+        for (simdjson::dom::element op : operationList)
+            if (!readsAsOperation(op)) return false;
+        simdjson::dom::element receipts;
+        if (!journal["receipts"].get(receipts) && !receipts.is_null()) {
+            if (!receipts.is_array()) return false;
+            const simdjson::dom::array receiptList = receipts.get_array().value_unsafe();
+            for (simdjson::dom::element receipt : receiptList)
+                if (!receipt.is_object()) return false;
+        }
+        simdjson::dom::element sessions;
+        if (!journal["focusSessions"].get(sessions)) {
+            if (!sessions.is_object()) return false;
+            const simdjson::dom::object sessionMap = sessions.get_object().value_unsafe();
+            for (const simdjson::dom::key_value_pair session : sessionMap) {
+                if (!session.value.is_object()) return false;
+                try {
+                    FocusSession::fromJson(parseJson(QByteArray::fromStdString(simdjson::to_string(session.value))));
+                } catch (...) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    // No deeper than a read allows, and no number a read refuses.
+    static bool within(simdjson::dom::element element, int depth) {
+        if (element.is_array()) {
+            if (depth + 1 > kJsonMaxDepth) return false;
+            const simdjson::dom::array items = element.get_array().value_unsafe();
+            for (simdjson::dom::element item : items)
+                if (!within(item, depth + 1)) return false;
+        } else if (element.is_object()) {
+            if (depth + 1 > kJsonMaxDepth) return false;
+            const simdjson::dom::object fields = element.get_object().value_unsafe();
+            for (const simdjson::dom::key_value_pair field : fields)
+                if (!within(field.value, depth + 1)) return false;
+        } else if (element.is_double()) {
+            return std::isfinite(element.get_double().value_unsafe());
+        }
+        return true;
+    }
+    static bool isInteger(simdjson::dom::element value, std::int64_t wanted) {
+        std::int64_t got = 0;
+        return (value.is_int64() || value.is_uint64()) && !value.get_int64().get(got) && got == wanted;
+    }
+    static bool textIn(simdjson::dom::object object, const char *key, const char *const *names, int count) {
+        std::string_view text;
+        if (object[key].get_string().get(text)) return false;
+        for (int i = 0; i < count; ++i)
+            if (text == names[i]) return true;
+        return count == 0;
+    }
+    // As PendingOperation::fromJson reads it.
+    static bool readsAsOperation(simdjson::dom::element element) {
+        simdjson::dom::object op;
+        if (element.get_object().get(op)) return false;
+        static const char *const kinds[] = {"task", "document", "action"};
+        static const char *const phases[] = {"queued", "sending", "uncertain", "conflict", "denied", "parked"};
+        if (!textIn(op, "id", nullptr, 0) || !textIn(op, "resourceId", nullptr, 0) || !textIn(op, "kind", kinds, 3) ||
+            !textIn(op, "phase", phases, 6))
+            return false;
+        simdjson::dom::element value;
+        if (op["patch"].get(value) || !value.is_object() || op["base"].get(value) || !value.is_object()) return false;
+        for (const char *optionalText : {"payloadHash", "parkCode"})
+            if (!op[optionalText].get(value) && !value.is_null() && !value.is_string()) return false;
+        return true;
+    }
+};
+
+// The journal is replaced only by one that reads back: whatever went wrong building it (a value
+// nested deeper than a read allows, memory that was not what it seemed), a journal the next start
+// cannot restore must never take the place of one it can.
+void checkJournalReadsBack(QByteArrayView text) {
+    if (!DurableQueue::journalReadsBack(text))
+        throw FormatError(QStringLiteral("La cola local no se podría leer de nuevo; no se escribió"));
+}
+
 } // namespace
+
+bool DurableQueue::journalReadsBack(QByteArrayView text) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (!parser.parse(text.data(), size_t(text.size())).get(root)) return JournalShape().reads(root);
+    // A text the tree parser does not take is judged by the full read.
+    try {
+        readJournal(parseJson(text.data(), text.data() + text.size()));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QCoro::Task<void> DurableQueue::writeJournal(QByteArray text) {
+    return m_store->writeAtomicChecked(m_scope, QString::fromLatin1(kJournalSlot), std::move(text), &checkJournalReadsBack);
+}
 
 QCoro::Task<void> DurableQueue::restore() {
     auto keep = weak_from_this().lock();
@@ -483,7 +603,8 @@ QCoro::Task<void> DurableQueue::restore() {
 
 QCoro::Task<void> DurableQueue::restoreStep() {
     _guard();
-    std::optional<Json> read = co_await m_store->read(m_scope, QString::fromLatin1(kJournalSlot));
+    auto reading = m_store->read(m_scope, QString::fromLatin1(kJournalSlot));
+    std::optional<Json> read = co_await std::move(reading);
     _guard();
     if (!read) {
         m_operations.clear();
@@ -531,8 +652,8 @@ bool carriesFocusTime(const std::vector<PendingOperation> &operations, const QSt
 bool DurableQueue::hasFocusTimeForTask(const QString &taskId) const { return carriesFocusTime(m_operations, taskId); }
 
 QCoro::Task<QString> DurableQueue::enqueueTask(QString taskId, Json patch, Json base, std::optional<Json> formDrafts) {
-    co_return co_await _enqueue(PendingKind::task, std::move(taskId), std::move(patch), std::move(base),
-                                std::move(formDrafts));
+    auto enqueue = _enqueue(PendingKind::task, std::move(taskId), std::move(patch), std::move(base), std::move(formDrafts));
+    co_return co_await std::move(enqueue);
 }
 
 QCoro::Task<QString> DurableQueue::enqueueDocument(QString documentId, QString content, qint64 contentRevision) {
@@ -540,7 +661,8 @@ QCoro::Task<QString> DurableQueue::enqueueDocument(QString documentId, QString c
     patch["content"] = content;
     Json base = Json::object();
     base["contentRevision"] = contentRevision;
-    co_return co_await _enqueue(PendingKind::document, std::move(documentId), std::move(patch), std::move(base));
+    auto enqueue = _enqueue(PendingKind::document, std::move(documentId), std::move(patch), std::move(base));
+    co_return co_await std::move(enqueue);
 }
 
 struct DurableQueue::StagedEnqueue {
@@ -564,8 +686,24 @@ QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId
 }
 
 
-PendingOperation DurableQueue::labelled(PendingOperation operation) const {
-    if (operation.label() || !m_labelOf || typedText(operation).empty()) return operation;
+PendingOperation DurableQueue::labelled(PendingOperation operation, const std::vector<PendingOperation> &queued) const {
+    if (operation.label() || typedText(operation).empty()) return operation;
+    // The workspace shows a task with this device's unsent titles laid over it, and one of them
+    // may be the very text the server then refuses: the title the server last had names it, as
+    // the first queued write of the title expected it.
+    if (operation.isTask()) {
+        for (const PendingOperation &op : queued) {
+            if (!op.isTask() || op.resourceId() != operation.resourceId() || !hasKey(op.patch(), "title")) continue;
+            const Json before = valueOrNull(op.base(), "title");
+            if (before.is_string()) return operation.copy({.label = jsonString(before)});
+            break;
+        }
+        if (hasKey(operation.patch(), "title")) {
+            const Json before = valueOrNull(operation.base(), "title");
+            if (before.is_string()) return operation.copy({.label = jsonString(before)});
+        }
+    }
+    if (!m_labelOf) return operation;
     const std::optional<QString> label = m_labelOf(operation);
     return label ? operation.copy({.label = label}) : operation;
 }
@@ -605,13 +743,21 @@ QCoro::Task<void> DurableQueue::enqueueStep(PendingKind kind, QString resourceId
         auto last = std::find_if(operations.rbegin(), operations.rend(), [&](const PendingOperation &op) {
             return op.kind() == kind && op.resourceId() == resourceId;
         });
-        if (last != operations.rend() && last->phase() == PendingPhase::queued && allTextFields(last->patch())) {
+        // Never into a write that has already failed, or that waits behind one: what is typed now
+        // must not wait on it.
+        const auto heldBehindAFailure = [&] {
+            return std::any_of(operations.begin(), std::prev(last.base()), [&](const PendingOperation &op) {
+                return op.kind() == kind && op.resourceId() == resourceId && failing(op);
+            });
+        };
+        if (last != operations.rend() && last->phase() == PendingPhase::queued && last->attempts() == 0
+            && allTextFields(last->patch()) && !heldBehindAFailure()) {
             // The earlier, unsent edit keeps its expected values: the server still had those.
             const Json mergedPatch = laidOver(last->patch(), patch);
             const Json mergedBase = laidOver(base, last->base());
             std::vector<PendingOperation> next = operations;
             const auto index = static_cast<size_t>(std::distance(last, operations.rend()) - 1);
-            next[index] = labelled(last->copy({.base = mergedBase, .patch = mergedPatch}));
+            next[index] = labelled(last->copy({.base = mergedBase, .patch = mergedPatch}), operations);
             staged->id = last->id();
             staged->written = stageOperations(std::move(next));
             co_return;
@@ -643,7 +789,7 @@ QCoro::Task<void> DurableQueue::enqueueStep(PendingKind kind, QString resourceId
     if (kind == PendingKind::action) f.payloadHash = payloadHashOf(patch);
     f.phase = PendingPhase::queued;
     std::vector<PendingOperation> next = operations;
-    next.push_back(labelled(PendingOperation(std::move(f))));
+    next.push_back(labelled(PendingOperation(std::move(f)), operations));
     staged->id = next.back().id();
     staged->written = stageOperations(std::move(next));
 }
@@ -676,7 +822,8 @@ QCoro::Task<void> DurableQueue::replaceStep(PendingOperation operation) {
     auto it = std::find_if(next.begin(), next.end(), [&](const PendingOperation &op) { return op.id() == operation.id(); });
     if (it == next.end()) co_return;
     *it = std::move(operation);
-    co_await _commit(std::move(next));
+    auto commit = _commit(std::move(next));
+    co_await std::move(commit);
 }
 
 QCoro::Task<void> DurableQueue::_setPhase(QString operationId, PendingPhase phase) {
@@ -691,7 +838,8 @@ QCoro::Task<void> DurableQueue::setPhaseStep(QString operationId, PendingPhase p
     for (const PendingOperation &op : m_operations) {
         next.push_back(op.id() == operationId ? op.copy({.phase = phase}) : op);
     }
-    co_await _commit(std::move(next));
+    auto commit = _commit(std::move(next));
+    co_await std::move(commit);
 }
 
 // ---- confirmation tests ------------------------------------------------------------------------------
@@ -746,6 +894,8 @@ struct DurableQueue::Outcome {
     QString code;
     bool immediate = false;
     bool notDelivered = false;
+    // The request went out and no answer came back (the connection ended under it).
+    bool unanswered = false;
 };
 
 std::optional<DateTime> DurableQueue::nextRetryAt() const {
@@ -759,20 +909,46 @@ std::optional<DateTime> DurableQueue::nextRetryAt() const {
     return DateTime::fromMillisecondsSinceEpoch(*earliest);
 }
 
+namespace {
+
+bool sharesAField(const PendingOperation &a, const PendingOperation &b) {
+    for (auto it = a.patch().begin(); it != a.patch().end(); ++it)
+        if (b.patch().contains(it.key())) return true;
+    return false;
+}
+
+} // namespace
+
 std::optional<PendingOperation> DurableQueue::nextForFlush(qint64 now) const {
+    // Writes of one resource go in order, except a task edit behind one that keeps failing or was
+    // set aside (or waits only for such a one): the server checks each field against its own
+    // expected value, so an edit of other fields, owner and tags aside, does not depend on it and
+    // is not held back by it.
+    std::vector<bool> passable(m_operations.size(), false);
+    const auto blocks = [&](size_t earlier, size_t later) {
+        const PendingOperation &e = m_operations[earlier];
+        const PendingOperation &l = m_operations[later];
+        if (e.kind() != l.kind() || e.resourceId() != l.resourceId()) return false;
+        return !passable[earlier] || !l.isTask() || isOwnerSensitive(l) || isOwnerSensitive(e) || sharesAField(l, e);
+    };
     for (size_t i = 0; i < m_operations.size(); ++i) {
         const PendingOperation &op = m_operations[i];
+        bool waits = false;
+        bool waitsOnlyForPassable = true;
+        for (size_t j = 0; j < i; ++j) {
+            if (!blocks(j, i)) continue;
+            waits = true;
+            waitsOnlyForPassable = waitsOnlyForPassable && passable[j];
+        }
+        passable[i] = failing(op) || (waits && waitsOnlyForPassable);
+        if (waits) continue;
         if (op.isAction()) continue;
         if (isTempId(op.resourceId())) continue;
         if (m_blockedByTemp && m_blockedByTemp(op)) continue;
         if (op.phase() != PendingPhase::queued && op.phase() != PendingPhase::uncertain) continue;
-        if (op.attempts() != 0 && op.nextAttemptAt() && *op.nextAttemptAt() > now) continue;
-        const bool behindAnother = std::any_of(m_operations.begin(), m_operations.begin() + static_cast<long>(i),
-                                               [&](const PendingOperation &earlier) {
-                                                   return earlier.kind() == op.kind()
-                                                          && earlier.resourceId() == op.resourceId();
-                                               });
-        if (behindAnother) continue;
+        // Whatever made it fail, a write waits out its back-off: it is not tried first again at
+        // every flush while the writes behind it wait.
+        if (op.nextAttemptAt() && *op.nextAttemptAt() > now) continue;
         return op;
     }
     return std::nullopt;
@@ -786,7 +962,8 @@ QCoro::Task<void> DurableQueue::flush() {
     m_sessionRefusal = nullptr;
     std::exception_ptr failure;
     try {
-        co_await flushLoop();
+        auto looping = flushLoop();
+        co_await std::move(looping);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -801,9 +978,11 @@ QCoro::Task<void> DurableQueue::flushLoop() {
         std::exception_ptr error;
         try {
             if (chosen->phase() == PendingPhase::uncertain) {
-                co_await _reconcile(*chosen);
+                auto reconcile = _reconcile(*chosen);
+                co_await std::move(reconcile);
             } else {
-                co_await _setPhase(chosen->id(), PendingPhase::sending);
+                auto setPhase = _setPhase(chosen->id(), PendingPhase::sending);
+                co_await std::move(setPhase);
                 const PendingOperation op = _current(*chosen);
                 Json body = op.patch();
                 if (op.isTask()) {
@@ -815,21 +994,25 @@ QCoro::Task<void> DurableQueue::flushLoop() {
                 } else {
                     body["expectedContentRevision"] = valueOrNull(op.base(), "contentRevision");
                 }
-                const Json reply = co_await m_client->request(QStringLiteral("PUT"), _path(op), body);
+                auto requesting = m_client->request(QStringLiteral("PUT"), _path(op), body);
+                const Json reply = co_await std::move(requesting);
                 if (!active()) throw ZidurezException(sessionChangedText(), 409);
                 const bool confirmed = reply.is_object() && isStringEqual(valueOrNull(reply, "id"), op.resourceId())
                                        && _validTaskOwner(op, reply) && (op.isTask() || _newerDocument(op, reply));
                 if (confirmed) {
-                    co_await _ack(op, reply);
+                    auto ack = _ack(op, reply);
+                    co_await std::move(ack);
                 } else {
-                    co_await _failed(op, QStringLiteral("ack"));
+                    auto failed = _failed(op, QStringLiteral("ack"));
+                    co_await std::move(failed);
                 }
             }
         } catch (...) {
             error = std::current_exception();
         }
         if (error) {
-            const bool goOn = co_await recordOutcome(_current(*chosen), error);
+            auto recording = recordOutcome(_current(*chosen), error);
+            const bool goOn = co_await std::move(recording);
             if (!goOn) co_return;
         }
     }
@@ -846,6 +1029,7 @@ DurableQueue::Outcome DurableQueue::classify(std::exception_ptr error, const Pen
         if (!status) {
             out.action = A::retryLater;
             out.notDelivered = e.notDelivered() && !e.outcomeUnknown();
+            out.unanswered = e.outcomeUnknown();
             return out;
         }
         const int s = *status;
@@ -876,44 +1060,71 @@ DurableQueue::Outcome DurableQueue::classify(std::exception_ptr error, const Pen
     }
 }
 
+QCoro::Task<void> DurableQueue::settleOutcome(const PendingOperation &op, const Outcome &outcome) {
+    using A = Outcome::Action;
+    switch (outcome.action) {
+    case A::stop:
+        break;
+    case A::uncertainAndStop:
+        return _setPhase(op.id(), PendingPhase::uncertain);
+    case A::retire:
+        return _retire(op, outcome.status);
+    case A::failed:
+        return _failed(op, outcome.code, outcome.immediate);
+    case A::conflict:
+        return _setPhase(op.id(), PendingPhase::conflict);
+    case A::park:
+        return _park(op, outcome.code);
+    case A::retryLater:
+        return _retryLater(op, outcome.notDelivered, outcome.unanswered);
+    }
+    return settled();
+}
+
 QCoro::Task<bool> DurableQueue::recordOutcome(PendingOperation op, std::exception_ptr error) {
     using A = Outcome::Action;
     const Outcome outcome = classify(error, op);
-    switch (outcome.action) {
-    case A::stop:
-        co_return false;
-    case A::uncertainAndStop:
-        co_await _setPhase(op.id(), PendingPhase::uncertain);
+    if (outcome.action == A::stop) co_return false;
+    if (outcome.action == A::retire && m_onDenied) m_onDenied(op, outcome.status);
+    auto settling = settleOutcome(op, outcome);
+    co_await std::move(settling);
+    if (outcome.action == A::uncertainAndStop) {
         m_sessionRefusal = error;
         co_return false;
-    case A::retire:
-        if (m_onDenied) m_onDenied(op, outcome.status);
-        co_await _retire(op, outcome.status);
-        co_return true;
-    case A::failed:
-        co_await _failed(op, outcome.code, outcome.immediate);
-        co_return true;
-    case A::conflict:
-        co_await _setPhase(op.id(), PendingPhase::conflict);
-        co_return true;
-    case A::park:
-        co_await _park(op, outcome.code);
-        co_return true;
-    case A::retryLater:
-        auto step = _replace(op.copy({.nextAttemptAt = nowMs() + 20'000,
-                                   .phase = outcome.notDelivered ? PendingPhase::queued : PendingPhase::uncertain}));
-        co_await std::move(step);
-        co_return false;
     }
-    co_return false;
+    // A request that went out and lost its answer says nothing of the writes behind it; one that
+    // never got through (or a read that failed) says the server cannot be reached now, and the
+    // writes behind it would fail the same way.
+    co_return outcome.action != A::retryLater || outcome.unanswered;
+}
+
+QCoro::Task<void> DurableQueue::_retryLater(PendingOperation operation, bool notDelivered, bool unanswered) {
+    auto keep = weak_from_this().lock();
+    const PendingOperation record = _current(operation);
+    const int n = record.attempts() + 1;
+    // A write whose request keeps going out and coming back without a usable answer (a server
+    // error, or the server cutting off a body too large for it) backs off like one the server
+    // keeps refusing and is set aside for review in the end, its text kept. A server out of reach
+    // says nothing of the write: it waits, however long that lasts, and is tried again soon after.
+    if (unanswered && n >= kMaxAttempts) {
+        auto park = _park(record, QStringLiteral("transport"));
+        co_await std::move(park);
+        co_return;
+    }
+    const qint64 delayMs = unanswered ? std::clamp<qint64>(qint64(1) << std::min(n, 20), 20, 300) * 1000 : 20'000;
+    auto step = _replace(record.copy({.attempts = n,
+                                      .nextAttemptAt = nowMs() + delayMs,
+                                      .phase = notDelivered ? PendingPhase::queued : PendingPhase::uncertain}));
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::_failed(PendingOperation operation, QString code, bool immediate) {
     auto keep = weak_from_this().lock();
     const PendingOperation record = _current(operation);
     const int n = record.attempts() + 1;
-    if (n >= 10) {
-        co_await _park(record, code);
+    if (n >= kMaxAttempts) {
+        auto park = _park(record, code);
+        co_await std::move(park);
         co_return;
     }
     const qint64 delayMs = immediate ? 0 : std::min<qint64>(qint64(1) << n, 300) * 1000;
@@ -988,13 +1199,16 @@ QCoro::Task<void> DurableQueue::ackStep(PendingOperation operation, Json row) {
                               [&](const PendingOperation &op) { return op.id() == operation.id(); });
     if (found == m_operations.end()) co_return;
     const PendingOperation acked = *found;
+    const auto ackedAt = std::distance(m_operations.begin(), found);
     std::vector<PendingOperation> next;
     for (const PendingOperation &op : m_operations) {
         if (op.id() != acked.id()) next.push_back(op);
     }
     const Json rowRevision = valueOrNull(row, "contentRevision");
-    // The next edit of the resource now expects what the server returned.
-    for (PendingOperation &op : next) {
+    // The next edit of the resource now expects what the server returned (one queued before it,
+    // which it went past, has no part in what it changed).
+    for (auto it = next.begin() + ackedAt; it != next.end(); ++it) {
+        PendingOperation &op = *it;
         if (op.kind() != acked.kind() || op.resourceId() != acked.resourceId()) continue;
         Json base = op.base();
         if (acked.isTask()) {
@@ -1014,14 +1228,16 @@ QCoro::Task<void> DurableQueue::ackStep(PendingOperation operation, Json row) {
         parts.confirmedDocumentRevisions = std::move(confirmed);
     }
     // In the same write as the operation's removal: no moment on disk lacks both.
-    parts.receipts = withAcknowledged(acked, row);
-    co_await _commit(std::move(next), std::move(parts));
+    parts.receipts = withAcknowledged(acked, row).value_or(m_receipts);
+    auto commit = _commit(std::move(next), std::move(parts));
+    co_await std::move(commit);
     if (m_onAcknowledged) m_onAcknowledged(acked, row);
 }
 
 QCoro::Task<void> DurableQueue::_reconcile(PendingOperation operation) {
     auto keep = weak_from_this().lock();
-    const Json reply = co_await m_client->request(QStringLiteral("GET"), _path(operation));
+    auto requesting = m_client->request(QStringLiteral("GET"), _path(operation));
+    const Json reply = co_await std::move(requesting);
     if (!reply.is_object()) throw FormatError(QStringLiteral("Respuesta inválida"));
     _guard();
     if (!isStringEqual(valueOrNull(reply, "id"), operation.resourceId())) {
@@ -1029,17 +1245,20 @@ QCoro::Task<void> DurableQueue::_reconcile(PendingOperation operation) {
     }
     const PendingOperation op = _current(operation);
     if (!_validTaskOwner(op, reply)) {
-        co_await _park(op, QStringLiteral("owner"));
+        auto park = _park(op, QStringLiteral("owner"));
+        co_await std::move(park);
         co_return;
     }
     if (_matches(reply, op.patch()) && (op.isTask() || _newerDocument(op, reply))) {
-        co_await _ack(op, reply);
+        auto ack = _ack(op, reply);
+        co_await std::move(ack);
         co_return;
     }
     if (_autoMergeable(op)) {
         auto [newBase, newPatch] = rebaseTaskPatch(op.base(), op.patch(), reply, op.resourceId());
         if (newPatch.empty()) {
-            co_await _ack(op, reply);
+            auto ack = _ack(op, reply);
+            co_await std::move(ack);
         } else {
             auto step = _replace(op.copy({.base = newBase, .patch = newPatch, .phase = PendingPhase::queued}));
             co_await std::move(step);
@@ -1059,7 +1278,8 @@ QCoro::Task<void> DurableQueue::_reconcile(PendingOperation operation) {
             }
         }
     }
-    co_await _setPhase(op.id(), stands ? PendingPhase::queued : PendingPhase::conflict);
+    auto setPhase = _setPhase(op.id(), stands ? PendingPhase::queued : PendingPhase::conflict);
+    co_await std::move(setPhase);
 }
 
 QCoro::Task<void> DurableQueue::observeRemote(PendingKind kind, QString id, Json row) {
@@ -1073,7 +1293,8 @@ QCoro::Task<void> DurableQueue::observeRemote(PendingKind kind, QString id, Json
     const PendingOperation op = *first;
     if (!_validTaskOwner(op, row) || !_matches(row, op.patch())) co_return;
     if (op.isDocument() && !_newerDocument(op, row)) co_return;
-    co_await _ack(op, row);
+    auto ack = _ack(op, row);
+    co_await std::move(ack);
 }
 
 // ---- conflicts, denials and temporary ids ----------------------------------------------------------
@@ -1188,7 +1409,8 @@ QCoro::Task<void> DurableQueue::resolveConflictStep(QString operationId, std::op
     f.phase = PendingPhase::queued;
     const auto at = others.begin() + static_cast<long>(std::min(conflictIndex, others.size()));
     others.insert(at, PendingOperation(std::move(f)));
-    co_await _commit(std::move(others));
+    auto commit = _commit(std::move(others));
+    co_await std::move(commit);
 }
 
 QCoro::Task<void> DurableQueue::discardDenied(QString operationId) {
@@ -1223,7 +1445,8 @@ QCoro::Task<void> DurableQueue::discardDeniedStep(QString operationId) {
     for (const PendingOperation &op : m_operations) {
         if (op.id() != operationId) next.push_back(op);
     }
-    co_await _commit(std::move(next));
+    auto commit = _commit(std::move(next));
+    co_await std::move(commit);
 }
 
 QCoro::Task<void> DurableQueue::retryDenied(QString operationId) {
@@ -1241,7 +1464,8 @@ QCoro::Task<void> DurableQueue::retryDeniedStep(QString operationId) {
     std::vector<PendingOperation> next = m_operations;
     next[static_cast<size_t>(std::distance(m_operations.begin(), it))] =
         it->copy({.clearRetry = true, .phase = PendingPhase::uncertain});
-    co_await _commit(std::move(next));
+    auto commit = _commit(std::move(next));
+    co_await std::move(commit);
 }
 
 QCoro::Task<void> DurableQueue::discardTemp(QString tempId) {
@@ -1260,7 +1484,8 @@ QCoro::Task<void> DurableQueue::discardTempStep(QString tempId) {
         next.push_back(op);
     }
     if (next.size() == m_operations.size()) co_return;
-    co_await _commit(std::move(next));
+    auto commit = _commit(std::move(next));
+    co_await std::move(commit);
 }
 
 std::optional<QString> DurableQueue::unsentContent(PendingKind kind, const QString &id) const {
@@ -1273,36 +1498,58 @@ std::optional<QString> DurableQueue::unsentContent(PendingKind kind, const QStri
     return latest ? latest : keptContent(kind, id);
 }
 
-QCoro::Task<void> DurableQueue::withdrawContent(PendingKind kind, QString id) {
+QCoro::Task<void> DurableQueue::withdrawContent(PendingKind kind, QString id, int status) {
     auto keep = weak_from_this().lock();
-    auto step = _serial([this, kind, id]() { return withdrawContentStep(kind, id); });
+    auto step = _serial([this, kind, id, status]() { return withdrawContentStep(kind, id, status); });
     co_await std::move(step);
 }
 
-QCoro::Task<void> DurableQueue::withdrawContentStep(PendingKind kind, QString id) {
+QCoro::Task<void> DurableQueue::withdrawContentStep(PendingKind kind, QString id, int status) {
     _guard();
-    bool changed = false;
+    if (kind != PendingKind::document && kind != PendingKind::task) co_return;
+    std::optional<PendingOperation> latest;
+    bool stays = false;
     std::vector<PendingOperation> next;
     next.reserve(m_operations.size());
     for (const PendingOperation &op : m_operations) {
-        const bool ofContent = op.kind() == kind && op.resourceId() == id && hasKey(op.patch(), "content") &&
-                               (kind == PendingKind::document || kind == PendingKind::task);
+        const bool ofContent = op.kind() == kind && op.resourceId() == id && hasKey(op.patch(), "content");
         if (!ofContent || op.phase() == PendingPhase::sending) {
             next.push_back(op);
             continue;
         }
-        changed = true;
+        latest = op;
+        stays = false;
         if (kind == PendingKind::document) continue;
         Json patch = op.patch();
         Json base = op.base();
         patch.erase("content");
         if (base.is_object()) base.erase("content");
-        if (!patch.empty()) next.push_back(op.copy({.base = std::move(base), .patch = std::move(patch)}));
+        if (patch.empty()) continue;
+        next.push_back(op.copy({.base = std::move(base), .patch = std::move(patch)}));
+        stays = true;
     }
-    std::optional<std::vector<Json>> receipts =
-        kind == PendingKind::document || kind == PendingKind::task ? withoutKeptContent(kind, id) : std::nullopt;
-    if (!changed && !receipts) co_return;
-    co_await _commit(std::move(next), CommitParts{.receipts = std::move(receipts)});
+    if (!latest) co_return;
+    // Moved out of the queue, never dropped: the latest of it stays sealed on this device as a
+    // kept draft, as text the server refused does, until the user lets it go. A kept draft that
+    // already holds this text is enough.
+    std::vector<Json> receipts = m_receipts;
+    const Json content = valueOrNull(latest->patch(), "content");
+    const std::optional<QString> kept = keptContent(kind, id);
+    if (!content.is_string() || kept != jsonString(content)) {
+        PendingOperation::Fields f;
+        // A task edit that stays in the queue with its other fields keeps its id for itself.
+        f.id = stays ? newOperationId() : latest->id();
+        f.resourceId = id;
+        f.kind = kind;
+        f.patch = Json::object({{"content", content}});
+        f.label = latest->label();
+        if (std::optional<Json> receipt = _keptReceipt(PendingOperation(std::move(f)), status, nowUtcText()))
+            receipts.push_back(std::move(*receipt));
+    }
+    CommitParts parts;
+    parts.receipts = std::move(receipts);
+    auto commit = _commit(std::move(next), std::move(parts));
+    co_await std::move(commit);
 }
 
 QCoro::Task<void> DurableQueue::requeueCreate(QString operationId) {
@@ -1317,7 +1564,8 @@ QCoro::Task<void> DurableQueue::requeueCreateStep(QString operationId) {
     if (it == m_operations.end() || !isCreation(*it) || it->phase() == PendingPhase::sending) co_return;
     std::vector<PendingOperation> next = m_operations;
     next[static_cast<size_t>(std::distance(m_operations.begin(), it))] = it->copy({.phase = PendingPhase::queued});
-    co_await _commit(std::move(next));
+    auto commit = _commit(std::move(next));
+    co_await std::move(commit);
 }
 
 QCoro::Task<void> DurableQueue::remapResourceId(QString tempId, QString serverId) {
@@ -1349,7 +1597,8 @@ QCoro::Task<void> DurableQueue::remapStep(QString tempId, QString serverId) {
         next.push_back(op.copy(c));
     }
     if (!touched) co_return;
-    co_await _commit(std::move(next));
+    auto commit = _commit(std::move(next));
+    co_await std::move(commit);
 }
 
 QCoro::Task<bool> DurableQueue::updateQueuedCreate(QString tempId, Json fields) {
@@ -1357,7 +1606,8 @@ QCoro::Task<bool> DurableQueue::updateQueuedCreate(QString tempId, Json fields) 
     auto result = std::make_shared<bool>(false);
     auto step = _serial([this, result, tempId, fields]() -> QCoro::Task<void> {
         return [](DurableQueue *q, std::shared_ptr<bool> out, QString id, Json f) -> QCoro::Task<void> {
-            *out = co_await q->updateQueuedCreateStep(std::move(id), std::move(f));
+            auto updating = q->updateQueuedCreateStep(std::move(id), std::move(f));
+            *out = co_await std::move(updating);
         }(this, result, tempId, fields);
     });
     co_await std::move(step);
@@ -1380,7 +1630,8 @@ QCoro::Task<bool> DurableQueue::updateQueuedCreateStep(QString tempId, Json fiel
     f.payloadHash = payloadHashOf(f.patch);
     std::vector<PendingOperation> next = m_operations;
     next[static_cast<size_t>(std::distance(m_operations.begin(), it))] = PendingOperation(std::move(f));
-    co_await _commit(std::move(next));
+    auto commit = _commit(std::move(next));
+    co_await std::move(commit);
     co_return true;
 }
 
@@ -1456,7 +1707,8 @@ QCoro::Task<void> DurableQueue::quarantineStep(QSet<QString> visibleTaskIds,
         }
     }
     if (!changed) co_return;
-    co_await _commit(std::move(next));
+    auto commit = _commit(std::move(next));
+    co_await std::move(commit);
 }
 
 } // namespace zidurez

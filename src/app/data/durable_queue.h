@@ -8,6 +8,7 @@
 #include "app/data/workspace_store.h"
 #include "app/models/focus_session.h"
 
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
 #include <exception>
@@ -94,6 +95,9 @@ public:
     static bool isCreateOperation(const PendingOperation &operation);
     static bool isColumnOperation(const PendingOperation &operation);
     static bool isTempId(const QString &id);
+    // Whether a restore would read `text` as a journal: what a commit checks, on the text as it
+    // will be read back, before it replaces the stored one.
+    static bool journalReadsBack(QByteArrayView text);
     // The value under `key`, or null when `object` is not an object or lacks the key.
     static Json fieldValue(const Json &object, std::string_view key);
 
@@ -133,11 +137,15 @@ public:
     // The latest content this device holds unsent for the document or task (its queued saves, in
     // any phase, else what was kept of one the server refused), or none.
     std::optional<QString> unsentContent(PendingKind kind, const QString &id) const;
-    // Takes the resource's unsent content back out of the queue, for content that can no longer be
-    // stored there (the right to edit it is gone): a document's saves go, a task edit loses its
-    // content and keeps its other fields, and a kept refused content goes too. A write being sent
-    // right now is left to its reply.
-    QCoro::Task<void> withdrawContent(PendingKind kind, QString id);
+    // Takes the resource's unsent content out of the queue, for content that can no longer be sent
+    // (the right to edit it is gone, `status` 403, or the resource, 404): a document's saves go, a
+    // task edit loses its content and keeps its other fields, and the latest content stays on this
+    // device as a kept draft (unless one already holds that text). A write being sent right now is
+    // left to its reply. Kept drafts stay as they are.
+    QCoro::Task<void> withdrawContent(PendingKind kind, QString id, int status = 404);
+    // Lets the kept content of the resource go where its text is one of `texts` (a draft an editor
+    // took back and the user discarded, or recorded in the queue again); other kept texts stay.
+    QCoro::Task<void> discardKeptContent(PendingKind kind, QString id, QStringList texts);
 
     // ---- refused typing -------------------------------------------------------------------------
     // The fields of a write that carry text the user typed, with their texts (content, title,
@@ -179,10 +187,12 @@ public:
     QCoro::Task<void> archiveScheduleAction(QString opId, QString taskId);
 
     // ---- acknowledged writes --------------------------------------------------------------------
-    // What the server acknowledged of a task or document write, kept (one record per resource,
-    // merged) until a stored load has it, so that a start from the stored workspace does not show
-    // the resource as it was before: {"opId", "resourceId": "acknowledged", "kind", "entityId",
-    // "fields", "updatedAt" (tasks) or "contentRevision" (documents), "resolvedAt"}. Copies.
+    // What the server acknowledged of a write to a task's or document's record (its fields, a
+    // document's fields, a task's move in or out of the trash, a deletion), kept (one record per
+    // resource, merged) until a stored load has it, so that a start from the stored workspace does
+    // not show the resource as it was before: {"opId", "resourceId": "acknowledged", "kind",
+    // "entityId", "fields", "whole" (the fields are the whole record), "deleted", "updatedAt",
+    // "contentRevision" (a document's content), "resolvedAt"}. Copies.
     std::vector<Json> acknowledgedReceipts() const;
     // Drops the records of those operation ids (written once a stored load has them).
     QCoro::Task<void> consumeAcknowledgedReceipts(QStringList opIds);
@@ -214,6 +224,9 @@ public:
     // Audit receipts ("retired", "reload", "reviewed") kept in the journal; older ones are dropped.
     // Receipts that something still consumes are never dropped.
     static constexpr int kMaxAuditReceipts = 200;
+    // Failed attempts after which a task or document write is set aside for review: answered
+    // with a server error, or sent and never answered.
+    static constexpr int kMaxAttempts = 10;
     static constexpr int kMaxSyncLog = 30;
 
 protected:
@@ -263,11 +276,13 @@ protected:
 
     QCoro::Task<void> _ack(PendingOperation operation, Json row);
     QCoro::Task<void> _failed(PendingOperation operation, QString code, bool immediate = false);
+    // A write whose request failed without an answer: counted and tried again later.
+    QCoro::Task<void> _retryLater(PendingOperation operation, bool notDelivered, bool unanswered);
     QCoro::Task<void> _park(PendingOperation operation, QString code);
     QCoro::Task<void> _retire(PendingOperation operation, int status);
     // The "kept" receipt of a refused write's typed text, or none when it carries none.
     // The operation with the name of its item, when it carries typed text and has none yet.
-    PendingOperation labelled(PendingOperation operation) const;
+    PendingOperation labelled(PendingOperation operation, const std::vector<PendingOperation> &queued) const;
     std::optional<Json> _keptReceipt(const PendingOperation &operation, int status, const QString &at) const;
     void _announceKept(const std::optional<Json> &receipt) const;
     QCoro::Task<void> _reconcile(PendingOperation operation);
@@ -286,6 +301,8 @@ private:
     struct Outcome;
     Outcome classify(std::exception_ptr error, const PendingOperation &operation) const;
     QCoro::Task<bool> recordOutcome(PendingOperation operation, std::exception_ptr error);
+    // The step that records `outcome` on the operation (not a coroutine: it only picks the step).
+    QCoro::Task<void> settleOutcome(const PendingOperation &operation, const Outcome &outcome);
     QCoro::Task<void> flushLoop();
     std::optional<PendingOperation> nextForFlush(qint64 now) const;
     std::vector<Json> boundedReceipts(std::vector<Json> receipts) const;
@@ -294,6 +311,8 @@ private:
     // Journals are written from texts: each operation keeps its own, and each other part's text
     // is made again only when that part changes.
     QByteArray journalText(const std::vector<PendingOperation> &operations, const CommitParts &parts);
+    // Writes the journal slot, once the text reads back as a journal.
+    QCoro::Task<void> writeJournal(QByteArray text);
     void forgetPartTexts();
     // Runs a state-changing step once every staged enqueue is durable, so the step starts from
     // the committed state.
@@ -319,12 +338,14 @@ private:
     QCoro::Task<void> discardDeniedStep(QString operationId);
     QCoro::Task<void> retryDeniedStep(QString operationId);
     QCoro::Task<void> discardTempStep(QString tempId);
-    QCoro::Task<void> withdrawContentStep(PendingKind kind, QString id);
+    QCoro::Task<void> withdrawContentStep(PendingKind kind, QString id, int status);
     QCoro::Task<void> discardKeptStep(QString id);
     // The latest kept content of the document or task, or none.
     std::optional<QString> keptContent(PendingKind kind, const QString &id) const;
-    // The receipts with the kept content of the document or task taken out, or none when they hold none.
-    std::optional<std::vector<Json>> withoutKeptContent(PendingKind kind, const QString &id) const;
+    // The receipts with the kept content of the document or task whose text is one of `texts` taken
+    // out, or none when they hold none.
+    std::optional<std::vector<Json>> withoutKeptContent(PendingKind kind, const QString &id, const QStringList &texts) const;
+    QCoro::Task<void> discardKeptContentStep(PendingKind kind, QString id, QStringList texts);
     QCoro::Task<void> removeAndKeepStep(QString operationId, int status);
     QCoro::Task<void> requeueCreateStep(QString operationId);
     QCoro::Task<void> remapStep(QString tempId, QString serverId);
@@ -337,8 +358,9 @@ private:
     QCoro::Task<void> actionFailed(PendingOperation operation, std::exception_ptr error);
     QCoro::Task<void> consumeReceiptStep(QString kind, QString opId);
     QCoro::Task<void> consumeAcknowledgedStep(QStringList opIds);
-    // The receipts with what `acked` (answered by `row`) confirmed laid into its resource's record.
-    std::vector<Json> withAcknowledged(const PendingOperation &acked, const Json &row) const;
+    // The receipts with what `acked` (answered by `row`) confirmed laid into its resource's record;
+    // none when the write changes no task's or document's record.
+    std::optional<std::vector<Json>> withAcknowledged(const PendingOperation &acked, const Json &row) const;
     QCoro::Task<void> archiveScheduleStep(QString opId, QString taskId);
     QCoro::Task<void> saveFocusStep(QString groupId, FocusSession session, qint64 expectedVersion,
                                     std::shared_ptr<std::optional<FocusSession>> saved);

@@ -801,10 +801,15 @@ QCoro::Task<void> DurableQueue::settleActionStep(PendingOperation operation, Jso
         if (other.id() != operation.id()) next.push_back(other);
     }
     CommitParts parts;
+    // A write of a task's or document's record is kept as acknowledged until a stored load has it,
+    // in the same write as the action's removal.
+    std::optional<std::vector<Json>> acknowledged = withAcknowledged(op, reply);
     if (record) {
-        std::vector<Json> receipts = m_receipts;
+        std::vector<Json> receipts = acknowledged ? std::move(*acknowledged) : m_receipts;
         receipts.push_back(std::move(*record));
         parts.receipts = std::move(receipts);
+    } else if (acknowledged) {
+        parts.receipts = std::move(acknowledged);
     }
     auto commit = _commit(std::move(next), std::move(parts));
     co_await std::move(commit);

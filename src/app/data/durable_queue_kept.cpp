@@ -144,7 +144,8 @@ std::optional<QString> DurableQueue::keptContent(PendingKind kind, const QString
     return latest;
 }
 
-std::optional<std::vector<Json>> DurableQueue::withoutKeptContent(PendingKind kind, const QString &id) const {
+std::optional<std::vector<Json>> DurableQueue::withoutKeptContent(PendingKind kind, const QString &id,
+                                                                  const QStringList &texts) const {
     const Json resource(id.toStdString());
     const Json kindName(pendingKindName(kind).toStdString());
     bool changed = false;
@@ -152,8 +153,9 @@ std::optional<std::vector<Json>> DurableQueue::withoutKeptContent(PendingKind ki
     receipts.reserve(m_receipts.size());
     for (const Json &receipt : m_receipts) {
         const Json fields = fieldValue(receipt, "fields");
+        const Json content = fieldValue(fields, "content");
         if (!isKeptReceipt(receipt) || fieldValue(receipt, "resourceId") != resource ||
-            fieldValue(receipt, "kind") != kindName || !fields.is_object() || !fields.contains("content")) {
+            fieldValue(receipt, "kind") != kindName || !content.is_string() || !texts.contains(jsonString(content))) {
             receipts.push_back(receipt);
             continue;
         }
@@ -164,6 +166,22 @@ std::optional<std::vector<Json>> DurableQueue::withoutKeptContent(PendingKind ki
     }
     if (!changed) return std::nullopt;
     return receipts;
+}
+
+QCoro::Task<void> DurableQueue::discardKeptContent(PendingKind kind, QString id, QStringList texts) {
+    auto keep = weak_from_this().lock();
+    auto step = _serial([this, kind, id, texts]() { return discardKeptContentStep(kind, id, texts); });
+    co_await std::move(step);
+}
+
+QCoro::Task<void> DurableQueue::discardKeptContentStep(PendingKind kind, QString id, QStringList texts) {
+    _guard();
+    std::optional<std::vector<Json>> receipts = withoutKeptContent(kind, id, texts);
+    if (!receipts) co_return;
+    CommitParts parts;
+    parts.receipts = std::move(*receipts);
+    auto commit = _commit(m_operations, std::move(parts));
+    co_await std::move(commit);
 }
 
 } // namespace zidurez

@@ -7,6 +7,8 @@
 #include "app/core/errors.h"
 #include "app/data/repository.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace zidurez {
@@ -73,30 +75,116 @@ std::vector<Json> DurableQueue::acknowledgedReceipts() const {
     return out;
 }
 
-std::vector<Json> DurableQueue::withAcknowledged(const PendingOperation &acked, const Json &row) const {
-    if (!acked.isTask() && !acked.isDocument()) return receiptList();
-    const Json kind(acked.isTask() ? "task" : "document");
-    const Json entity(acked.resourceId().toStdString());
-    // What the write changed, as the server has it now: the reply's value where it gives one.
+namespace {
+
+// What an acknowledged write changed of one task or document, as the server has it now.
+struct AcknowledgedChange {
+    const char *kind = "task";
+    QString entity;
     Json fields = Json::object();
-    if (acked.patch().is_object()) {
-        for (auto it = acked.patch().begin(); it != acked.patch().end(); ++it) {
-            fields[it.key()] = row.is_object() && row.contains(it.key()) ? row[it.key()] : it.value();
-        }
+    // The fields are the whole record (a lifecycle reply): it can stand in for a stored one.
+    bool whole = false;
+    bool deleted = false;
+    Json updatedAt;
+    Json contentRevision;
+};
+
+// The patch's fields with the reply's value where it gives one.
+Json changedFields(const Json &patch, const Json &reply) {
+    Json fields = Json::object();
+    if (!patch.is_object()) return fields;
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        if (it.key() == "expectedUpdatedAt" || it.key() == "skipWorkflowCheck") continue;
+        fields[it.key()] = reply.is_object() && reply.contains(it.key()) ? reply[it.key()] : it.value();
     }
-    if (acked.isTask() && fields.contains("assigneeUserIds") && fieldValue(row, "assignees").is_array())
-        fields["assignees"] = row["assignees"];
+    return fields;
+}
+
+// The id a path of one record names ("/api/documents/<id>", "/api/tasks/<id>/lifecycle").
+std::optional<QString> recordId(const QString &path, const QString &prefix, const QString &suffix = QString()) {
+    if (!path.startsWith(prefix) || !path.endsWith(suffix) || path.size() <= prefix.size() + suffix.size())
+        return std::nullopt;
+    const QString id = path.mid(prefix.size(), path.size() - prefix.size() - suffix.size());
+    if (id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('?')) || id.contains(QLatin1Char('#'))) return std::nullopt;
+    return QUrl::fromPercentEncoding(id.toUtf8());
+}
+
+std::optional<AcknowledgedChange> acknowledgedChange(const PendingOperation &op, const Json &row) {
+    AcknowledgedChange change;
+    change.entity = op.resourceId();
+    if (op.isTask()) {
+        change.fields = changedFields(op.patch(), row);
+        if (change.fields.contains("assigneeUserIds") && DurableQueue::fieldValue(row, "assignees").is_array())
+            change.fields["assignees"] = row["assignees"];
+        change.updatedAt = DurableQueue::fieldValue(row, "updatedAt");
+        return change;
+    }
+    if (op.isDocument()) {
+        change.kind = "document";
+        change.fields = changedFields(op.patch(), row);
+        change.contentRevision = DurableQueue::fieldValue(row, "contentRevision");
+        return change;
+    }
+    // Actions on a document's fields and a task's place in or out of the trash change the same
+    // records a stored load holds.
+    const Json methodValue = DurableQueue::fieldValue(op.base(), "method");
+    const Json pathValue = DurableQueue::fieldValue(op.base(), "path");
+    const QString method = methodValue.is_string() ? jsonString(methodValue) : QStringLiteral("POST");
+    const QString path = pathValue.is_string() ? jsonString(pathValue) : QString();
+    if (const std::optional<QString> id = recordId(path, QStringLiteral("/api/documents/"))) {
+        change.kind = "document";
+        change.entity = *id;
+        if (method == QLatin1String("DELETE")) {
+            change.deleted = true;
+            return change;
+        }
+        if (method != QLatin1String("PUT") || !row.is_object()) return std::nullopt;
+        change.fields = changedFields(op.patch(), row);
+        change.updatedAt = DurableQueue::fieldValue(row, "updatedAt");
+        return change;
+    }
+    if (const std::optional<QString> id = recordId(path, QStringLiteral("/api/tasks/"), QStringLiteral("/lifecycle"))) {
+        change.entity = *id;
+        if (DurableQueue::fieldValue(op.patch(), "action") == Json("delete")) {
+            change.deleted = true;
+            return change;
+        }
+        const Json task = DurableQueue::fieldValue(row, "task");
+        if (!task.is_object()) return std::nullopt;
+        change.fields = task;
+        change.whole = true;
+        change.updatedAt = DurableQueue::fieldValue(task, "updatedAt");
+        return change;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::vector<Json>> DurableQueue::withAcknowledged(const PendingOperation &acked, const Json &row) const {
+    std::optional<AcknowledgedChange> change = acknowledgedChange(acked, row);
+    if (!change) return std::nullopt;
+    const Json kind(change->kind);
+    const Json entity(change->entity.toStdString());
+    Json fields = std::move(change->fields);
+    bool whole = change->whole;
+    Json updatedAt = change->updatedAt;
+    Json contentRevision = change->contentRevision;
     std::vector<Json> receipts;
     for (const Json &r : receiptList()) {
-        // One record per resource: a later acknowledgement is laid over the earlier one.
+        // One record per resource: a later acknowledgement is laid over the earlier one, which keeps
+        // what the later one does not say (a rename keeps the revision of the content saved before).
         if (fieldValue(r, "resourceId") == Json(kAcknowledged) && fieldValue(r, "kind") == kind &&
             fieldValue(r, "entityId") == entity) {
             const Json earlier = fieldValue(r, "fields");
-            if (earlier.is_object()) {
+            if (earlier.is_object() && !change->deleted && !change->whole) {
                 Json merged = earlier;
                 for (auto it = fields.begin(); it != fields.end(); ++it) merged[it.key()] = it.value();
                 fields = std::move(merged);
+                whole = fieldValue(r, "whole") == Json(true);
             }
+            if (updatedAt.is_null()) updatedAt = fieldValue(r, "updatedAt");
+            if (contentRevision.is_null()) contentRevision = fieldValue(r, "contentRevision");
             continue;
         }
         receipts.push_back(r);
@@ -107,8 +195,10 @@ std::vector<Json> DurableQueue::withAcknowledged(const PendingOperation &acked, 
     record["kind"] = kind;
     record["entityId"] = entity;
     record["fields"] = std::move(fields);
-    if (acked.isTask()) record["updatedAt"] = fieldValue(row, "updatedAt");
-    else record["contentRevision"] = fieldValue(row, "contentRevision");
+    if (whole) record["whole"] = true;
+    if (change->deleted) record["deleted"] = true;
+    if (!updatedAt.is_null()) record["updatedAt"] = updatedAt;
+    if (!contentRevision.is_null()) record["contentRevision"] = contentRevision;
     record["resolvedAt"] = nowUtcText().toStdString();
     receipts.push_back(std::move(record));
     return receipts;
@@ -127,7 +217,7 @@ QCoro::Task<void> DurableQueue::consumeAcknowledgedStep(QStringList opIds) {
     for (const Json &r : receiptList()) {
         const Json op = fieldValue(r, "opId");
         if (fieldValue(r, "resourceId") == Json(kAcknowledged) && op.is_string() &&
-            opIds.contains(QString::fromStdString(op.get<std::string>()))) {
+            opIds.contains(jsonString(op))) {
             dropped = true;
             continue;
         }

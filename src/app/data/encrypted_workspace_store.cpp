@@ -7,6 +7,7 @@
 #include "app/platform/secure_secret_store.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -607,13 +608,15 @@ Json EncryptedWorkspaceStore::openSealed(const QByteArray &sealedText, QByteArra
 
 QCoro::Task<std::shared_ptr<SecretBytes>> EncryptedWorkspaceStore::_key(QString digest, bool create) {
     const QString name = keyEntryName(digest);
-    std::optional<QString> stored = co_await m_secureStore->read(name);
+    auto reading = m_secureStore->read(name);
+    std::optional<QString> stored = co_await std::move(reading);
     if (!stored && create) {
         auto fresh = std::make_shared<SecretBytes>(SecretBytes::random(kStoreKeyBytes));
         QByteArray encoded = fresh->toByteArrayCopy().toBase64();
         QString text = QString::fromLatin1(encoded);
         OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
-        co_await m_secureStore->write(name, std::move(text));
+        auto writing = m_secureStore->write(name, std::move(text));
+        co_await std::move(writing);
         co_return fresh;
     }
     if (!stored) co_return std::shared_ptr<SecretBytes>();
@@ -680,6 +683,19 @@ QCoro::Task<void> EncryptedWorkspaceStore::writeAtomicFrom(WorkspaceScope scope,
     });
 }
 
+QCoro::Task<void> EncryptedWorkspaceStore::writeAtomicChecked(WorkspaceScope scope, QString slot, QByteArray jsonText,
+                                                              ReadBackCheck check) {
+    return m_chain->run([this, keep = weak_from_this().lock(), scope, slot, jsonText, check]() {
+        return writeSealed(scope, slot, [text = jsonText](QByteArrayView key, const QString &aad) {
+            return sealBytes(text, key, aad);
+        }, check);
+    });
+}
+
+QCoro::Task<std::optional<QString>> EncryptedWorkspaceStore::setAside(WorkspaceScope scope, QString slot) {
+    return m_chain->run([this, keep = weak_from_this().lock(), scope, slot]() { return setAsideStep(scope, slot); });
+}
+
 QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::read(WorkspaceScope scope, QString slot) {
     return m_chain->run([this, keep = weak_from_this().lock(), scope, slot]() { return readStep(scope, slot); });
 }
@@ -691,12 +707,14 @@ QCoro::Task<void> EncryptedWorkspaceStore::purge(WorkspaceScope scope) {
 QCoro::Task<std::shared_ptr<SecretBytes>> EncryptedWorkspaceStore::writeKey(QString digest) {
     if (!QDir().mkpath(m_folder)) fileError(QStringLiteral("No se pudo crear"), m_folder, errno);
     removeStaleTemporaries(digest);
-    std::shared_ptr<SecretBytes> key = co_await _key(digest, false);
+    auto reading = _key(digest, false);
+    std::shared_ptr<SecretBytes> key = co_await std::move(reading);
     if (!key) {
         // A scope that already has files but lost its key must never get a new one: the old files
         // would become unreadable without anyone noticing.
         if (hasScopeFiles(digest)) throw StateError(missingKeyText());
-        key = co_await _key(digest, true);
+        auto making = _key(digest, true);
+        key = co_await std::move(making);
         if (!key) throw StateError(missingKeyText());
     }
     co_return key;
@@ -727,12 +745,19 @@ QCoro::Task<void> EncryptedWorkspaceStore::writeTextStep(WorkspaceScope scope, Q
 
 // Sealing and the file replacement (with its fsyncs) run on a worker, so the caller's thread
 // goes on meanwhile; a queue gathers the changes that arrive during the write into its next one.
-QCoro::Task<void> EncryptedWorkspaceStore::writeSealed(WorkspaceScope scope, QString slot, Sealer seal) {
+QCoro::Task<void> EncryptedWorkspaceStore::writeSealed(WorkspaceScope scope, QString slot, Sealer seal, ReadBackCheck check) {
     const Location loc = _location(scope, slot);
-    std::shared_ptr<SecretBytes> key = co_await writeKey(loc.digest);
+    auto keying = writeKey(loc.digest);
+    std::shared_ptr<SecretBytes> key = co_await std::move(keying);
     const QString aad = loc.digest + QLatin1Char(':') + slot;
-    std::function<void()> work = [this, seal = std::move(seal), key, aad, path = loc.path] {
-        replaceSlotFile(path, seal(key->view(), aad));
+    std::function<void()> work = [this, seal = std::move(seal), check = std::move(check), key, aad, path = loc.path] {
+        const QByteArray sealed = seal(key->view(), aad);
+        if (check) {
+            // What a later read gets from these bytes, not what was meant to go into them.
+            const SecretBytes readBack = openBytes(sealed, key->view(), aad);
+            check(readBack.view());
+        }
+        replaceSlotFile(path, sealed);
     };
     key.reset();
     QFuture<WorkerResult<bool>> running = QtConcurrent::run(&writeOnWorker, std::move(work));
@@ -742,24 +767,46 @@ QCoro::Task<void> EncryptedWorkspaceStore::writeSealed(WorkspaceScope scope, QSt
 
 QCoro::Task<void> EncryptedWorkspaceStore::readInto(std::shared_ptr<std::optional<Json>> out, WorkspaceScope scope,
                                                     QString slot) {
-    *out = co_await readStep(std::move(scope), std::move(slot));
+    auto reading = readStep(std::move(scope), std::move(slot));
+    *out = co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::readStep(WorkspaceScope scope, QString slot) {
     const Location loc = _location(scope, slot);
     removeStaleTemporaries(loc.digest);
     if (!QFileInfo::exists(loc.path)) co_return std::nullopt;
-    std::shared_ptr<SecretBytes> key = co_await _key(loc.digest, false);
+    auto reading = _key(loc.digest, false);
+    std::shared_ptr<SecretBytes> key = co_await std::move(reading);
     if (!key) throw StateError(missingKeyText());
     const QString aad = loc.digest + QLatin1Char(':') + slot;
     if (slot == QLatin1String(kSnapshotSlot)) {
-        WorkerResult<std::shared_ptr<Json>> result = co_await QtConcurrent::run(&readAndOpenOnWorker, loc.path, key, aad);
+        QFuture<WorkerResult<std::shared_ptr<Json>>> running = QtConcurrent::run(&readAndOpenOnWorker, loc.path, key, aad);
+        WorkerResult<std::shared_ptr<Json>> result = co_await std::move(running);
         if (result.error) std::rethrow_exception(result.error);
         co_return std::move(**result.value);
     }
     QFile file(loc.path);
     if (!file.open(QIODevice::ReadOnly)) fileError(QStringLiteral("No se pudo leer"), loc.path, errno);
     co_return openSealed(file.readAll(), key->view(), aad);
+}
+
+QCoro::Task<std::optional<QString>> EncryptedWorkspaceStore::setAsideStep(WorkspaceScope scope, QString slot) {
+    const Location loc = _location(scope, slot);
+    if (!QFileInfo::exists(loc.path)) co_return std::nullopt;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString name = QStringLiteral("set-aside-%1-%2-%3.json").arg(loc.digest, slot, stamp);
+    for (int n = 2; QFileInfo::exists(m_folder + QLatin1Char('/') + name); ++n)
+        name = QStringLiteral("set-aside-%1-%2-%3-%4.json").arg(loc.digest, slot, stamp).arg(n);
+    const QString target = m_folder + QLatin1Char('/') + name;
+    if (::rename(QFile::encodeName(loc.path).constData(), QFile::encodeName(target).constData()) != 0)
+        fileError(QStringLiteral("No se pudo apartar"), loc.path, errno);
+    // The rename is made durable like a replacement's: the folder is synced.
+    const int folder = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    co_return name;
 }
 
 QCoro::Task<void> EncryptedWorkspaceStore::purgeStep(WorkspaceScope scope) {
@@ -775,7 +822,8 @@ QCoro::Task<void> EncryptedWorkspaceStore::purgeStep(WorkspaceScope scope) {
             }
         }
     }
-    co_await m_secureStore->remove(keyEntryName(loc.digest));
+    auto removing = m_secureStore->remove(keyEntryName(loc.digest));
+    co_await std::move(removing);
 }
 
 } // namespace zidurez

@@ -46,6 +46,12 @@ public:
     QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText) override;
     // Makes the text on the worker that seals it.
     QCoro::Task<void> writeAtomicFrom(WorkspaceScope scope, QString slot, std::function<QByteArray()> makeText) override;
+    // The check reads the sealed bytes opened again with the key, on the worker, before the new
+    // file replaces the old one.
+    QCoro::Task<void> writeAtomicChecked(WorkspaceScope scope, QString slot, QByteArray jsonText, ReadBackCheck check) override;
+    // Renames the slot's file to "set-aside-<digest>-<slot>-<UTC time>.json" in the folder: no slot
+    // file, temporary file or scope file has that form, so nothing of the store reads or removes it.
+    QCoro::Task<std::optional<QString>> setAside(WorkspaceScope scope, QString slot) override;
     QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) override;
     QCoro::Task<void> purge(WorkspaceScope scope) override;
 
@@ -101,7 +107,8 @@ private:
     QCoro::Task<void> writeTextStep(WorkspaceScope scope, QString slot, QByteArray jsonText);
     // Seals the slot's new contents with the scope's key and replaces its file.
     using Sealer = std::function<QByteArray(QByteArrayView key, const QString &aad)>;
-    QCoro::Task<void> writeSealed(WorkspaceScope scope, QString slot, Sealer seal);
+    QCoro::Task<void> writeSealed(WorkspaceScope scope, QString slot, Sealer seal, ReadBackCheck check = {});
+    QCoro::Task<std::optional<QString>> setAsideStep(WorkspaceScope scope, QString slot);
     QCoro::Task<std::optional<Json>> readStep(WorkspaceScope scope, QString slot);
     QCoro::Task<void> readInto(std::shared_ptr<std::optional<Json>> out, WorkspaceScope scope, QString slot);
     QCoro::Task<void> purgeStep(WorkspaceScope scope);

@@ -102,9 +102,10 @@ public:
     // query) and `body`. A collection other than groups, sprints and documents fails with an
     // ArgumentError; a change of a record that does not exist with 404.
     QCoro::Task<> mutateStructure(QString method, QString path, Json body);
-    // `type` "group" or "sprint".
-    QCoro::Task<> mutateFixtureEntityState(QString type, QString id, QString status,
-                                           std::optional<QString> customStatusId);
+    // `type` "group" or "sprint". The changed record as a server answers a state write (its JSON
+    // form), for the controller to lay over its copy.
+    virtual QCoro::Task<Json> mutateFixtureEntityState(QString type, QString id, QString status,
+                                                       std::optional<QString> customStatusId);
 
     // ---- sharing and advanced permissions
     QCoro::Task<> mutateShare(QString method, QString path, Json body);

@@ -280,11 +280,16 @@ void FixtureZidurezRepository::applyStructure(const QString &method, const QStri
     }
 }
 
-QCoro::Task<> FixtureZidurezRepository::mutateFixtureEntityState(QString type, QString id, QString status,
-                                                                std::optional<QString> customStatusId) {
+QCoro::Task<Json> FixtureZidurezRepository::mutateFixtureEntityState(QString type, QString id, QString status,
+                                                                    std::optional<QString> customStatusId) {
     _check();
     applyEntityState(type, id, status, customStatusId);
-    co_return;
+    if (type == u"group") {
+        const TaskGroup *group = firstWithId(m_s.groups, id);
+        co_return group ? group->toJson() : Json();
+    }
+    const Sprint *sprint = firstWithId(m_s.sprints, id);
+    co_return sprint ? sprint->toJson() : Json();
 }
 
 void FixtureZidurezRepository::applyEntityState(const QString &type, const QString &id, const QString &status,

@@ -20,25 +20,27 @@ namespace {
 
 using std::chrono::seconds;
 
-// Bodies from this size on are parsed on a worker; smaller ones cost less than the hop.
-constexpr qsizetype kParseOnWorkerFrom = 64 * 1024;
+// Bodies from this size on are parsed on a worker; smaller ones cost less than the hop. A batch of
+// capabilities (200 objects, some 50 KB) is above it: a sign-in reads a hundred of them.
+constexpr qsizetype kParseOnWorkerFrom = 32 * 1024;
 
 // A response body read as JSON: `notText` when it is not UTF-8, else the value (discarded when it
-// is no JSON). Reads only the bytes it is given.
+// is no JSON). Reads only the bytes it is given. The value is held by pointer: a future hands its
+// result over as a copy, and a copy of a workspace's tasks would be made (and freed) on the GUI
+// thread.
 struct ParsedBody {
     bool notText = false;
-    Json value;
+    std::shared_ptr<Json> value;
 };
 
 ParsedBody parseBody(const QByteArray &bytes) {
     ParsedBody parsed;
-    try {
-        (void)decodeUtf8Body(bytes);
-    } catch (const FormatError &) {
+    // Checked as decoding checks it, without making the text.
+    if (!QByteArrayView(bytes).isValidUtf8()) {
         parsed.notText = true;
         return parsed;
     }
-    parsed.value = tryParseJson(bytes);
+    parsed.value = std::make_shared<Json>(tryParseJson(bytes));
     return parsed;
 }
 
@@ -375,7 +377,7 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
     }
     if (parsed.notText)
         throw FormatError(QStringLiteral("Respuesta con UTF-8 inválido"));
-    const Json decoded = std::move(parsed.value);
+    Json decoded = std::move(*parsed.value);
     if (decoded.is_discarded()) {
         if (write && success2xx)
             throw uncertainFailure();
@@ -414,8 +416,12 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
     }
     if (!self || self->m_generation != generation)
         throw sessionChanged(write);
+    // Moved out, never copied: the data of a workspace's tasks is tens of megabytes of records.
     const auto dataIt = decoded.find("data");
-    co_return dataIt == decoded.end() ? Json() : *dataIt;
+    if (dataIt == decoded.end())
+        co_return Json();
+    Json data = std::move(*dataIt);
+    co_return data;
 }
 
 void HttpZidurezRepository::applyCookies(const QByteArray &header, bool authenticated,

@@ -9,6 +9,10 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
 
 namespace zidurez {
 
@@ -30,12 +34,45 @@ template <typename T, typename Read> std::vector<T> readObjects(const Json &repl
     return out;
 }
 
+TaskItem readServerTaskInPlace(Json &map);
+
 // A task as the server lists or returns it: both the due date and the rule are stated.
 TaskItem readServerTask(const Json &map) {
     Json copy = map;
-    copy["recurrenceKnown"] = true;
-    copy["dueDateKnown"] = true;
-    return TaskItem::fromJson(copy);
+    return readServerTaskInPlace(copy);
+}
+
+// The same, marking the row itself instead of a copy of it: for rows read once and dropped.
+TaskItem readServerTaskInPlace(Json &map) {
+    map["recurrenceKnown"] = true;
+    map["dueDateKnown"] = true;
+    return TaskItem::fromJson(map);
+}
+
+// Task rows read into records, or the failure of the first row that could not be.
+struct ReadTasks {
+    std::vector<TaskItem> tasks;
+    std::exception_ptr failure;
+};
+
+// Runs on a worker, from rows nobody else holds; the rows are freed there too.
+std::shared_ptr<ReadTasks> readTaskRows(std::shared_ptr<Json> rows) {
+    auto read = std::make_shared<ReadTasks>();
+    try {
+        if (!rows->is_array())
+            throw FormatError(QStringLiteral("Lista inválida"));
+        read->tasks.reserve(rows->size());
+        for (Json &row : *rows) {
+            if (!row.is_object())
+                throw FormatError(QStringLiteral("Elemento inválido"));
+            read->tasks.push_back(readServerTaskInPlace(row));
+        }
+    } catch (...) {
+        read->tasks.clear();
+        read->failure = std::current_exception();
+    }
+    rows.reset();
+    return read;
 }
 
 ZidurezException sessionChangedError() {
@@ -185,8 +222,10 @@ QCoro::Task<> HttpZidurezRepository::loadFlashcards(std::shared_ptr<LoadSlots> l
 QCoro::Task<> HttpZidurezRepository::loadDocuments(std::shared_ptr<LoadSlots> load) {
     try {
         auto pending = request(kGet, QStringLiteral("/api/documents"));
-        const Json reply = co_await std::move(pending);
+        Json reply = co_await std::move(pending);
         load->fields.documents = readObjects<TaskDocument>(reply, TaskDocument::fromJson);
+        // Every document's content is in it: megabytes left for a worker to free.
+        releaseInBackground(std::move(reply));
     } catch (...) {
         if (hasStatus(std::current_exception(), 401)) {
             if (!load->lostSession)
@@ -243,6 +282,8 @@ QCoro::Task<> HttpZidurezRepository::loadCalendar(std::shared_ptr<LoadSlots> loa
                 items.push_back(std::move(item));
             }
         }
+        for (Json &reply : replies)
+            releaseInBackground(std::move(reply));
         load->fields.calendarItems = std::move(items);
         load->fields.calendarTruncated = truncated;
     } catch (...) {
@@ -380,8 +421,19 @@ QCoro::Task<Workspace> HttpZidurezRepository::loadWorkspace() {
     Workspace::Fields &fields = load->fields;
     std::exception_ptr failure = load->requiredFailure;
     if (!failure) {
+        // The task rows, tens of thousands of them, are read into records (and freed) on a worker:
+        // they are this load's alone.
+        auto rows = std::make_shared<Json>(std::move(*load->required[0]));
+        load->required[0].reset();
+        QFuture<std::shared_ptr<ReadTasks>> reading = QtConcurrent::run(&readTaskRows, std::move(rows));
+        std::shared_ptr<ReadTasks> read = co_await std::move(reading);
+        if (!self || self->m_generation != generation)
+            throw sessionChangedError();
+        failure = read->failure;
+        fields.tasks = std::move(read->tasks);
+    }
+    if (!failure) {
         try {
-            fields.tasks = readObjects<TaskItem>(*load->required[0], readServerTask);
             fields.groups = readObjects<TaskGroup>(*load->required[1], TaskGroup::fromJson);
             fields.sprints = readObjects<Sprint>(*load->required[2], Sprint::fromJson);
             fields.statuses =
@@ -389,6 +441,12 @@ QCoro::Task<Workspace> HttpZidurezRepository::loadWorkspace() {
         } catch (...) {
             failure = std::current_exception();
         }
+    }
+    // The rows are read: freeing tens of thousands of them is left to a worker.
+    for (std::optional<Json> &rows : load->required) {
+        if (rows)
+            releaseInBackground(std::move(*rows));
+        rows.reset();
     }
     if (!failure)
         co_return Workspace(std::move(fields));

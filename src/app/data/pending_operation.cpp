@@ -120,7 +120,7 @@ PendingOperation PendingOperation::fromJson(const Json &value) {
     f.parkCode = operationOptionalText(value, "parkCode");
     // Only a name: one that does not read is left out rather than failing the journal.
     if (const auto it = value.find("label"); it != value.end() && it->is_string())
-        f.label = QString::fromStdString(it->get<std::string>());
+        f.label = toQString(it->get<std::string>());
     if (const auto it = value.find("formDrafts"); it != value.end() && it->is_object()) f.formDrafts = *it;
     if (const auto it = value.find("attempts"); it != value.end() && it->is_number_integer()) {
         // Counts beyond int are a damaged record; clamp rather than wrap.

@@ -1,5 +1,7 @@
 #include "app/data/workspace_store.h"
 
+#include "app/core/errors.h"
+
 namespace zidurez {
 
 namespace {
@@ -33,6 +35,18 @@ QCoro::Task<void> WorkspaceStore::writeAtomicText(WorkspaceScope scope, QString 
     jsonText.clear();
     auto write = writeAtomic(std::move(scope), std::move(slot), std::move(object));
     co_await std::move(write);
+}
+
+QCoro::Task<void> WorkspaceStore::writeAtomicChecked(WorkspaceScope scope, QString slot, QByteArray jsonText,
+                                                     ReadBackCheck check) {
+    if (check) check(jsonText);
+    auto write = writeAtomicText(std::move(scope), std::move(slot), std::move(jsonText));
+    co_await std::move(write);
+}
+
+QCoro::Task<std::optional<QString>> WorkspaceStore::setAside(WorkspaceScope, QString) {
+    throw StateError(QStringLiteral("This store keeps no files to set aside."));
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> WorkspaceStore::writeAtomicFrom(WorkspaceScope scope, QString slot, std::function<QByteArray()> makeText) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -40,6 +41,17 @@ public:
     // a worker makes the text there, so a large one costs the caller's thread nothing: `makeText`
     // must own what it reads. This default makes the text at once and writes it as above.
     virtual QCoro::Task<void> writeAtomicFrom(WorkspaceScope scope, QString slot, std::function<QByteArray()> makeText);
+    // As writeAtomicText, but `check` first reads the text as it would be read back (a store that
+    // seals its files opens the sealed bytes again): a check that throws fails the write, and the
+    // slot keeps what it held. `check` may run on the store's worker, so it must own what it reads.
+    // This default checks the text as given.
+    using ReadBackCheck = std::function<void(QByteArrayView text)>;
+    virtual QCoro::Task<void> writeAtomicChecked(WorkspaceScope scope, QString slot, QByteArray jsonText, ReadBackCheck check);
+    // Moves the slot's file aside under a name of its own in the store's folder, where it stays
+    // (nothing of the store removes it, a purge of the scope included), and gives that name; the
+    // slot then reads as never written. None when the slot holds nothing. Stores without files
+    // of their own throw StateError.
+    virtual QCoro::Task<std::optional<QString>> setAside(WorkspaceScope scope, QString slot);
     // The stored object, or nothing when the slot was never written.
     virtual QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) = 0;
     // Removes every slot of the scope and what protects them.

@@ -75,20 +75,13 @@ public:
     EditorProjection of(const EditorProjectionInputs &inputs);
 
 private:
-    struct DocumentKey {
-        QString id;
-        QString title;
-        std::optional<QString> updatedAt;
-        std::optional<QString> createdAt;
-        bool operator==(const DocumentKey &) const = default;
-    };
     struct Key {
         SharedList<TaskItem> tasks;
+        SharedList<TaskDocument> documents;
         SharedList<TaskGroup> groups;
         SharedList<Sprint> sprints;
         SharedList<CustomStatus> customStatuses;
         SharedList<WorkflowItem> workflowItems;
-        std::vector<DocumentKey> documents;
     };
     std::optional<Key> m_key;
     EditorProjection m_value;
@@ -264,6 +257,9 @@ private:
     bool m_stranded = false;
     // This session took its unsent writes back since the right was last there.
     bool m_tookBack = false;
+    // The text it took back, which the queue keeps on the device too until the draft is discarded
+    // or recorded again.
+    std::optional<QString> m_takenBack;
     bool m_tearingDown = false;
     bool m_refreshQueued = false;
     bool m_joinedEngineFlush = false;

@@ -103,13 +103,34 @@ PendingKind pendingKindOf(ResourceEditor::Kind kind) {
     return kind == ResourceEditor::Kind::document ? PendingKind::document : PendingKind::task;
 }
 
-QCoro::Task<> withdrawUnsentContent(std::shared_ptr<DurableQueue> queue, PendingKind kind, QString id) {
+QCoro::Task<> withdrawUnsentContent(std::shared_ptr<DurableQueue> queue, PendingKind kind, QString id, int status) {
     try {
-        auto withdrawing = queue->withdrawContent(kind, id);
+        auto withdrawing = queue->withdrawContent(kind, id, status);
         co_await std::move(withdrawing);
     } catch (...) {
         // Left queued: the server refuses it, and the session still holds the draft.
     }
+}
+
+QCoro::Task<> forgetKeptContent(std::shared_ptr<DurableQueue> queue, PendingKind kind, QString id, QStringList texts) {
+    try {
+        auto discarding = queue->discardKeptContent(kind, id, texts);
+        co_await std::move(discarding);
+    } catch (...) {
+        // Still kept: Settings -> Sync offers it.
+    }
+}
+
+// With the right back, the draft taken back is recorded in the queue again; once it is, the copy
+// kept on the device meanwhile has done its part.
+QCoro::Task<> recordAgainThenForgetKept(QPointer<EditorSession> session, std::shared_ptr<DurableQueue> queue,
+                                        PendingKind kind, QString id, QString takenBack) {
+    if (!session) co_return;
+    auto retrying = session->retry();
+    co_await std::move(retrying);
+    if (!session || session->hasUnpersisted()) co_return;
+    auto forgetting = forgetKeptContent(std::move(queue), kind, std::move(id), {takenBack, session->currentHtml()});
+    co_await std::move(forgetting);
 }
 
 } // namespace
@@ -188,7 +209,8 @@ void EditorCloseGuard::attempt(MvRouteBarrier *route) {
 QCoro::Task<> EditorCloseGuard::flushThenClose(QPointer<EditorCloseGuard> self, QPointer<MvRouteBarrier> route) {
     QPointer<EditorSession> session = self->m_session;
     if (!session) co_return;
-    const bool stored = co_await session->flush();
+    auto flushing = session->flush();
+    const bool stored = co_await std::move(flushing);
     if (!self || !route) co_return;
     if (!stored) {
         self->warn();
@@ -323,12 +345,13 @@ void ResourceEditor::takeBackUnsent(bool found) {
     const std::optional<QString> unsent = queue->unsentContent(kind, id);
     if (!unsent) return;
     m_tookBack = true;
+    m_takenBack = *unsent;
     // Recorded it cannot be without the right: it waits in the session's journal, failed, as
     // stranded typing does. What the journal already holds is newer and stays.
     if (!m_session->hasUnpersisted()) m_session->capture(*unsent);
     // Here the draft is offered where it was typed: no toast needs to name it too.
     c->dropKeptDraftNotices(kind, id);
-    detach(withdrawUnsentContent(queue, kind, id));
+    detach(withdrawUnsentContent(queue, kind, id, found ? 403 : 404));
 }
 
 bool ResourceEditor::holdsUnsentDraft() const {
@@ -371,6 +394,11 @@ QCoro::Task<> ResourceEditor::discardStrandedDraft() {
     const bool confirmed = co_await std::move(asking);
     // Only the draft that was asked about, and only while it still cannot be stored.
     if (!confirmed || !self || !session || self->m_session != session || !self->m_stranded) co_return;
+    // The copy the device keeps of what was taken back goes with it.
+    const ZidurezController *c = self->m_options.controller;
+    if (const std::optional<QString> takenBack = std::exchange(self->m_takenBack, std::nullopt); takenBack && c && c->queue())
+        detach(forgetKeptContent(c->queue(), pendingKindOf(self->m_kind), session->resourceId(),
+                                 {*takenBack, session->currentHtml()}));
     session->abandonDraft();
 }
 
@@ -383,6 +411,7 @@ void ResourceEditor::startSession() {
     }
     m_guard->setSession(nullptr);
     m_tookBack = false;
+    m_takenBack.reset();
     const std::optional<Resource> found = resource();
     ZidurezController *c = m_options.controller;
     if (!found || !c) {
@@ -508,7 +537,8 @@ QCoro::Task<bool> ResourceEditor::flush() {
         co_await std::move(retried);
         if (!session) co_return false;
     }
-    co_return co_await session->flush();
+    auto flushing = session->flush();
+    co_return co_await std::move(flushing);
 }
 
 void ResourceEditor::followRemote(const QString &stored, bool queued) {
@@ -616,7 +646,8 @@ QWidget *ResourceEditor::makeHost() {
 
 QCoro::Task<> ResourceEditor::flushThenReplace(QPointer<ResourceEditor> self, QPointer<EditorSession> session) {
     if (!session) co_return;
-    co_await session->flush();
+    auto flushing = session->flush();
+    co_await std::move(flushing);
     if (!self) co_return;
     self->m_replacing = false;
     self->refresh();
@@ -685,8 +716,13 @@ void ResourceEditor::refresh() {
     if (edit) followRemote(found->content, queued);
     // A draft typed while the right to edit was being confirmed again (an access change reloads
     // it) failed to record; once the right is back it is recorded without the user asking.
-    if (edit && !m_lastCanEdit && m_session->localError() && m_session->journal().hasPending())
-        detach(m_session->retry());
+    if (edit && !m_lastCanEdit && m_session->localError() && m_session->journal().hasPending()) {
+        const std::optional<QString> takenBack = std::exchange(m_takenBack, std::nullopt);
+        if (takenBack && c->queue())
+            detach(recordAgainThenForgetKept(m_session, c->queue(), pendingKindOf(m_kind), found->id, *takenBack));
+        else
+            detach(m_session->retry());
+    }
     m_lastCanEdit = edit;
     if (edit) m_tookBack = false;
     else takeBackUnsent(true);

@@ -395,7 +395,8 @@ public:
         auto timer = clock.singleShot(std::chrono::milliseconds(ZidurezEditorHost::kFlushWaitMs), [self] {
             if (self) emit self->flushed();
         });
-        co_await qCoro(this, &EditorPageLink::flushed);
+        auto pageFlushed = qCoro(this, &EditorPageLink::flushed);
+        co_await std::move(pageFlushed);
         if (self) --self->waiting;
     }
 
@@ -404,7 +405,8 @@ public:
     static QCoro::Task<> handOverThenClean(EditorPageLink *link, Clock &clock, bool thenGo) {
         QPointer<EditorPageLink> self(link);
         if (link->dirty && link->bridge && link->bridge->ready() && !link->crashed) {
-            co_await link->flushPage(clock);
+            auto flushing = link->flushPage(clock);
+            co_await std::move(flushing);
             if (!self) co_return;
         }
         link->setDirty(false);

@@ -85,7 +85,8 @@ QString ResourceHistoryRepository::loadPath(const QString &type, const QString &
 QCoro::Task<ResourceHistoryPage> ResourceHistoryRepository::load(QString type, QString id) {
     std::shared_ptr<ZidurezApiClient> client = m_client;
     if (!client) throw StateError(QStringLiteral("No server client"));
-    const Json data = co_await client->request(QStringLiteral("GET"), loadPath(type, id));
+    auto requesting = client->request(QStringLiteral("GET"), loadPath(type, id));
+    const Json data = co_await std::move(requesting);
     co_return ResourceHistoryPage::fromJson(data);
 }
 

@@ -3,6 +3,8 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <vector>
 #include <QRegularExpression>
 
 namespace zidurez {
@@ -181,6 +183,44 @@ std::optional<QString> formatIsoDay(const QString &text, Language language, bool
     if (!day)
         return std::nullopt;
     return formatShortDate(*day, language, year);
+}
+
+QString isolatedName(const QString &name) {
+    constexpr char16_t kFirstStrongIsolate = 0x2068;
+    constexpr char16_t kPopIsolate = 0x2069;
+    constexpr char16_t kPopFormatting = 0x202C;
+    const auto isolates = [](char16_t c) { return c == 0x2066 || c == 0x2067 || c == kFirstStrongIsolate; };
+    QString out;
+    out.reserve(name.size() + 2);
+    out += QChar(kFirstStrongIsolate);
+    // The name's own openers still open: embeddings and overrides, and isolates.
+    std::vector<char16_t> open;
+    bool folding = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029) {
+            if (!folding) out += QLatin1Char(' ');
+            folding = true;
+            continue;
+        }
+        folding = false;
+        if (u == 0x202A || u == 0x202B || u == 0x202D || u == 0x202E || isolates(u)) {
+            open.push_back(u);
+        } else if (u == kPopFormatting) {
+            // Closes the innermost embedding, never across an isolate; a stray one is left out.
+            if (open.empty() || isolates(open.back())) continue;
+            open.pop_back();
+        } else if (u == kPopIsolate) {
+            // Closes the innermost isolate and whatever opened inside it; a stray one is left out.
+            const auto isolate = std::find_if(open.rbegin(), open.rend(), isolates);
+            if (isolate == open.rend()) continue;
+            open.erase(std::next(isolate).base(), open.end());
+        }
+        out += c;
+    }
+    for (auto it = open.rbegin(); it != open.rend(); ++it) out += QChar(isolates(*it) ? kPopIsolate : kPopFormatting);
+    out += QChar(kPopIsolate);
+    return out;
 }
 
 } // namespace zidurez

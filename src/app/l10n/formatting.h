@@ -50,6 +50,12 @@ NoteDay formatNoteDay(const DateTime &t, QDate today, const AppLocalizations &l1
 // `t` in local time: the day label ("today", "yesterday" in lower case), ", " and the time.
 QString formatNoteMoment(const DateTime &t, QDate today, const AppLocalizations &l10n);
 
+// A name from the server or the user (a task's, a document's title) for the middle of a sentence:
+// control characters and line breaks folded into one space each run, the name's own directional
+// embeddings and isolates closed, and the whole inside a first-strong isolate, so whatever the
+// name holds it neither breaks the sentence nor moves the words and the full stop around it.
+QString isolatedName(const QString &name);
+
 // The plain day form "YYYY-MM-DD" at the start of a text (anything may follow): local midnight of
 // that day. None for any other text and for a day the calendar does not have (2026-02-30).
 std::optional<DateTime> parseIsoDay(const QString &text);

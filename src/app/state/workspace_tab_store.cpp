@@ -9,10 +9,13 @@ namespace {
 
 QCoro::Task<std::optional<QString>> readTextFile(std::shared_ptr<PrefsFolder> folder, QString name) {
     try {
-        std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
-        if (!co_await file->exists())
+        auto opening = folder->appPrefsFile(name);
+        std::shared_ptr<PrefsFile> file = co_await std::move(opening);
+        auto checking = file->exists();
+        if (!co_await std::move(checking))
             co_return std::nullopt;
-        QString text = co_await file->readAsString();
+        auto reading = file->readAsString();
+        QString text = co_await std::move(reading);
         co_return text;
     } catch (const std::exception &) {
         co_return std::nullopt;
@@ -21,10 +24,13 @@ QCoro::Task<std::optional<QString>> readTextFile(std::shared_ptr<PrefsFolder> fo
 
 QCoro::Task<> writeTextFile(std::shared_ptr<PrefsFolder> folder, QString name, QString text) {
     try {
-        std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
+        auto opening = folder->appPrefsFile(name);
+        std::shared_ptr<PrefsFile> file = co_await std::move(opening);
         std::shared_ptr<PrefsDirectory> parent = file->parent();
-        co_await parent->create(true);
-        co_await file->writeAsString(text);
+        auto creating = parent->create(true);
+        co_await std::move(creating);
+        auto writing = file->writeAsString(text);
+        co_await std::move(writing);
     } catch (const std::exception &) {
         // Best effort: what is in memory stays, and the next change writes it again.
     }

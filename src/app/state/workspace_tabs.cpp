@@ -14,7 +14,8 @@ constexpr WorkspaceTabKind kKinds[] = {WorkspaceTabKind::home, WorkspaceTabKind:
 
 QCoro::Task<std::optional<QString>> readFrom(std::shared_ptr<WorkspaceTabsStore> store, QString key) {
     try {
-        std::optional<QString> text = co_await store->read(key);
+        auto reading = store->read(key);
+        std::optional<QString> text = co_await std::move(reading);
         co_return text;
     } catch (const std::exception &) {
         co_return std::nullopt;
@@ -23,7 +24,8 @@ QCoro::Task<std::optional<QString>> readFrom(std::shared_ptr<WorkspaceTabsStore>
 
 QCoro::Task<> writeTo(std::shared_ptr<WorkspaceTabsStore> store, QString key, QString text) {
     try {
-        co_await store->write(key, text);
+        auto writing = store->write(key, text);
+        co_await std::move(writing);
     } catch (const std::exception &) {
         // A tab list that cannot be written stays in memory; the next change writes it again.
     }

@@ -153,7 +153,8 @@ QCoro::Task<bool> TextAutosaver::flush() { return flushImpl(shared_from_this());
 
 QCoro::Task<bool> TextAutosaver::flushImpl(std::shared_ptr<TextAutosaver> self) {
     self->cancelTimer();
-    co_await self->pump();
+    auto pumping = self->pump();
+    co_await std::move(pumping);
     co_return !self->dirty();
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/detach.h"
 #include "app/presentation/settings/settings_screen.h"
 #include "app/presentation/settings/settings_sync.h"
+#include "app/presentation/zidurez_app/quit_guard.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/state/task_tools/task_schedule.h"
 #include "app/ui/mv_button.h"
@@ -16,6 +17,7 @@
 #include "support/theme_check.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
@@ -450,26 +452,137 @@ private slots:
         QTest::addColumn<int>("phase");
         QTest::addColumn<bool>("known");
         QTest::addColumn<bool>("status");
+        QTest::addColumn<QString>("code"); // the park code
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("parked, unknown") << int(PendingPhase::parked) << false << false
+        QTest::newRow("parked, unknown") << int(PendingPhase::parked) << false << false << ""
                                          << "Could not send a change after several attempts. It is still saved here.";
-        QTest::newRow("parked status, known") << int(PendingPhase::parked) << true << true
-                                              << "Could not send the status in \"Plan\" after several attempts. It is still saved here.";
-        QTest::newRow("denied, unknown") << int(PendingPhase::denied) << false << true
+        QTest::newRow("parked status, known") << int(PendingPhase::parked) << true << true << "http-503"
+                                              << "Could not send the status in \"\u2068Plan\u2069\" after several attempts. It is still saved here.";
+        QTest::newRow("parked, too large") << int(PendingPhase::parked) << true << false << "http-413"
+                                           << "The server can't accept a change in \"\u2068Plan\u2069\": it's too large to send. It is still saved here.";
+        QTest::newRow("parked, connection ended") << int(PendingPhase::parked) << false << false << "transport"
+                                                  << "Could not send a change: the server ended the connection each time it was sent. It is still saved here.";
+        QTest::newRow("denied, unknown") << int(PendingPhase::denied) << false << true << ""
                                          << "Could not apply the status to an item you no longer have access to.";
-        QTest::newRow("denied, known") << int(PendingPhase::denied) << true << false
-                                       << "Could not apply a change in \"Plan\": no access or no longer available.";
+        QTest::newRow("denied, known") << int(PendingPhase::denied) << true << false << ""
+                                       << "Could not apply a change in \"\u2068Plan\u2069\": no access or no longer available.";
     }
     void deniedChangeLabel() {
         QFETCH(int, phase);
         QFETCH(bool, known);
         QFETCH(bool, status);
+        QFETCH(QString, code);
         QFETCH(QString, sentence);
         SyncRig s;
         s.c().m_data.tasks = std::vector<TaskItem>{taskRow(QStringLiteral("t1"), QStringLiteral("Plan"))};
         const Json patch = status ? Json{{"status", "completed"}} : Json{{"title", "New"}};
-        const PendingOperation op = operation(known ? "t1" : "t9", Json::object(), patch, PendingKind::task, PendingPhase(phase));
+        PendingOperation op = operation(known ? "t1" : "t9", Json::object(), patch, PendingKind::task, PendingPhase(phase));
+        if (!code.isEmpty()) op = op.copy({.parkCode = code});
         QCOMPARE(zidurez::deniedChangeLabel(s.c(), op), sentence);
+    }
+
+    // A change set aside because the server can never take it says so, shows what was typed in it
+    // with Copy, and offers Discard but no Retry; one set aside after its sends kept ending without
+    // an answer can be retried.
+    void aChangeTheServerCannotTakeKeepsItsTextWithoutRetry_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("too large") << QStringLiteral("http-413") << false;
+        QTest::newRow("connection ended each time") << QStringLiteral("transport") << true;
+    }
+    void aChangeTheServerCannotTakeKeepsItsTextWithoutRetry() {
+        QFETCH(QString, code);
+        QFETCH(bool, retry);
+        const QString typed = QStringLiteral("A very long description");
+        Json row = contentRow("p1", "t1", "task", "parked", Json{{"description", typed}}, Json{{"description", nullptr}});
+        row["parkCode"] = code.toStdString();
+        SyncRig s(Json::array({row}));
+        s.c().m_data.tasks = std::vector<TaskItem>{taskRow(QStringLiteral("t1"), QStringLiteral("Plan"))};
+        s.open();
+        const QStringList texts = s.blockTexts("sync-saved-p1");
+        QVERIFY2(texts.contains(typed), qPrintable(texts.join(u'|')));
+        QVERIFY(s.find<MvButton>("denied-copy-p1") && s.find<MvButton>("denied-discard-p1"));
+        QCOMPARE(s.find<MvButton>("denied-retry-p1") != nullptr, retry);
+        QGuiApplication::clipboard()->clear();
+        s.find<MvButton>("denied-copy-p1")->activate();
+        QCOMPARE(QGuiApplication::clipboard()->text(), typed);
+    }
+
+    // The item's name goes into the Sync card, the kept-draft notice and the quit question as one
+    // piece: its line break does not cut the sentence, its unclosed isolate does not carry the
+    // sentence's own full stop away.
+    void aNameNeverBreaksTheSentenceItIsIn() {
+        const QString name = QStringLiteral("\u2067Doc\nName");
+        const QString isolated = QStringLiteral("\u2068\u2067Doc Name\u2069\u2069");
+        KeptDraft kept;
+        kept.id = QStringLiteral("k1");
+        kept.kind = PendingKind::document;
+        kept.resourceId = QStringLiteral("d1");
+        kept.subject = QStringLiteral("document");
+        kept.label = name;
+        kept.fields = Json{{"content", "<p>x</p>"}};
+        kept.status = 404;
+        QCOMPARE(keptDraftLabel(kept), QStringLiteral("Couldn't save what you typed in “%1”: it no longer exists.").arg(isolated));
+        QCOMPARE(keptDraftNotice({kept}),
+                 QStringLiteral("Couldn't save what you typed in “%1”: it no longer exists. It's kept in Settings → Sync.").arg(isolated));
+        QVERIFY(QuitGuard::questionText({name}).contains(QStringLiteral("“%1”. ").arg(isolated)));
+        SyncRig s;
+        s.c().m_data.tasks = std::vector<TaskItem>{taskRow(QStringLiteral("t1"), name)};
+        const PendingOperation op = operation("t1", Json::object(), Json{{"title", "New"}}, PendingKind::task, PendingPhase::denied);
+        QCOMPARE(zidurez::deniedChangeLabel(s.c(), op),
+                 QStringLiteral("Could not apply a change in \"%1\": no access or no longer available.").arg(isolated));
+    }
+
+    // A journal that does not read leaves the session without a queue, as it must, but not for
+    // good: the Sync section says so and offers to set it aside; once confirmed, the file stays in
+    // the data folder under a name of its own, a new journal is started, and the section says
+    // where the old one went.
+    void anUnreadableJournalIsSetAsideFromTheSyncSection() {
+        ShellRig shell;
+        StructRig rig;
+        waitResult(rig.store->writeAtomic(rig.scope(), QStringLiteral("journal"), Json{{"version", 1}, {"operations", "damaged"}}));
+        rig.signIn();
+        OpenController &c = *rig.controller;
+        waitResult(c._activateQueue(c.sessionEpoch()));
+        QVERIFY(!c.queue());
+        QVERIFY(c.journalUnreadable());
+        QCOMPARE(c.syncError().value_or(QString()), QStringLiteral("Couldn't recover the local changes."));
+        auto window = std::make_unique<QWidget>();
+        shell.context->environment().install(window.get());
+        window->resize(900, 1000);
+        window->show();
+        auto *panel = new SyncSettingsPanel(&c, window.get());
+        panel->resize(860, 980);
+        panel->show();
+        spinFor(30);
+        auto *setAside = window->findChild<MvButton *>(QStringLiteral("sync-journal-set-aside"));
+        QVERIFY(setAside && setAside->isVisible());
+        const auto click = [&window](QWidget *target) {
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            const QPoint at = target->mapTo(window.get(), target->rect().center());
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        };
+        click(setAside);
+        shell.advance(std::chrono::milliseconds(400));
+        // It asks first; the confirmation names what it does.
+        MvButton *confirm = nullptr;
+        for (MvButton *b : window->findChildren<MvButton *>())
+            if (b != setAside && b->label() == QLatin1String("Set aside and start again")) confirm = b;
+        QVERIFY(confirm);
+        QVERIFY(!c.queue());
+        click(confirm);
+        QVERIFY(spinUntil([&] { return c.queue() != nullptr; }));
+        QVERIFY(!c.syncError());
+        const std::optional<QString> name = c.setAsideJournal();
+        QVERIFY(name);
+        QVERIFY(QFileInfo::exists(rig.folder.path() + QLatin1Char('/') + *name));
+        panel->refresh();
+        spinFor(30);
+        auto *line = window->findChild<SyncBlock *>(QStringLiteral("sync-journal"));
+        QVERIFY(line && line->texts().join(u' ').contains(*name));
+        QVERIFY(!window->findChild<MvButton *>(QStringLiteral("sync-journal-set-aside")));
+        // The new journal takes writes.
+        QVERIFY(waitResult(c.queue()->enqueueTask(QStringLiteral("t1"), Json{{"title", "New"}}, Json{{"title", "Old"}})).size() > 0);
     }
 
     void parkedChangeIsRetriedOrDiscardedAfterConfirmation() {

@@ -57,6 +57,8 @@ class TestControllerCapabilitiesQueue : public QObject {
     Q_OBJECT
 private slots:
     void capabilitiesAreAskedInBatchesAndFlagsCombine();
+    void capabilityBatchesAreUnderWayTogether_data();
+    void capabilityBatchesAreUnderWayTogether();
     void emptyWorkspaceStillReadsTheFlags();
     void previousAnswerStaysVisibleWhileALoadRuns();
     void failedLoadFallsBackToLocalRulesAndTheFeatureRead();
@@ -91,8 +93,12 @@ void TestControllerCapabilitiesQueue::capabilitiesAreAskedInBatchesAndFlagsCombi
     auto load = rig.controller->_loadCapabilities(rig.controller->sessionEpoch());
     waitResult(load);
 
-    const auto sent = rig.requestsTo("POST", "/api/client-capabilities");
+    auto sent = rig.requestsTo("POST", "/api/client-capabilities");
     QCOMPARE(int(sent.size()), 3);
+    // The batches are under way together and may reach the server in any order.
+    std::stable_sort(sent.begin(), sent.end(), [](const RecordedRequest &a, const RecordedRequest &b) {
+        return bodyOf(a)["tasks"].size() > bodyOf(b)["tasks"].size();
+    });
     QCOMPARE(bodyOf(sent[0])["tasks"].size(), size_t(200));
     QCOMPARE(bodyOf(sent[1])["tasks"].size(), size_t(200));
     const Json last = bodyOf(sent[2]);
@@ -111,6 +117,50 @@ void TestControllerCapabilitiesQueue::capabilitiesAreAskedInBatchesAndFlagsCombi
     QVERIFY(!c.taskCapabilities().contains(QStringLiteral("t7")));
     QCOMPARE(c.taskCapabilities().value(QStringLiteral("tmp_local"))["canDelete"], Json(true));
     QVERIFY(c.groupCapabilities().contains(QStringLiteral("g1")));
+}
+
+void TestControllerCapabilitiesQueue::capabilityBatchesAreUnderWayTogether_data() {
+    QTest::addColumn<int>("refused"); // the batch the server refuses, by arrival; 0: none
+    QTest::newRow("all answered") << 0;
+    QTest::newRow("one refused while others are under way") << 2;
+}
+
+// A large workspace asks a hundred batches: a few are under way at once, none waits for the one
+// before it, and the outcome is still all of them or none.
+void TestControllerCapabilitiesQueue::capabilityBatchesAreUnderWayTogether() {
+    QFETCH(int, refused);
+    StructRig rig;
+    rig.signIn();
+    setWorkspace(*rig.controller, 1000); // with the group and the sprint: 6 batches
+    int asked = 0;
+    rig.server.setDefaultHandler([&](const RecordedRequest &r) {
+        if (r.method == "GET") return ok(Json{{"notesEditVersion", 1}});
+        FakeResponse answer = ++asked == refused ? failure(500, QStringLiteral("Busy"))
+                                                 : ok(capabilityReply(bodyOf(r), kAllOn));
+        answer.headDelayMs = 400;
+        return answer;
+    });
+    auto load = rig.controller->_loadCapabilities(rig.controller->sessionEpoch());
+    QVERIFY(rig.server.waitForRequests(4, 350));
+    QCOMPARE(rig.server.requestCount(), 4); // before the first answer: four under way, no more
+    waitResult(load);
+
+    const auto &c = *rig.controller;
+    const int sent = int(rig.requestsTo("POST", "/api/client-capabilities").size());
+    if (!refused) {
+        QCOMPARE(sent, 6);
+        QVERIFY(c.capabilitiesLoaded() && c.notesRichSupported());
+        QCOMPARE(int(c.taskCapabilities().size()), 1001); // the 1,000 answered + the local task
+        QVERIFY(c.taskCapabilities().contains(QStringLiteral("t999")));
+        QVERIFY(c.groupCapabilities().contains(QStringLiteral("g1")) && c.sprintCapabilities().contains(QStringLiteral("s1")));
+        return;
+    }
+    // The batches already sent are answered and dropped; the rest are never asked.
+    QVERIFY2(sent >= 4 && sent < 6, qPrintable(QString::number(sent)));
+    QVERIFY(!c.capabilitiesLoaded());
+    QVERIFY(!c.taskCapabilities().contains(QStringLiteral("t0")));
+    QVERIFY(c.taskCapabilities().contains(QStringLiteral("tmp_local")));
+    QCOMPARE(int(rig.requestsTo("GET", "/api/client-capabilities").size()), 1);
 }
 
 void TestControllerCapabilitiesQueue::emptyWorkspaceStillReadsTheFlags() {

@@ -37,6 +37,8 @@ private slots:
     void stateWithCapabilities();
     void customStatusMustFit();
     void notFoundRevokesThenExplains();
+    void aStateChangeIsToldAsThatGroupAlone_data();
+    void aStateChangeIsToldAsThatGroupAlone();
 };
 
 void TestControllerConfig::initTestCase() {
@@ -244,6 +246,47 @@ void TestControllerConfig::notFoundRevokesThenExplains() {
     QCOMPARE(c.groups().size(), std::size_t(1));
     QVERIFY(c.m_access.revokedGroupIds.contains(QStringLiteral("g2")));
     QCOMPARE(c.errorMessage(), QStringLiteral("Not yours any more"));
+}
+
+void TestControllerConfig::aStateChangeIsToldAsThatGroupAlone_data() {
+    QTest::addColumn<QString>("answeredTitle"); // the title in the server's answer
+    QTest::addColumn<bool>("narrow");
+    QTest::newRow("its state alone") << "Group" << true;
+    // What else the answer brings is not a state: every screen looks again.
+    QTest::newRow("renamed meanwhile") << "Renamed elsewhere" << false;
+}
+
+// The screens hear of a group whose state alone changed as that group's change, with its copies
+// before and after; the other groups, the tasks and the rest are as they were.
+void TestControllerConfig::aStateChangeIsToldAsThatGroupAlone() {
+    QFETCH(QString, answeredTitle);
+    QFETCH(bool, narrow);
+    SharingRig rig;
+    rig.activate();
+    auto &c = *rig.controller;
+    rig.setGroups({groupRow("g1"), groupRow("g2")});
+    // As a load leaves them: the groups shown are the confirmed ones, beside the confirmed columns.
+    c.m_data.groups = c.m_columns.confirmedGroups;
+    c.m_data.canvasColumns = c.m_columns.confirmedColumns;
+    rig.server.enqueueFor("PUT", "/api/groups/g1",
+                          ok(Json{{"id", "g1"}, {"userId", "u1"}, {"title", answeredTitle.toStdString()},
+                                  {"status", "completed"}, {"completed", true},
+                                  {"updatedAt", "2026-03-04T05:06:08.000Z"}}));
+    std::optional<ZidurezChange> last;
+    connect(&c, &ZidurezController::changed, this, [&] { last = c.lastChange(); });
+    QVERIFY(waitResult(c.mutateEntityState(QStringLiteral("group"), QStringLiteral("g1"), QStringLiteral("completed"))));
+
+    QCOMPARE(c.groups().findById(QStringLiteral("g1"))->status(), std::optional<QString>(QStringLiteral("completed")));
+    QCOMPARE(c.groups().findById(QStringLiteral("g1"))->title(), answeredTitle);
+    QVERIFY(last);
+    QCOMPARE(!last->whole(), narrow);
+    if (!narrow) return;
+    QVERIFY(!last->onlyTasks() && last->tasks().empty());
+    QVERIFY(last->touchesGroup(QStringLiteral("g1")) && !last->touchesGroup(QStringLiteral("g2")));
+    QVERIFY(!last->touchesTask(QStringLiteral("t1")));
+    QCOMPARE(int(last->groups().size()), 1);
+    QCOMPARE(last->groups().front().before.status(), std::optional<QString>());
+    QCOMPARE(last->groups().front().after.status(), std::optional<QString>(QStringLiteral("completed")));
 }
 
 QTEST_GUILESS_MAIN(TestControllerConfig)

@@ -57,12 +57,13 @@ public:
     using EncryptedWorkspaceStore::EncryptedWorkspaceStore;
     bool held = false;
     SharedCompletion<void> gate;
-    QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText) override {
+    QCoro::Task<void> writeAtomicChecked(WorkspaceScope scope, QString slot, QByteArray jsonText, ReadBackCheck check) override {
         if (held) {
             SharedCompletion<void> wait = gate;
             co_await wait;
         }
-        auto base = EncryptedWorkspaceStore::writeAtomicText(std::move(scope), std::move(slot), std::move(jsonText));
+        auto base = EncryptedWorkspaceStore::writeAtomicChecked(std::move(scope), std::move(slot), std::move(jsonText),
+                                                                std::move(check));
         co_await std::move(base);
     }
 };

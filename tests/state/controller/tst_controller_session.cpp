@@ -49,45 +49,112 @@ void TestControllerSession::restoreWithSnapshotAndNoNetworkWorksOffline() {
     QVERIFY(c.queue()); // local edits can still be queued
 }
 
-// Ana completes a task (or saves a document's content) and the server acknowledges it; she quits
-// before the next full load and starts again offline: the stored snapshot is still the sign-in's
-// load, and the journal no longer holds the write. What the server acknowledged is shown, with
-// nothing pending; the next stored load that has the change takes over from the acknowledgement.
+// Ana changes a task or a document and the server acknowledges it; she quits before the next full
+// load and starts again offline: the stored snapshot is still the sign-in's load, and the journal
+// no longer holds the write. What the server acknowledged is shown, with nothing pending; the next
+// stored load that has the change takes over from the acknowledgement. A snapshot that is newer
+// than the acknowledgement (someone changed the item since) is shown as it stands.
 void TestControllerSession::anAcknowledgedChangeSurvivesAnOfflineRestart_data() {
-    QTest::addColumn<bool>("document");
-    QTest::newRow("task completed") << false;
-    QTest::newRow("document saved") << true;
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"task completed", "document saved", "document renamed", "document status", "document moved",
+                               "task trashed", "task restored", "snapshot newer than the acknowledgement"})
+        QTest::newRow(change) << QString::fromLatin1(change);
 }
 
 void TestControllerSession::anAcknowledgedChangeSurvivesAnOfflineRestart() {
-    QFETCH(bool, document);
+    QFETCH(QString, change);
+    const bool document = change.startsWith(QLatin1String("document"));
+    const bool restored = change == QLatin1String("task restored");
     ControllerRig rig;
     rig.account.overrides.insert("/api/client-capabilities",
                                  AccountServer::ok(R"({"tasks":[{"id":"t-u1","canRead":true,"canEdit":true}],)"
                                                    R"("documents":[{"id":"d1","canRead":true,"canEdit":true}],)"
-                                                   R"("groups":[],"sprints":[]})"));
-    rig.account.documents = R"([{"id":"d1","userId":"u1","title":"Doc","content":"<p>old</p>","contentRevision":3,)"
-                            R"("updatedAt":"2026-02-01T00:00:00.000Z","status":"draft","linkedGroupIds":[]}])";
-    const QByteArray completed =
-        R"({"id":"t-u1","userId":"u1","title":"Server task of u1","status":"completed","updatedAt":"2026-03-01T10:00:00.000Z"})";
-    const QByteArray saved = R"({"id":"d1","userId":"u1","title":"Doc","content":"<p>new</p>","contentRevision":4,)"
-                             R"("updatedAt":"2026-03-01T10:00:00.000Z","status":"draft","linkedGroupIds":[]})";
-    rig.account.overrides.insert("/api/tasks/t-u1", AccountServer::ok(completed));
-    rig.account.overrides.insert("/api/documents/d1", AccountServer::ok(saved));
+                                                   R"("groups":[{"id":"g1","canRead":true,"canEdit":true}],"sprints":[],)"
+                                                   R"("entityMutationVersion":1,"entityStateMutationVersion":1})"));
+    const QByteArray doc = R"({"id":"d1","userId":"u1","title":"Doc","content":"<p>old</p>","contentRevision":3,)"
+                           R"("updatedAt":"2026-02-01T00:00:00.000Z","status":"draft","linkedGroupIds":[]})";
+    rig.account.documents = "[" + doc + "]";
+    const QByteArray task = R"({"id":"t-u1","userId":"u1","title":"Server task of u1","status":"pending","updatedAt":"2026-02-01T00:00:00.000Z"})";
+    const QByteArray trashed = R"({"id":"t-u1","userId":"u1","title":"Server task of u1","status":"trash","updatedAt":"2026-02-01T00:00:00.000Z"})";
+    rig.account.overrides.insert("/api/tasks", AccountServer::ok(restored ? "[]" : "[" + task + "]"));
+    rig.account.overrides.insert("/api/tasks/trash", AccountServer::ok(R"({"items":[)" + trashed + "]}"));
+    // The server's rows once the change is applied.
+    Json taskAfter = parseJson(task);
+    taskAfter["updatedAt"] = "2026-03-01T10:00:00.000Z";
+    Json documentAfter = parseJson(doc);
+    documentAfter["updatedAt"] = "2026-03-01T10:00:00.000Z";
+    DocumentPatch patch;
+    QString shownAfter;
+    if (change == QLatin1String("document saved")) {
+        documentAfter["content"] = "<p>new</p>";
+        documentAfter["contentRevision"] = 4;
+        shownAfter = QStringLiteral("<p>new</p>");
+    } else if (change == QLatin1String("document renamed")) {
+        patch.title = QStringLiteral("Renamed");
+        documentAfter["title"] = "Renamed";
+        shownAfter = QStringLiteral("Renamed");
+    } else if (change == QLatin1String("document status")) {
+        patch.status = QStringLiteral("published");
+        documentAfter["status"] = "published";
+        shownAfter = QStringLiteral("published");
+    } else if (change == QLatin1String("document moved")) {
+        patch.linkedGroupIds = QStringList{QStringLiteral("g1")};
+        documentAfter["linkedGroupIds"] = Json::array({"g1"});
+        shownAfter = QStringLiteral("g1");
+    } else if (change == QLatin1String("task trashed")) {
+        taskAfter["status"] = "trash";
+        shownAfter = QStringLiteral("gone");
+    } else {
+        taskAfter["status"] = restored ? "pending" : "completed";
+        shownAfter = taskAfter["status"].get<std::string>().c_str();
+    }
+    rig.account.overrides.insert("/api/tasks/t-u1", AccountServer::ok(QByteArray::fromStdString(jsonText(taskAfter))));
+    rig.account.overrides.insert("/api/tasks/t-u1/lifecycle",
+                                 AccountServer::ok(QByteArray::fromStdString(jsonText(Json{{"task", taskAfter}}))));
+    rig.account.overrides.insert("/api/documents/d1", AccountServer::ok(QByteArray::fromStdString(jsonText(documentAfter))));
     rig.signIn(QStringLiteral("u1"));
     rig.clock.advance(std::chrono::seconds(2));
     QVERIFY(ControllerRig::waitUntil([&] { return rig.readSlot(QStringLiteral("u1"), QStringLiteral("snapshot")).has_value(); }));
 
     auto *c = rig.controller.get();
-    const auto shown = [&c, document] {
-        if (document) return c->documents().size() == 1 ? c->documents().at(0).content() : QString();
-        return c->tasks().size() == 1 ? c->tasks().at(0).status() : QString();
+    const auto shown = [&c, document, &change] {
+        if (document) {
+            if (c->documents().size() != 1) return QString();
+            const TaskDocument &d = c->documents().at(0);
+            if (change == QLatin1String("document saved")) return d.content();
+            if (change == QLatin1String("document renamed")) return d.title();
+            if (change == QLatin1String("document status")) return d.status().value_or(QString());
+            return d.linkedGroupIds().join(QLatin1Char(','));
+        }
+        return c->tasks().size() == 1 ? c->tasks().at(0).status() : QStringLiteral("gone");
     };
-    const QString acknowledged = document ? QStringLiteral("<p>new</p>") : QStringLiteral("completed");
-    if (document) QVERIFY(waitResult(c->enqueueDocument(QStringLiteral("d1"), acknowledged, 3)));
-    else QVERIFY(waitResult(c->updateStatus(c->tasks().at(0), acknowledged)));
+    const QString before = shown();
+    if (change == QLatin1String("document saved")) {
+        QVERIFY(waitResult(c->enqueueDocument(QStringLiteral("d1"), shownAfter, 3)));
+    } else if (document) {
+        QVERIFY(waitResult(c->updateDocumentFields(QStringLiteral("d1"), patch)));
+    } else if (change == QLatin1String("task trashed")) {
+        QVERIFY(waitResult(c->trashTask(c->tasks().at(0))));
+    } else if (restored) {
+        waitResult(c->loadTrash());
+        QCOMPARE(c->trashedTasks().size(), size_t(1));
+        QVERIFY(waitResult(c->restoreTask(c->trashedTasks().at(0))));
+    } else {
+        QVERIFY(waitResult(c->updateStatus(c->tasks().at(0), QStringLiteral("completed"))));
+    }
     QVERIFY(ControllerRig::waitUntil([&] { return c->queue()->operations().empty(); }));
-    QCOMPARE(rig.requestsTo(document ? "/api/documents/d1" : "/api/tasks/t-u1"), 1);
+    QCOMPARE(shown(), shownAfter);
+    QVERIFY(!c->queue()->acknowledgedReceipts().empty());
+    const bool newer = change.startsWith(QLatin1String("snapshot"));
+    if (newer) {
+        // Someone reopened the task after this device completed it, and that load was stored.
+        Json reopened = taskAfter;
+        reopened["status"] = "pending";
+        reopened["updatedAt"] = "2026-03-02T10:00:00.000Z";
+        Workspace::Fields fields;
+        fields.tasks = {TaskItem::fromJson(reopened)};
+        rig.storeSnapshot(QStringLiteral("u1"), Workspace(std::move(fields)));
+    }
 
     // Quit, and start again with no network.
     rig.server.setDefaultHandler([](const RecordedRequest &) { return FakeResponse::dropConnection(); });
@@ -96,16 +163,19 @@ void TestControllerSession::anAcknowledgedChangeSurvivesAnOfflineRestart() {
     waitResult(c->restoreSession());
     QCOMPARE(c->phase(), ZidurezPhase::ready);
     QVERIFY(c->offline());
-    QCOMPARE(shown(), acknowledged);
     QVERIFY(c->queue() && c->queue()->operations().empty());
+    QVERIFY(!c->queue()->acknowledgedReceipts().empty());
+    QCOMPARE(shown(), newer ? before : shownAfter);
+    if (newer) return;
 
     // Online again: the load has the change, and once it is stored the acknowledgement goes.
-    rig.account.overrides.insert("/api/tasks", AccountServer::ok("[" + completed + "]"));
-    rig.account.documents = "[" + saved + "]";
+    rig.account.overrides.insert("/api/tasks", AccountServer::ok(taskAfter["status"] == Json("trash")
+                                                                     ? QByteArray("[]")
+                                                                     : "[" + QByteArray::fromStdString(jsonText(taskAfter)) + "]"));
+    rig.account.documents = "[" + QByteArray::fromStdString(jsonText(documentAfter)) + "]";
     rig.server.setDefaultHandler([&rig](const RecordedRequest &r) { return rig.account.answer(r); });
-    QVERIFY(!c->queue()->acknowledgedReceipts().empty());
     waitResult(c->refresh());
-    QCOMPARE(shown(), acknowledged);
+    QCOMPARE(shown(), shownAfter);
     rig.clock.advance(std::chrono::seconds(2));
     QVERIFY(ControllerRig::waitUntil([&] { return c->queue()->acknowledgedReceipts().empty(); }));
 }

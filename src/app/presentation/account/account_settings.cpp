@@ -79,7 +79,8 @@ QCoro::Task<> openLegalLink(QWidget *context, QUrl url) {
     if (app && app->engine()) {
         try {
             const ExternalLinks links(app->engine()->messenger());
-            opened = co_await links.open(address);
+            auto opening = links.open(address);
+            opened = co_await std::move(opening);
         } catch (...) {
             opened = false;
         }

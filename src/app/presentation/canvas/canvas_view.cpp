@@ -489,7 +489,7 @@ void CanvasView::queueRefresh()
     QMetaObject::invokeMethod(this, [this] {
         // A refresh in between already built what was asked for.
         if (!m_refreshQueued) return;
-        if (!m_pending.whole() && patchTasks(m_pending)) {
+        if (!m_pending.whole() && patchRecords(m_pending)) {
             m_refreshQueued = false;
             m_pending = ZidurezChange::none();
             return;
@@ -498,14 +498,17 @@ void CanvasView::queueRefresh()
     }, Qt::QueuedConnection);
 }
 
-bool CanvasView::patchTasks(const ZidurezChange &change)
+bool CanvasView::patchRecords(const ZidurezChange &change)
 {
     if (!m_built.valid || m_refreshing || !m_controller || (m_mode != Mode::wide && m_mode != Mode::narrow)) return false;
     const ZidurezController &controller = *m_controller;
+    const bool tasksReplaced = !change.tasks().empty();
+    const bool groupsReplaced = !change.groups().empty();
     // Whatever else a card reads must be what the kept tables were made from.
-    if (!(change.replacedFrom() == m_built.tasks) || !controller.groups().is(m_built.groups) ||
-        !controller.documents().is(m_built.documents) || !controller.canvasColumns().is(m_built.columns))
+    if (tasksReplaced ? !(change.replacedFrom() == m_built.tasks) : !controller.tasks().is(m_built.tasks)) return false;
+    if (groupsReplaced ? !(change.groupsReplacedFrom() == m_built.groups) : !controller.groups().is(m_built.groups))
         return false;
+    if (!controller.documents().is(m_built.documents) || !controller.canvasColumns().is(m_built.columns)) return false;
     // The Flow copies of changed tasks follow them; the cards read only which groups are in it.
     if (!controller.workflowItems().is(m_built.flow)) {
         if (canvasGroupsInFlow(controller.workflowItems()) != m_built.tables.groupsInFlow) return false;
@@ -526,7 +529,19 @@ bool CanvasView::patchTasks(const ZidurezChange &change)
         *row = task;
         groups.insert(*task.groupId());
     }
-    m_built.tasks = controller.tasks().identity();
+    // A group whose state alone changed stays where it stands, with what it holds: its card only
+    // shows the new state.
+    for (const GroupReplacement &replaced : change.groups()) {
+        const TaskGroup &group = replaced.after;
+        if (group.archived().value_or(false)) continue; // in the tables of no card
+        std::vector<TaskGroup> &list = group.sharedWithMe() ? m_built.tables.shared : m_built.tables.own;
+        auto kept = std::find_if(list.begin(), list.end(), [&group](const TaskGroup &g) { return g.id() == group.id(); });
+        if (kept == list.end()) return false;
+        *kept = group;
+        groups.insert(group.id());
+    }
+    if (tasksReplaced) m_built.tasks = controller.tasks().identity();
+    if (groupsReplaced) m_built.groups = controller.groups().identity();
     rebuildCardsOf(groups, context);
     return true;
 }
@@ -975,7 +990,10 @@ void CanvasView::animateTo(int page)
     m_pageAnim->setStartValue(m_pageOffset);
     m_pageAnim->setEndValue(double(page));
     m_pageAnim->setDuration(int(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()));
-    m_pageAnim->setEasingCurve(QEasingCurve::OutCubic);
+    // The standard ease-out: quick to leave, settling into the page.
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_pageAnim->setEasingCurve(easeOut);
     m_pageAnim->start();
 }
 

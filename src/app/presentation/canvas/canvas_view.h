@@ -163,9 +163,10 @@ private:
     void queueRefresh();
     // The columns placed again at the next turn for a change of the room around them alone.
     void scheduleRelayout();
-    // The tasks of `change` put into the tables of the last build, and their cards' models built
-    // again; false (nothing shown changed yet) when only a whole build can show the change.
-    bool patchTasks(const ZidurezChange &change);
+    // The tasks and group states of `change` put into the tables of the last build, and their
+    // cards' models built again; false (nothing shown changed yet) when only a whole build can
+    // show the change.
+    bool patchRecords(const ZidurezChange &change);
     // The card of the group shown again after its own choices changed (all tasks shown, its
     // documents); false when the rest of the canvas may have changed too since the last build.
     bool patchCardState(const QString &groupId);

@@ -110,7 +110,10 @@ QCoro::Task<> ResourceHistoryDialog::loadStep(QPointer<ResourceHistoryDialog> se
     std::shared_ptr<ResourceHistoryRepository> repository = self->m_options.repository;
     std::optional<ResourceHistoryPage> page;
     try {
-        if (repository) page = co_await repository->load(self->m_options.type, self->m_options.id);
+        if (repository) {
+            auto loading = repository->load(self->m_options.type, self->m_options.id);
+            page = co_await std::move(loading);
+        }
     } catch (...) {
     }
     if (!self) co_return;

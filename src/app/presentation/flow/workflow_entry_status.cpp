@@ -338,7 +338,10 @@ QCoro::Task<> setWorkflowTaskStatus(QPointer<WorkspaceFrame> frame, TaskItem tas
         co_return;
     }
 
-    if (!reduced) co_await ClockDelay(*clock, kWorkflowCompletionDelay);
+    if (!reduced) {
+        ClockDelay pause(*clock, kWorkflowCompletionDelay);
+        co_await std::move(pause);
+    }
     if (!frame || !controller) co_return;
     WorkflowChange change;
     change.items = {snapshot.ref};
@@ -422,7 +425,10 @@ QCoro::Task<> setWorkflowEntityStatus(QPointer<WorkspaceFrame> frame, WorkflowIt
 
     // From here on the removal, and putting the status back when it fails, are asked for even when
     // the frame goes away meanwhile; only the messages need it.
-    if (!reduced) co_await ClockDelay(*clock, kWorkflowCompletionDelay);
+    if (!reduced) {
+        ClockDelay pause(*clock, kWorkflowCompletionDelay);
+        co_await std::move(pause);
+    }
     if (!controller) co_return;
     WorkflowChange change;
     change.items = {ref};

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/data/durable_queue.h"
 #include "app/editor/editor_conflict_dialog.h"
+#include "app/l10n/formatting.h"
 #include "app/models/flashcard.h"
 #include "app/models/focus_records.h"
 #include "app/models/structure.h"
@@ -98,18 +99,27 @@ SyncButton syncSmallButton(QString label, QString key, std::function<void()> act
     return button;
 }
 
-QCoro::Task<> syncDiscardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString opId) {
+// Asks with `texts` (made again should the language change), then runs `action` on the controller
+// once the user confirmed, while it is still there.
+QCoro::Task<> syncAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller,
+                               std::function<MvConfirmTexts()> texts,
+                               std::function<QCoro::Task<bool>(ZidurezController &)> action) {
     if (!context || !controller) co_return;
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(context, [] {
+    auto ask = showMvConfirm(context, std::move(texts), options);
+    const bool confirmed = co_await std::move(ask);
+    if (!confirmed || !controller) co_return;
+    auto run = action(*controller);
+    co_await std::move(run);
+}
+
+QCoro::Task<> syncDiscardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString opId) {
+    auto run = syncAfterConfirm(context, controller, [] {
         return MvConfirmTexts{QCoreApplication::translate("SyncSettings", "Discard this change?"),
                               QCoreApplication::translate("SyncSettings", "Only this change will be lost, and the data from the server will be used."),
                               QCoreApplication::translate("SyncSettings", "Discard")};
-    }, options);
-    const bool confirmed = co_await std::move(ask);
-    if (!confirmed || !controller) co_return;
-    auto run = controller->discardDeniedOperation(opId);
+    }, [opId](ZidurezController &c) { return c.discardDeniedOperation(opId); });
     co_await std::move(run);
 }
 
@@ -402,7 +412,14 @@ QString deniedChangeLabel(const ZidurezController &controller, const PendingOper
             }
     const bool status = operation.patch().is_object() && operation.patch().contains("status");
     const QString object = status ? QCoreApplication::translate("SyncSettings", "the status") : QCoreApplication::translate("SyncSettings", "a change");
-    const QString quoted = title ? QLatin1Char('"') + *title + QLatin1Char('"') : QString();
+    const QString quoted = title ? QLatin1Char('"') + isolatedName(*title) + QLatin1Char('"') : QString();
+    // The server takes no body that large: sending it again can never succeed.
+    if (operation.phase() == PendingPhase::parked && operation.parkCode() == QStringLiteral("http-413"))
+        return title ? QCoreApplication::translate("SyncSettings", "The server can't accept %1 in %2: it's too large to send. It is still saved here.").arg(object, quoted)
+                     : QCoreApplication::translate("SyncSettings", "The server can't accept %1: it's too large to send. It is still saved here.").arg(object);
+    if (operation.phase() == PendingPhase::parked && operation.parkCode() == QStringLiteral("transport"))
+        return title ? QCoreApplication::translate("SyncSettings", "Could not send %1 in %2: the server ended the connection each time it was sent. It is still saved here.").arg(object, quoted)
+                     : QCoreApplication::translate("SyncSettings", "Could not send %1: the server ended the connection each time it was sent. It is still saved here.").arg(object);
     if (operation.phase() == PendingPhase::parked)
         return title ? QCoreApplication::translate("SyncSettings", "Could not send %1 in %2 after several attempts. It is still saved here.").arg(object, quoted)
                      : QCoreApplication::translate("SyncSettings", "Could not send %1 after several attempts. It is still saved here.").arg(object);
@@ -412,7 +429,7 @@ QString deniedChangeLabel(const ZidurezController &controller, const PendingOper
 
 QString keptDraftLabel(const KeptDraft &kept) {
     const std::optional<QString> &label = kept.label;
-    const QString quoted = label && !label->trimmed().isEmpty() ? QStringLiteral("“%1”").arg(*label) : QString();
+    const QString quoted = label && !label->trimmed().isEmpty() ? QStringLiteral("“%1”").arg(isolatedName(*label)) : QString();
     QString what;
     if (kept.subject == QLatin1String("note"))
         what = quoted.isEmpty() ? QCoreApplication::translate("SyncSettings", "your note") : QCoreApplication::translate("SyncSettings", "your note on %1").arg(quoted);
@@ -806,13 +823,23 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
         QPointer<ZidurezController> guard(&controller);
         QPointer<QWidget> where(context);
         const QString opId = operation.id();
-        const SyncButton retry = syncSmallButton(QCoreApplication::translate("SyncSettings", "Retry"), QStringLiteral("denied-retry-") + opId,
-                                                 [guard, opId] { if (guard) detach(guard->retryDeniedOperation(opId)); });
-        const SyncButton discard = syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard change"),
-                                                   QStringLiteral("denied-discard-") + opId,
-                                                   [where, guard, opId] { detach(syncDiscardAfterConfirm(where, guard, opId)); },
-                                                   MvButtonVariant::ghost);
-        items << SyncItem::row({retry, discard});
+        QList<SyncButton> buttons;
+        // What the user typed in it can be taken away before the change is let go.
+        const QString typed = KeptDraft{.fields = DurableQueue::typedText(operation)}.text();
+        if (!typed.isEmpty()) {
+            SyncItem text = SyncItem::line(typed, SyncItem::Style::small, SettingsInk::text, QStringLiteral("denied-text-") + opId);
+            text.kind = SyncItem::Kind::panel;
+            items << text;
+            buttons << syncCopyButton(QCoreApplication::translate("SyncSettings", "Copy draft"), QStringLiteral("denied-copy-") + opId, typed);
+        }
+        if (operation.parkCode() != QStringLiteral("http-413"))
+            buttons << syncSmallButton(QCoreApplication::translate("SyncSettings", "Retry"), QStringLiteral("denied-retry-") + opId,
+                                       [guard, opId] { if (guard) detach(guard->retryDeniedOperation(opId)); });
+        buttons << syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard change"),
+                                   QStringLiteral("denied-discard-") + opId,
+                                   [where, guard, opId] { detach(syncDiscardAfterConfirm(where, guard, opId)); },
+                                   MvButtonVariant::ghost);
+        items << SyncItem::row(buttons);
         return items;
     }
     items << SyncItem::line(operation.isDocument() ? QCoreApplication::translate("SyncSettings", "Pending document change") : QCoreApplication::translate("SyncSettings", "Pending task change"), SyncItem::Style::title);
@@ -820,6 +847,36 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
     return items;
 }
 
+
+QCoro::Task<> syncSetAsideAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller) {
+    auto run = syncAfterConfirm(context, controller, [] {
+        return MvConfirmTexts{QCoreApplication::translate("SyncSettings", "Start a new record of changes?"),
+                              QCoreApplication::translate("SyncSettings", "The unreadable one stays in the data folder. Changes it held that never reached the server won't be sent."),
+                              QCoreApplication::translate("SyncSettings", "Set aside and start again"),
+                              QCoreApplication::translate("SyncSettings", "Keep")};
+    }, [](ZidurezController &c) { return c.setAsideUnreadableJournal(); });
+    co_await std::move(run);
+}
+
+QList<SyncItem> SyncSettingsPanel::journalItems(ZidurezController &controller, QWidget *context) {
+    QList<SyncItem> items;
+    if (controller.journalUnreadable() && !controller.queue()) {
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Local changes couldn't be recovered"), SyncItem::Style::title);
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "The record of the changes saved on this device can't be read, so nothing you change can be saved "
+                                                                            "here. You can set it aside and start a new one: it stays as a file in the data folder."),
+                                SyncItem::Style::small, SettingsInk::secondary);
+        QPointer<ZidurezController> guard(&controller);
+        QPointer<QWidget> where(context);
+        items << SyncItem::row({syncSmallButton(QCoreApplication::translate("SyncSettings", "Set aside and start again"),
+                                                QStringLiteral("sync-journal-set-aside"),
+                                                [where, guard] { detach(syncSetAsideAfterConfirm(where, guard)); })});
+    } else if (const std::optional<QString> &name = controller.setAsideJournal()) {
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "The unreadable record of changes was set aside as %1 in the data folder; a new one was started.")
+                                    .arg(*name),
+                                SyncItem::Style::small, SettingsInk::secondary, QStringLiteral("sync-journal-set-aside-name"));
+    }
+    return items;
+}
 
 QList<SyncItem> SyncSettingsPanel::keptDraftItems(ZidurezController &controller, const KeptDraft &kept, QWidget *context) {
     QList<SyncItem> items;
@@ -1249,6 +1306,17 @@ void SyncSettingsPanel::refresh() {
 
     QHash<QString, QPointer<QWidget>> kept;
     QList<QWidget *> reviews;
+    if (const QList<SyncItem> journal = journalItems(controller, this); !journal.isEmpty()) {
+        const QString key = QStringLiteral("sync-journal");
+        auto *block = qobject_cast<SyncBlock *>(m_cards.value(key).data());
+        if (!block) {
+            block = new SyncBlock(false, m_reviews);
+            block->setObjectName(key);
+        }
+        block->setItems(journal);
+        kept.insert(key, block);
+        reviews << block;
+    }
     const std::vector<PendingOperation> uncertain = controller.uncertainActions();
     if (uncertain.empty()) {
         const QString key = QStringLiteral("sync-no-actions");

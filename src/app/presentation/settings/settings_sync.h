@@ -172,6 +172,9 @@ public:
     static QList<SyncItem> noteItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context);
     static QList<SyncItem> savedChangeItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context);
     static QList<SyncItem> keptDraftItems(ZidurezController &controller, const KeptDraft &kept, QWidget *context);
+    // The journal that did not read at the start, and what became of it once set aside; empty
+    // otherwise.
+    static QList<SyncItem> journalItems(ZidurezController &controller, QWidget *context);
     // The creations that failed and wait for the user's Retry or Discard, in the order the workspace
     // lists their objects (those whose object is gone last); those still reviewed as an action of the
     // queue are left to that card.

@@ -61,7 +61,8 @@ bool signalRefused(TaskSignalsController *controller, const TaskSignal &signal, 
 
 QCoro::Task<> dismissOne(QPointer<TaskSignalsController> controller, TaskSignal signal, std::function<void()> toast) {
     if (!controller) co_return;
-    const bool ok = co_await controller->dismiss(signal.taskId(), signal.subtaskId());
+    auto dismissing = controller->dismiss(signal.taskId(), signal.subtaskId());
+    const bool ok = co_await std::move(dismissing);
     if (signalRefused(controller, signal, ok)) toast();
 }
 
@@ -267,7 +268,8 @@ QCoro::Task<> mvAiSignalOpenSource(QWidget *context, QString url) {
     if (app && app->engine() && ExternalLinks::isWebUrl(url)) {
         try {
             const ExternalLinks links(app->engine()->messenger());
-            opened = co_await links.open(url);
+            auto opening = links.open(url);
+            opened = co_await std::move(opening);
         } catch (...) {
             opened = false;
         }
@@ -331,7 +333,8 @@ QCoro::Task<> showMvAiSignalDetail(QWidget *context, TaskSignal signal, TaskSign
         dialog->setActions(actions);
         return dialog;
     };
-    co_await showMvDialog<bool>(context, builder);
+    auto shown = showMvDialog<bool>(context, builder);
+    co_await std::move(shown);
 }
 
 QCoro::Task<> showMvAiTaskSignals(QWidget *context, std::vector<TaskSignalKind> kinds, TaskSignalsController *controller,
@@ -438,7 +441,8 @@ QCoro::Task<> showMvAiTaskSignals(QWidget *context, std::vector<TaskSignalKind> 
         dialog->setActions({close});
         return dialog;
     };
-    co_await showMvDialog<bool>(context, builder);
+    auto shown = showMvDialog<bool>(context, builder);
+    co_await std::move(shown);
 }
 
 // ---- chips --------------------------------------------------------------------------------------

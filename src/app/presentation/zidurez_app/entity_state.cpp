@@ -498,8 +498,17 @@ EntityStateControl::EntityStateControl(WorkspaceFrame *frame, QString type, QStr
     });
     layout->addWidget(m_menu);
 
-    // A group, sprint or document shows nothing of the tasks.
-    if (m_controller) connectBesideTasks(m_controller.data(), this, &EntityStateControl::refresh);
+    // A group, sprint or document shows nothing of the tasks, nor of another group's state.
+    if (m_controller) {
+        connect(m_controller.data(), &ZidurezController::changed, this, [this] {
+            const ZidurezChange &change = m_controller->lastChange();
+            if (change.onlyTasks()) return;
+            if (!change.whole() && change.tasks().empty() &&
+                (m_type != QLatin1String("group") || !change.touchesGroup(m_id)))
+                return;
+            refresh();
+        });
+    }
     if (m_frame) {
         connect(m_frame, &WorkspaceFrame::workflowLeavingChanged, this, &EntityStateControl::refresh);
         if (m_frame->context())

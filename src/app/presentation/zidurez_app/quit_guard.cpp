@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/core/detach.h"
 #include "app/core/shared_completion.h"
+#include "app/l10n/formatting.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/state/unsaved_work.h"
 #include "app/taskwindow/task_window_protocol.h"
@@ -44,7 +45,7 @@ QString QuitGuard::questionTitle() { return tr("Quit and lose unsaved changes?")
 QString QuitGuard::questionText(const QStringList &names)
 {
     QStringList quoted;
-    for (const QString &name : names) quoted << tr("“%1”").arg(name);
+    for (const QString &name : names) quoted << tr("“%1”").arg(isolatedName(name));
     return tr("These couldn't be saved on this device and exist only in memory: %1. Cancel to copy them or to try "
               "saving them again.")
         .arg(quoted.join(QStringLiteral(", ")));

@@ -14,14 +14,17 @@ QCoro::Task<std::optional<Json>> FileDeviceOnboardingStore::read() {
     QCoro::Task<> writes = folder->writeChain(name).settled();
     co_await std::move(writes);
     try {
-        std::optional<Json> stored = co_await readPrefsJson(folder, name);
+        auto reading = readPrefsJson(folder, name);
+        std::optional<Json> stored = co_await std::move(reading);
         if (stored) {
             if (!stored->is_object())
                 co_return std::nullopt;
             co_return stored;
         }
-        std::shared_ptr<PrefsFile> legacy = co_await folder->appPrefsFile(QString::fromLatin1(legacyFileName));
-        if (co_await legacy->exists()) {
+        auto opening = folder->appPrefsFile(QString::fromLatin1(legacyFileName));
+        std::shared_ptr<PrefsFile> legacy = co_await std::move(opening);
+        auto checking = legacy->exists();
+        if (co_await std::move(checking)) {
             std::optional<Json> migrated = Json{{"seen", true}, {"migrated", true}};
             co_return migrated;
         }

@@ -4,12 +4,14 @@
 // screen that keeps what it built reads it while changed() is delivered and redoes only that part;
 // one that does not look redoes everything, which is always right.
 
+#include "app/models/structure.h"
 #include "app/models/task_item.h"
 #include "app/state/shared_list.h"
 
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 namespace zidurez {
@@ -18,6 +20,13 @@ namespace zidurez {
 struct TaskReplacement {
     TaskItem before;
     TaskItem after;
+};
+
+// One group replaced by a newer copy of itself that differs only in its state: status, custom
+// status, completion and the time of the change.
+struct GroupReplacement {
+    TaskGroup before;
+    TaskGroup after;
 };
 
 class ZidurezChange {
@@ -38,10 +47,35 @@ public:
         change.m_from = std::move(from);
         return change;
     }
+    // Only the state of these groups changed (GroupReplacement), each replaced in its place in the
+    // group list `from`; nothing else a screen reads did, the Flow copies and the frame's bars aside
+    // as for tasks.
+    static ZidurezChange groupStatesReplaced(std::vector<GroupReplacement> groups, SharedList<TaskGroup>::Identity from)
+    {
+        ZidurezChange change;
+        change.m_whole = false;
+        change.m_groups = std::move(groups);
+        change.m_groupsFrom = std::move(from);
+        return change;
+    }
     // The task list the replacements were made in: a screen that kept another one missed a change.
     const SharedList<TaskItem>::Identity &replacedFrom() const { return m_from; }
+    // The group list the group replacements were made in.
+    const SharedList<TaskGroup>::Identity &groupsReplacedFrom() const { return m_groupsFrom; }
 
     bool whole() const { return m_whole; }
+    // Only tasks changed: what shows nothing of any task has nothing to do.
+    bool onlyTasks() const { return !m_whole && m_groups.empty(); }
+    // The groups whose state changed, oldest copy first and newest last per id; empty when whole().
+    const std::vector<GroupReplacement> &groups() const { return m_groups; }
+    // Whether the change may concern the group of that id (always, when whole()).
+    bool touchesGroup(const QString &id) const
+    {
+        if (m_whole) return true;
+        for (const GroupReplacement &r : m_groups)
+            if (r.after.id() == id) return true;
+        return false;
+    }
     // The replaced tasks, oldest copy first and newest last per id; empty when whole().
     const std::vector<TaskReplacement> &tasks() const { return m_tasks; }
     // Whether the change may concern the task of that id (always, when whole()).
@@ -76,6 +110,13 @@ public:
                 m_tasks.push_back(r);
             }
         }
+        if (m_groups.empty()) m_groupsFrom = later.m_groupsFrom;
+        for (const GroupReplacement &r : later.m_groups) {
+            auto mine = std::find_if(m_groups.begin(), m_groups.end(),
+                                     [&r](const GroupReplacement &g) { return g.after.id() == r.after.id(); });
+            if (mine != m_groups.end()) mine->after = r.after;
+            else m_groups.push_back(r);
+        }
     }
     // Nothing left to act on: the next add() decides.
     static ZidurezChange none()
@@ -84,13 +125,15 @@ public:
         change.m_whole = false;
         return change;
     }
-    bool isNone() const { return !m_whole && m_tasks.empty(); }
+    bool isNone() const { return !m_whole && m_tasks.empty() && m_groups.empty(); }
 
 private:
     bool m_whole = true;
     std::vector<TaskReplacement> m_tasks;
     QSet<QString> m_ids;
     SharedList<TaskItem>::Identity m_from;
+    std::vector<GroupReplacement> m_groups;
+    SharedList<TaskGroup>::Identity m_groupsFrom;
 };
 
 } // namespace zidurez

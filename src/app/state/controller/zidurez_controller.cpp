@@ -31,7 +31,8 @@ QCoro::Task<Json> timerOnlyRequest(std::shared_ptr<ZidurezApiClient> client, QSt
                                    std::optional<Json> body) {
     if (path != QStringLiteral("/api/timer"))
         throw ZidurezException(QCoreApplication::translate("ZidurezController", "Path not allowed."), 403);
-    co_return co_await client->request(std::move(method), std::move(path), std::move(body));
+    auto requesting = client->request(std::move(method), std::move(path), std::move(body));
+    co_return co_await std::move(requesting);
 }
 
 // From the kernel's generator: a std::random_device asks the processor what it offers each time
@@ -459,6 +460,8 @@ void ZidurezController::_clear(bool preserveTagCache) {
 
     m_sync.flushAgainQueue.reset();
     m_sync.localStoreError.reset();
+    m_sync.journalUnreadable = false;
+    m_sync.setAsideJournal.reset();
     m_sync.offline = false;
     m_sync.syncError.reset();
     m_sync.flushFailed = false;

@@ -414,6 +414,14 @@ public:
     bool hasKeptDraftNotices() const { return !m_sync.keptNotices.empty(); }
     // An editor took back what was kept of this task's or document's content: it says so itself.
     void dropKeptDraftNotices(PendingKind kind, const QString &resourceId);
+    // The account's journal of local changes did not read at the start of the session (its
+    // content, not the device's storage, was at fault): the session runs without a queue.
+    bool journalUnreadable() const { return m_sync.journalUnreadable; }
+    // The name under which the unreadable journal was set aside in the data folder, once it was.
+    const std::optional<QString> &setAsideJournal() const { return m_sync.setAsideJournal; }
+    // Moves the unreadable journal aside (it stays in the data folder under a name of its own)
+    // and starts the account's queue on a new, empty one. False when it could not.
+    QCoro::Task<bool> setAsideUnreadableJournal();
     // ---- end of guarded actions, creations, sync review ----
 
     // ---- task writes, lifecycle, receipts, schedule blocks ----
@@ -820,6 +828,8 @@ protected:
         QStringList syncNotices;
         std::vector<KeptDraft> keptNotices;
         std::optional<QString> localStoreError;
+        bool journalUnreadable = false;
+        std::optional<QString> setAsideJournal;
         bool flushFailed = false;
         std::shared_ptr<DurableQueue> flushingQueue;
         std::shared_ptr<DurableQueue> flushAgainQueue;
@@ -1594,7 +1604,7 @@ template <typename Receiver>
 QMetaObject::Connection connectBesideTasks(const ZidurezController *controller, Receiver *receiver,
                                            void (Receiver::*refresh)()) {
     return QObject::connect(controller, &ZidurezController::changed, receiver, [controller, receiver, refresh] {
-        if (controller->lastChange().whole())
+        if (!controller->lastChange().onlyTasks())
             (receiver->*refresh)();
     });
 }

@@ -7,11 +7,16 @@
 #include "app/state/controller/controller_errors.h"
 #include "app/state/controller/zidurez_controller.h"
 
+#include <deque>
+
 namespace zidurez {
 
 namespace {
 
 constexpr int kCapabilityBatch = 200;
+// Batches asked at once: the connections to the server are six, and the rest stay free for the
+// other requests of a sign-in.
+constexpr size_t kCapabilityBatchesInFlight = 4;
 
 // The seven feature versions of a reply, in the order the controller stores them.
 constexpr const char *kFeatureVersions[] = {"entityMutationVersion",        "entityStateMutationVersion",
@@ -52,24 +57,44 @@ QCoro::Task<> ZidurezController::_loadCapabilities(qint64 epoch) {
         if (!_isPendingStructure(sprint.id())) pairs.emplace_back("sprints", sprint.id());
     }
 
+    // The batches, each a body of up to kCapabilityBatch ids (one empty body when nothing is asked).
+    std::vector<Json> bodies;
+    size_t start = 0;
+    do {
+        const size_t end = std::min(pairs.size(), start + kCapabilityBatch);
+        Json body = Json::object();
+        for (size_t i = start; i < end; ++i) {
+            if (!body.contains(pairs[i].first)) body[pairs[i].first] = Json::array();
+            body[pairs[i].first].push_back(pairs[i].second);
+        }
+        bodies.push_back(std::move(body));
+        start = end;
+    } while (start < pairs.size());
+
     const QPointer<ZidurezController> self(this);
     QHash<QString, Json> collected[4];
     static constexpr const char *kKinds[] = {"tasks", "documents", "groups", "sprints"};
     bool flags[7] = {true, true, true, true, true, true, true};
-    bool loaded = false;
+    // A few batches are under way at once (a workspace of 20,000 tasks asks a hundred): each reply
+    // is still read in the order of its batch, so the outcome is that of one batch after another.
+    std::deque<QCoro::Task<Json>> inFlight;
+    size_t sent = 0;
+    const auto sendMore = [&] {
+        while (sent < bodies.size() && inFlight.size() < kCapabilityBatchesInFlight) {
+            inFlight.push_back(client->request(QStringLiteral("POST"), QStringLiteral("/api/client-capabilities"),
+                                               std::move(bodies[sent])));
+            ++sent;
+        }
+    };
+    std::exception_ptr failure;
     try {
-        size_t start = 0;
-        do {
-            const size_t end = std::min(pairs.size(), start + kCapabilityBatch);
-            Json body = Json::object();
-            for (size_t i = start; i < end; ++i) {
-                if (!body.contains(pairs[i].first)) body[pairs[i].first] = Json::array();
-                body[pairs[i].first].push_back(pairs[i].second);
-            }
-            start = end;
-            auto request = client->request(QStringLiteral("POST"), QStringLiteral("/api/client-capabilities"), body);
-            const Json reply = co_await std::move(request);
-            if (!_alive(self, epoch)) co_return;
+        sendMore();
+        while (!inFlight.empty()) {
+            QCoro::Task<Json> next = std::move(inFlight.front());
+            inFlight.pop_front();
+            Json reply = co_await std::move(next);
+            if (!_alive(self, epoch)) break;
+            sendMore();
             if (!reply.is_object()) throw FormatError(QStringLiteral("capabilities"));
             for (int f = 0; f < 7; ++f) {
                 const bool needsNotes = f > kNotesMutation;
@@ -78,21 +103,44 @@ QCoro::Task<> ZidurezController::_loadCapabilities(qint64 epoch) {
             for (int k = 0; k < 4; ++k) {
                 const auto list = reply.find(kKinds[k]);
                 if (list == reply.end() || !list->is_array()) throw FormatError(QStringLiteral("capabilities"));
-                for (const Json &entry : *list) {
+                for (Json &entry : *list) {
                     if (!entry.is_object()) continue;
                     const auto id = entry.find("id");
                     const auto canRead = entry.find("canRead");
                     if (id == entry.end() || !id->is_string() || canRead == entry.end() || *canRead != true) continue;
-                    collected[k].insert(jsonString(*id), entry);
+                    QString key = jsonString(*id);
+                    collected[k].insert(std::move(key), std::move(entry));
                 }
             }
-        } while (start < pairs.size());
-
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Batches still under way when the load stopped end before it does: nothing is left running
+    // against a controller that may be gone, and their answers are dropped.
+    while (!inFlight.empty()) {
+        QCoro::Task<Json> rest = std::move(inFlight.front());
+        inFlight.pop_front();
+        try {
+            co_await std::move(rest);
+        } catch (...) {
+        }
+    }
+    // 401 ends the session through the caller; any other failure falls back to the local rules.
+    if (failure && hasStatus(failure, 401)) std::rethrow_exception(failure);
+    if (!_alive(self, epoch)) co_return;
+    if (!failure) {
         _resetCapabilities();
-        m_access.taskCapabilities.insert(collected[0]);
-        m_access.documentCapabilities.insert(collected[1]);
-        m_access.groupCapabilities.insert(collected[2]);
-        m_access.sprintCapabilities.insert(collected[3]);
+        // The server's objects replace the local seeds of the same id; a map without seeds (the
+        // usual case) takes the collected one over instead of copying tens of thousands of objects.
+        const auto takeOver = [](QHash<QString, Json> &into, QHash<QString, Json> &from) {
+            if (into.isEmpty()) into = std::move(from);
+            else into.insert(from);
+        };
+        takeOver(m_access.taskCapabilities, collected[0]);
+        takeOver(m_access.documentCapabilities, collected[1]);
+        takeOver(m_access.groupCapabilities, collected[2]);
+        takeOver(m_access.sprintCapabilities, collected[3]);
         _seedPendingStructureCapabilities();
         m_access.revokedGroupIds.clear();
         m_access.revokedSprintIds.clear();
@@ -105,12 +153,8 @@ QCoro::Task<> ZidurezController::_loadCapabilities(qint64 epoch) {
         m_access.notesMutationSupported = flags[4];
         m_access.notesEditSupported = flags[5];
         m_access.notesRichSupported = flags[6];
-        loaded = true;
-    } catch (...) {
-        // 401 ends the session through the caller; any other failure falls back to the local rules.
-        if (hasStatus(std::current_exception(), 401)) throw;
+        co_return;
     }
-    if (loaded || !_alive(self, epoch)) co_return;
 
     // The load failed: the previous answer no longer holds, so the checks fall back to local roles
     // and received grants, and the older write protocols are chosen.

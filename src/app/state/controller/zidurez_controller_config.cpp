@@ -134,6 +134,37 @@ QCoro::Task<std::optional<Json>> ZidurezController::getGroupPerformance(QString 
 
 // ---- entity state ----------------------------------------------------------------------------------
 
+namespace {
+
+// The group of `id` as it was and is, when its state (status, custom status, completion, time of
+// change) is all that changed between the two group lists: the same records in the same places,
+// shown as confirmed (no column write replayed over them) beside the same columns.
+std::optional<GroupReplacement> groupStateReplaced(const SharedList<TaskGroup> &before,
+                                                   const SharedList<TaskGroup> &confirmedBefore,
+                                                   const SharedList<CanvasColumn> &columnsBefore,
+                                                   const SharedList<TaskGroup> &after,
+                                                   const SharedList<TaskGroup> &confirmedAfter,
+                                                   const SharedList<CanvasColumn> &columnsAfter, const QString &id) {
+    // The confirmed list changes by one record replaced in its place when an answer is laid over it.
+    if (!before.sameAs(confirmedBefore) || !after.sameAs(confirmedAfter) || !columnsAfter.sameAs(columnsBefore) ||
+        before.sameAs(after) || before.size() != after.size())
+        return std::nullopt;
+    const std::ptrdiff_t at = before.indexOf(id);
+    if (at < 0 || after.indexOf(id) != at) return std::nullopt;
+    const TaskGroup &was = before[std::size_t(at)];
+    const TaskGroup &now = after[std::size_t(at)];
+    TaskGroup::Fields rest = now.fields();
+    rest.status = was.status();
+    rest.customStatusId = was.customStatusId();
+    rest.completed = was.completed();
+    rest.completedAt = was.completedAt();
+    rest.updatedAt = was.updatedAt();
+    if (!(TaskGroup(std::move(rest)) == was)) return std::nullopt;
+    return GroupReplacement{was, now};
+}
+
+} // namespace
+
 bool ZidurezController::_customStatusFits(const std::optional<QString> &customStatusId, const QString &ownerId,
                                           const QString &category) const {
     if (!customStatusId) return true;
@@ -216,7 +247,7 @@ QCoro::Task<bool> ZidurezController::mutateEntityState(QString kind, QString id,
         std::optional<Json> reply;
         if (_demoMode()) {
             auto write = m_repository->fixtureRepository()->mutateFixtureEntityState(kind, id, status, customStatusId);
-            co_await std::move(write);
+            reply = co_await std::move(write);
         } else if (_localPerms()) {
             Json body = Json::object();
             body["status"] = status;
@@ -242,14 +273,23 @@ QCoro::Task<bool> ZidurezController::mutateEntityState(QString kind, QString id,
             reply = co_await std::move(write);
         }
         if (!_alive(self, epoch)) co_return false;
-        bool merged = false;
-        if (!_demoMode()) {
-            auto apply = _applyStructureResult(kind, QStringLiteral("PUT"), id, reply, epoch);
-            merged = co_await std::move(apply);
-            if (!_alive(self, epoch)) co_return false;
-        }
+        // The answer (the demo's record too) is laid over the local copy. Taken just before: a change
+        // of this group's state alone is told as such, and only what shows it follows.
+        const SharedList<TaskGroup> groupsBefore = m_data.groups;
+        const SharedList<TaskGroup> confirmedBefore = m_columns.confirmedGroups;
+        const SharedList<CanvasColumn> columnsBefore = m_data.canvasColumns;
+        auto apply = _applyStructureResult(kind, QStringLiteral("PUT"), id, reply, epoch);
+        const bool merged = co_await std::move(apply);
+        if (!_alive(self, epoch)) co_return false;
         if (merged) {
             m_session.errorMessage.reset();
+            const std::optional<GroupReplacement> replaced =
+                isGroup ? groupStateReplaced(groupsBefore, confirmedBefore, columnsBefore, m_data.groups,
+                                             m_columns.confirmedGroups, m_data.canvasColumns, id)
+                        : std::nullopt;
+            if (replaced) {
+                m_nextChange = ZidurezChange::groupStatesReplaced({*replaced}, groupsBefore.identity());
+            }
             _notify();
         } else {
             auto reload = refresh();

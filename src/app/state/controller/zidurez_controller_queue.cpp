@@ -1,6 +1,7 @@
 // The durable queue of the signed-in account: activation, the background flush and its retry, what
 // acknowledgements and denials change locally, and the marks that tell own realtime echoes apart.
 
+#include "app/core/errors.h"
 #include "app/data/api_client.h"
 #include "app/data/durable_queue.h"
 #include "app/data/http_repository.h"
@@ -98,17 +99,30 @@ QCoro::Task<> ZidurezController::_activateQueue(qint64 epoch) {
         *scope, m_workspaceStore, options);
     queue->setBlockedByTemp([self](const PendingOperation &op) { return self && self->_blockedByTemp(op); });
 
+    // A journal whose content does not read (as against storage that cannot be reached now) can
+    // be set aside from Settings -> Sync, so the account does not stay without a queue for good.
+    bool unreadable = false;
     try {
         auto restore = queue->restore();
         co_await std::move(restore);
     } catch (...) {
+        try {
+            throw;
+        } catch (const FormatError &) {
+            unreadable = true;
+        } catch (const nlohmann::json::exception &) {
+            unreadable = true;
+        } catch (...) {
+        }
         if (_alive(self, epoch)) {
             m_sync.localStoreError = QCoreApplication::translate("ZidurezController", "Couldn't recover the local changes.");
             m_sync.syncError = m_sync.localStoreError;
+            m_sync.journalUnreadable = unreadable;
         }
         co_return;
     }
     if (!_alive(self, epoch)) co_return;
+    m_sync.journalUnreadable = false;
 
     m_sync.queue = queue;
     for (const PendingOperation &op : queue->operations()) {
@@ -123,6 +137,39 @@ QCoro::Task<> ZidurezController::_activateQueue(qint64 epoch) {
             m_content.pendingReviewIds.insert(op.resourceId());
         }
     }
+}
+
+QCoro::Task<bool> ZidurezController::setAsideUnreadableJournal() {
+    const std::optional<WorkspaceScope> scope = _scope();
+    std::shared_ptr<WorkspaceStore> store = m_workspaceStore;
+    if (!m_sync.journalUnreadable || m_sync.queue || !store || !scope) co_return false;
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    std::optional<QString> name;
+    try {
+        auto moving = store->setAside(*scope, QStringLiteral("journal"));
+        name = co_await std::move(moving);
+    } catch (...) {
+        if (_alive(self, epoch)) {
+            m_session.errorMessage = QCoreApplication::translate("ZidurezController", "Couldn't set the unreadable changes aside.");
+            _notify();
+        }
+        co_return false;
+    }
+    if (!_alive(self, epoch)) co_return false;
+    const std::optional<QString> failed = m_sync.localStoreError;
+    m_sync.localStoreError.reset();
+    auto activation = _activateQueue(epoch);
+    co_await std::move(activation);
+    if (!_alive(self, epoch)) co_return false;
+    if (!m_sync.queue) {
+        _notify();
+        co_return false;
+    }
+    m_sync.setAsideJournal = name;
+    if (m_sync.syncError == failed) m_sync.syncError.reset();
+    _notify();
+    co_return true;
 }
 
 void ZidurezController::_onQueueAcknowledged(const PendingOperation &op, const Json &row, qint64 epoch) {

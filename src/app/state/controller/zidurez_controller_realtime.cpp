@@ -37,7 +37,8 @@ std::optional<QString> textId(const std::optional<Json> &data, const char *key =
 // Settling an uncertain write from a remote row is best effort: the flush settles it otherwise.
 QCoro::Task<> observeQuietly(std::shared_ptr<DurableQueue> queue, PendingKind kind, QString id, Json row) {
     try {
-        co_await queue->observeRemote(kind, std::move(id), std::move(row));
+        auto observing = queue->observeRemote(kind, std::move(id), std::move(row));
+        co_await std::move(observing);
     } catch (...) {
     }
 }

@@ -12,9 +12,11 @@ Duration ZidurezController::_backoff(int attempt, Duration base, Duration maximu
 
 QCoro::Task<> ZidurezController::_timerRefresh(bool quiet) {
     if (_isTaskWindow()) {
-        co_await refresh();
+        auto refreshing = refresh();
+        co_await std::move(refreshing);
     } else {
-        co_await _refresh(quiet);
+        auto refreshing = _refresh(quiet);
+        co_await std::move(refreshing);
     }
 }
 

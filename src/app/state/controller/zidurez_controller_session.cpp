@@ -43,7 +43,8 @@ Json valueOf(const Json &object, const char *key) {
 
 QCoro::Task<Json> preferencesRequest(std::shared_ptr<ZidurezApiClient> client, QString method,
                                      std::optional<Json> body) {
-    co_return co_await client->request(std::move(method), QStringLiteral("/api/me/preferences"), std::move(body));
+    auto requesting = client->request(std::move(method), QStringLiteral("/api/me/preferences"), std::move(body));
+    co_return co_await std::move(requesting);
 }
 
 // One preference write on the chain: every check of the session fails the write rather than

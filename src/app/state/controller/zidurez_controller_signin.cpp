@@ -17,26 +17,30 @@ namespace {
 constexpr Duration kVaultCloseLimit = std::chrono::seconds(3);
 
 QCoro::Task<> passwordSignIn(std::shared_ptr<ZidurezRepository> repository, QString email, QString password) {
-    co_await repository->login(std::move(email), std::move(password));
+    auto signingIn = repository->login(std::move(email), std::move(password));
+    co_await std::move(signingIn);
 }
 
 // `owner` keeps the repository alive while its call runs.
 QCoro::Task<> grantSignIn(std::shared_ptr<ZidurezRepository> owner, HttpZidurezRepository *http,
                           MobileGrant grant) {
-    co_await http->exchangeMobileGrant(std::move(grant));
+    auto exchanging = http->exchangeMobileGrant(std::move(grant));
+    co_await std::move(exchanging);
     owner.reset();
 }
 
 QCoro::Task<> appleSignIn(std::shared_ptr<ZidurezRepository> owner, HttpZidurezRepository *http,
                           AppleCredential credential, QString nonce) {
-    co_await http->loginWithApple(std::move(credential), std::move(nonce));
+    auto signingIn = http->loginWithApple(std::move(credential), std::move(nonce));
+    co_await std::move(signingIn);
     owner.reset();
 }
 
 // Closes the people vault on the server and answers `done`; failures do not matter at sign-out.
 QCoro::Task<> closeVaultQuietly(std::shared_ptr<CrmRepository> crm, SharedCompletion<void> done) {
     try {
-        co_await crm->closeVault();
+        auto closing = crm->closeVault();
+        co_await std::move(closing);
     } catch (...) {
     }
     if (!done.isCompleted())

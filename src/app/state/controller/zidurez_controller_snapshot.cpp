@@ -29,25 +29,29 @@ bool takeStoredDocuments(Json &map, const std::optional<Json> &stored) {
     return true;
 }
 
-// Whether the stored record (its updatedAt, or for a document its content revision) is older than
-// what the receipt says the server acknowledged.
+// Whether a stored time is older than the one the receipt says the server acknowledged.
 bool olderThanReceipt(const std::optional<QString> &updatedAt, const Json &receipt) {
     const Json acknowledged = DurableQueue::fieldValue(receipt, "updatedAt");
     if (!acknowledged.is_string()) return false;
-    const std::optional<DateTime> at = DateTime::tryParse(QString::fromStdString(acknowledged.get<std::string>()));
+    const std::optional<DateTime> at = DateTime::tryParse(jsonString(acknowledged));
     if (!at) return false;
     const std::optional<DateTime> stored = updatedAt ? DateTime::tryParse(*updatedAt) : std::nullopt;
     return !stored || stored->compareTo(*at) < 0;
 }
 
-bool olderThanReceipt(qint64 contentRevision, const Json &receipt) {
-    const Json acknowledged = DurableQueue::fieldValue(receipt, "contentRevision");
-    return acknowledged.is_number_integer() && contentRevision < acknowledged.get<qint64>();
+// A stored document misses what the receipt holds: an older content revision, or (for its other
+// fields) an older time.
+bool olderThanReceipt(const TaskDocument &document, const Json &receipt) {
+    const Json revision = DurableQueue::fieldValue(receipt, "contentRevision");
+    if (revision.is_number_integer() && document.contentRevision() < revision.get<qint64>()) return true;
+    return olderThanReceipt(document.updatedAt(), receipt);
 }
+
+bool receiptFlag(const Json &receipt, std::string_view key) { return DurableQueue::fieldValue(receipt, key) == Json(true); }
 
 QString receiptText(const Json &receipt, std::string_view key) {
     const Json value = DurableQueue::fieldValue(receipt, key);
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+    return value.is_string() ? jsonString(value) : QString();
 }
 
 // One write on the snapshot chain. Touches the controller only while it is alive; a forced write
@@ -80,13 +84,15 @@ QCoro::Task<SnapshotOutcome> writeSnapshotStep(std::function<bool()> stale, std:
             map["documents"] = encodeWorkspace(Workspace(std::move(onlyDocuments)))["documents"];
             map["documentsError"] = nullptr;
         } else {
-            std::optional<Json> stored = co_await store->read(snapshot.scope, kRestoreSnapshotSlot);
+            auto reading = store->read(snapshot.scope, kRestoreSnapshotSlot);
+            std::optional<Json> stored = co_await std::move(reading);
             if (stale())
                 co_return SnapshotOutcome::stale;
             takeStoredDocuments(map, stored);
         }
     }
-    co_await store->writeAtomic(snapshot.scope, kRestoreSnapshotSlot, std::move(map));
+    auto writing = store->writeAtomic(snapshot.scope, kRestoreSnapshotSlot, std::move(map));
+    co_await std::move(writing);
     co_return SnapshotOutcome::written;
 }
 
@@ -216,26 +222,62 @@ void ZidurezController::_applyStored(const Workspace &stored) {
     };
     Workspace::Fields fields = stored.fields();
     QStringList changedTasks;
+    QSet<QString> storedTasks;
+    std::vector<TaskItem> shownTasks;
+    shownTasks.reserve(fields.tasks.size());
     for (TaskItem &task : fields.tasks) {
+        storedTasks.insert(task.id());
         const Json *receipt = tasks.value(task.id());
-        if (!receipt || !olderThanReceipt(task.updatedAt(), *receipt))
+        if (!receipt || !olderThanReceipt(task.updatedAt(), *receipt)) {
+            shownTasks.push_back(std::move(task));
+            continue;
+        }
+        // Deleted, or moved to the trash, since this load: the task list no longer has it.
+        if (receiptFlag(*receipt, "deleted"))
             continue;
         try {
-            task = TaskItem::fromJson(layOver(_taskJson(task), *receipt));
-            changedTasks << task.id();
+            TaskItem laid = TaskItem::fromJson(layOver(_taskJson(task), *receipt));
+            if (laid.status() == QLatin1String("trash"))
+                continue;
+            changedTasks << laid.id();
+            shownTasks.push_back(std::move(laid));
         } catch (...) {
             // A record that does not read leaves the stored one as it was.
+            shownTasks.push_back(std::move(task));
         }
     }
-    for (TaskDocument &document : fields.documents) {
-        const Json *receipt = documents.value(document.id());
-        if (!receipt || !olderThanReceipt(document.contentRevision(), *receipt))
+    // Back from the trash since this load: the acknowledged record is the whole task.
+    for (auto it = tasks.cbegin(); it != tasks.cend(); ++it) {
+        const Json &receipt = *it.value();
+        if (storedTasks.contains(it.key()) || !receiptFlag(receipt, "whole") || receiptFlag(receipt, "deleted"))
             continue;
         try {
-            document = TaskDocument::fromJson(layOver(_documentRaw(document), *receipt));
+            TaskItem restored = TaskItem::fromJson(DurableQueue::fieldValue(receipt, "fields"));
+            if (restored.id() != it.key() || restored.status() == QLatin1String("trash"))
+                continue;
+            changedTasks << restored.id();
+            shownTasks.push_back(std::move(restored));
         } catch (...) {
         }
     }
+    fields.tasks = std::move(shownTasks);
+    std::vector<TaskDocument> shownDocuments;
+    shownDocuments.reserve(fields.documents.size());
+    for (TaskDocument &document : fields.documents) {
+        const Json *receipt = documents.value(document.id());
+        if (!receipt || !olderThanReceipt(document, *receipt)) {
+            shownDocuments.push_back(std::move(document));
+            continue;
+        }
+        if (receiptFlag(*receipt, "deleted"))
+            continue;
+        try {
+            shownDocuments.push_back(TaskDocument::fromJson(layOver(_documentRaw(document), *receipt)));
+        } catch (...) {
+            shownDocuments.push_back(std::move(document));
+        }
+    }
+    fields.documents = std::move(shownDocuments);
     _apply(Workspace(std::move(fields)));
     for (const TaskItem &task : m_data.tasks)
         if (changedTasks.contains(task.id()))
@@ -252,9 +294,9 @@ QStringList ZidurezController::_acknowledgedIn(const Workspace &workspace) const
     QHash<QString, std::optional<QString>> taskStamps;
     for (const TaskItem &task : workspace.tasks())
         taskStamps.insert(task.id(), task.updatedAt());
-    QHash<QString, qint64> documentRevisions;
+    QHash<QString, const TaskDocument *> storedDocuments;
     for (const TaskDocument &document : workspace.documents())
-        documentRevisions.insert(document.id(), document.contentRevision());
+        storedDocuments.insert(document.id(), &document);
     for (const Json &receipt : receipts) {
         const QString id = receiptText(receipt, "entityId");
         const QString kind = receiptText(receipt, "kind");
@@ -266,8 +308,8 @@ QStringList ZidurezController::_acknowledgedIn(const Workspace &workspace) const
             // A load without its documents kept the older ones in the slot.
             if (workspace.documentsError())
                 continue;
-            if (const auto it = documentRevisions.constFind(id); it != documentRevisions.cend())
-                has = !olderThanReceipt(*it, receipt);
+            if (const auto it = storedDocuments.constFind(id); it != storedDocuments.cend())
+                has = !olderThanReceipt(**it, receipt);
         }
         if (has)
             covered << receiptText(receipt, "opId");

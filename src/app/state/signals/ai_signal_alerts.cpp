@@ -93,7 +93,8 @@ void showAiSignalAlert(ZidurezController &controller, const QString &title, cons
     alerts.shown.insert(key);
     std::shared_ptr<AiSignalNotifications> notifications = alerts.notifications;
     detach([](std::shared_ptr<AiSignalNotifications> n, QString t, QString b, QString k) -> QCoro::Task<> {
-        co_await n->show(std::move(t), std::move(b), std::move(k));
+        auto showing = n->show(std::move(t), std::move(b), std::move(k));
+        co_await std::move(showing);
     }(std::move(notifications), title, body, key));
 }
 

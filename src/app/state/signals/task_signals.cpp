@@ -304,13 +304,15 @@ QCoro::Task<> TaskSignalsController::loadNow() {
     const int generation = ++m_loadGeneration;
     if (!m_loading) m_touchedDuringLoad.clear();
     m_loading = true;
-    co_await runLoad(QPointer<TaskSignalsController>(this), std::move(request), generation);
+    auto loading = runLoad(QPointer<TaskSignalsController>(this), std::move(request), generation);
+    co_await std::move(loading);
 }
 
 QCoro::Task<> TaskSignalsController::runLoad(QPointer<TaskSignalsController> self, Request request, int generation) {
     std::optional<Json> reply;
     try {
-        reply = co_await request(QStringLiteral("GET"), QStringLiteral("/api/task-signals"), std::nullopt);
+        auto requesting = request(QStringLiteral("GET"), QStringLiteral("/api/task-signals"), std::nullopt);
+        reply = co_await std::move(requesting);
     } catch (const ZidurezException &error) {
         if (error.status() == 404) reply = Json::object({{"signals", Json::array()}});
     } catch (...) {
@@ -385,7 +387,8 @@ QCoro::Task<bool> TaskSignalsController::dismiss(QString taskId, std::optional<Q
         m_dismissing.remove(key);
         co_return true;
     }
-    co_return co_await runDismiss(QPointer<TaskSignalsController>(this), std::move(request), key, held, m_clears);
+    auto dismissing = runDismiss(QPointer<TaskSignalsController>(this), std::move(request), key, held, m_clears);
+    co_return co_await std::move(dismissing);
 }
 
 QCoro::Task<bool> TaskSignalsController::runDismiss(QPointer<TaskSignalsController> self, Request request,
@@ -393,7 +396,8 @@ QCoro::Task<bool> TaskSignalsController::runDismiss(QPointer<TaskSignalsControll
     std::optional<int> failure;
     bool failed = false;
     try {
-        co_await request(QStringLiteral("DELETE"), taskPath(key.taskId, key.subtaskId), std::nullopt);
+        auto requesting = request(QStringLiteral("DELETE"), taskPath(key.taskId, key.subtaskId), std::nullopt);
+        co_await std::move(requesting);
     } catch (const ZidurezException &error) {
         failed = true;
         failure = error.status();
