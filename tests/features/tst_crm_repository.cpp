@@ -412,7 +412,7 @@ void TestCrmRepository::snippetRuns_data() {
     QTest::newRow("escaped mark marks nothing") << "&lt;mark&gt;x" << Runs{{false, "<mark>x"}};
     QTest::newRow("lone less-than") << "ab<cd <mark>e</mark>" << Runs{{false, "ab"}, {true, "e"}};
     QTest::newRow("named entities") << "&quot;&apos;&gt;&nbsp;&copy;"
-                                    << Runs{{false, QStringLiteral("\"'>") + QChar(0xA0) + "&copy;"}};
+                                    << Runs{{false, QStringLiteral("\"'> &copy;")}};
     QTest::newRow("empty") << "" << Runs{};
 }
 

@@ -18,6 +18,8 @@
 #include "theme_check.h"
 
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_dialog.h"
@@ -183,6 +185,7 @@ private slots:
     void shareDocumentAndResharing();
     void sharedTabsSearchAndOpeners();
     void sharedAnswersInvitations();
+    void sharedTabsScrollSideways();
     void gallery();
 };
 
@@ -910,6 +913,46 @@ void TestGroupGovernance::sharedAnswersInvitations() {
     // The page stays on the invitations tab with none left.
     QCOMPARE(screen->shownTab(), SharedTab::invitations);
     QVERIFY(f.ui.root->findChild<QWidget *>(QStringLiteral("shared-empty")));
+}
+
+void TestGroupGovernance::sharedTabsScrollSideways() {
+    ShareFixture f(Json::array({shareJson("o1", "u1", "bea@example.com", "group", "g1")}),
+                   Json::array({shareJson("i1", "u9", "ana@example.com", "group", "gx", "pending")}));
+    f.ui.root->resize(230, 700);
+    auto *screen = new SharedScreen(f.rig.controller.get(), {}, {}, {}, {}, f.ui.root.get());
+    screen->setGeometry(f.ui.root->rect());
+    screen->show();
+    f.ui.settle();
+    auto tabs = [&] { return f.ui.root->findChild<MvSegmentedBase *>(QStringLiteral("shared-tabs")); };
+    // Too narrow for the three tabs: each keeps its whole label and the strip scrolls instead.
+    for (int i = 0; i < tabs()->segmentCount(); ++i)
+        QVERIFY2(tabs()->segmentAt(i)->width() >= tabs()->segmentAt(i)->sizeHint().width(), qPrintable(QString::number(i)));
+    auto *strip = f.ui.root->findChild<QScrollArea *>(QStringLiteral("shared-tabs-strip"));
+    QVERIFY(strip);
+    QScrollBar *bar = strip->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QVERIFY(bar->isVisible());
+    QVERIFY(strip->viewport()->height() >= tabs()->height());
+    // Dragging the bar's handle sideways with the mouse, in steps through the window.
+    QWindow *window = f.ui.root->windowHandle();
+    const QPoint from = bar->mapTo(f.ui.root.get(), QPoint(6, bar->height() / 2));
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, from + QPoint(step * 8, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(80, 0));
+    f.ui.settle();
+    const int scrolled = bar->value();
+    QVERIFY(scrolled > 0);
+    // A change of the lists rebuilds the tabs; the strip stays where it was scrolled.
+    f.rig.controller->notifyListeners();
+    f.ui.settle();
+    QCOMPARE(strip->horizontalScrollBar()->value(), scrolled);
+    // Wide enough again: no bar, no room kept for one.
+    f.ui.root->resize(1000, 700);
+    screen->setGeometry(f.ui.root->rect());
+    f.ui.settle();
+    QCOMPARE(strip->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(strip->height(), tabs()->sizeHint().height());
 }
 
 void TestGroupGovernance::gallery() {

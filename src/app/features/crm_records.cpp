@@ -375,7 +375,7 @@ QString decodeEntities(const QString &text) {
         else if (body == QLatin1String("apos"))
             replacement = QStringLiteral("'");
         else if (body == QLatin1String("nbsp"))
-            replacement = QString(QChar(0x00A0));
+            replacement = QStringLiteral(" "); // a snippet is read as plain words
         out += replacement.value_or(m.captured(0));
         last = m.capturedEnd();
     }

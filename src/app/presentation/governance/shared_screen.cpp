@@ -23,10 +23,13 @@
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -139,6 +142,59 @@ QString shareOwnerLabel(const std::optional<ShareOwner> &owner, const AppLocaliz
     return l10n ? l10n->text("SharedScreen", ownerSource) : QCoreApplication::translate("SharedScreen", ownerSource);
 }
 
+SharedTabsStrip::SharedTabsStrip(QWidget *parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    auto *row = new QWidget;
+    row->setAutoFillBackground(false);
+    // Never narrower than the tabs want: the strip scrolls instead of squeezing their labels.
+    row->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    m_row = new QHBoxLayout(row);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    setWidget(row);
+}
+
+void SharedTabsStrip::setTabs(QWidget *tabs) {
+    // Every notification rebuilds the tabs; where the user scrolled them stays.
+    const int offset = horizontalScrollBar()->value();
+    governanceClearLayout(m_row);
+    m_row->addWidget(tabs, 0, Qt::AlignLeft);
+    m_row->addStretch(1);
+    // Shown now rather than on the next turn of the event loop, so the bar's range counts them.
+    tabs->show();
+    m_row->activate();
+    QEvent fit(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &fit);
+    horizontalScrollBar()->setValue(offset);
+    updateGeometry();
+    followWidth();
+}
+
+void SharedTabsStrip::followWidth() {
+    // The bar takes room below the tabs only while they overflow.
+    const bool overflow = widget() && widget()->sizeHint().width() > width();
+    if (overflow == m_overflow)
+        return;
+    m_overflow = overflow;
+    updateGeometry();
+}
+
+QSize SharedTabsStrip::sizeHint() const {
+    const QSize row = widget() ? widget()->sizeHint() : QSize();
+    return QSize(row.width(), row.height() + (m_overflow ? horizontalScrollBar()->sizeHint().height() : 0));
+}
+
+QSize SharedTabsStrip::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+void SharedTabsStrip::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    followWidth();
+}
+
 SharedScreen::SharedScreen(ZidurezController *controller, OpenGroup onOpenGroup, OpenTask onOpenTask,
                            OpenDocument onOpenDocument, ManageGroup onManageGroup, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_onOpenGroup(std::move(onOpenGroup)), m_onOpenTask(std::move(onOpenTask)),
@@ -175,9 +231,8 @@ SharedScreen::SharedScreen(ZidurezController *controller, OpenGroup onOpenGroup,
     auto *bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(10);
-    m_tabsSlot = new QWidget;
-    auto *tabsLayout = new QHBoxLayout(m_tabsSlot);
-    tabsLayout->setContentsMargins(0, 0, 0, 0);
+    m_tabsSlot = new SharedTabsStrip;
+    m_tabsSlot->setObjectName(QStringLiteral("shared-tabs-strip"));
     bottomLayout->addWidget(m_tabsSlot);
     MvTextFieldOptions options;
     options.controller = m_search;
@@ -514,7 +569,6 @@ void SharedScreen::rebuild() {
         m_controller ? m_controller->pendingInvitations() : std::vector<ShareInvitation>{};
     const SharedTab tab = shownTab();
 
-    governanceClearLayout(m_tabsSlot->layout());
     auto *tabs = new MvSegmented<int>;
     tabs->setObjectName(QStringLiteral("shared-tabs"));
     const int receivedCount = int(received.size());
@@ -529,8 +583,7 @@ void SharedScreen::rebuild() {
         if (self)
             self->setTab(SharedTab(value));
     });
-    static_cast<QHBoxLayout *>(m_tabsSlot->layout())->addWidget(tabs, 0, Qt::AlignLeft);
-    static_cast<QHBoxLayout *>(m_tabsSlot->layout())->addStretch(1);
+    m_tabsSlot->setTabs(tabs);
 
     governanceClearLayout(m_contentLayout);
     if (m_controller && m_controller->sharesError()) {

@@ -7,6 +7,7 @@
 #include "app/models/share.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QSet>
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace zidurez {
@@ -39,6 +41,25 @@ struct OwnedResource {
 QString shareRoleLabel(const QString &role, const AppLocalizations *l10n = nullptr);
 // The owner's trimmed name, else e-mail, else "A collaborator".
 QString shareOwnerLabel(const std::optional<ShareOwner> &owner, const AppLocalizations *l10n = nullptr);
+
+// The strip holding the tab control: as tall as the tabs, scrolling sideways once they no longer fit.
+class SharedTabsStrip : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit SharedTabsStrip(QWidget *parent = nullptr);
+    // Puts freshly built tabs in place of the shown ones, keeping the sideways position.
+    void setTabs(QWidget *tabs);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void followWidth();
+    QHBoxLayout *m_row = nullptr;
+    bool m_overflow = false;
+};
 
 class SharedScreen : public QWidget {
     Q_OBJECT
@@ -91,7 +112,7 @@ private:
     QSet<QString> m_responding;
     MvTextController *m_search = nullptr;
     class MvPageHeader *m_header = nullptr;
-    QWidget *m_tabsSlot = nullptr;
+    SharedTabsStrip *m_tabsSlot = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
     bool m_shownNarrow = false;

@@ -78,7 +78,10 @@ void crmRetire(QWidget *&widget) {
 
 Language crmLanguageOf(const QWidget *widget) { return pageLanguageOf(widget); }
 
-QImage crmBlurred(const QImage &source, int radius) {
+QImage crmBlurred(const QImage &source, double sigma) {
+    // Three passes of a box of radius r spread a point with a variance of r(r + 1): the radius is
+    // the one whose spread comes nearest the Gaussian's.
+    const int radius = int(std::lround((std::sqrt(1 + 4 * sigma * sigma) - 1) / 2));
     QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (radius <= 0 || image.isNull())
         return image;
@@ -556,7 +559,7 @@ void CrmSensitiveText::rebuild() {
             for (int i = 0; i < lines; ++i)
                 layout.lineAt(i).draw(&p, QPointF());
         }
-        QImage blurred = crmBlurred(picture, int(std::round(3 * dpr)));
+        QImage blurred = crmBlurred(picture, 6 * dpr);
         blurred.setDevicePixelRatio(dpr);
         auto *blur = new CrmSensitiveBlur(blurred, this);
         QPointer<CrmSensitiveText> self(this);

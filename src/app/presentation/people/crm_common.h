@@ -162,7 +162,7 @@ void crmRetire(QWidget *&widget);
 // with no engine view) the language whose texts the process shows.
 Language crmLanguageOf(const QWidget *widget);
 
-// A box blur of `image` three times over, close to a Gaussian of `radius`.
-QImage crmBlurred(const QImage &image, int radius);
+// A box blur of `image` three times over, close to a Gaussian blur of `sigma` pixels of the image.
+QImage crmBlurred(const QImage &image, double sigma);
 
 } // namespace zidurez

@@ -113,8 +113,9 @@ void CrmPersonProfile::build(QVBoxLayout *column) {
         }
         actions = {prepare, edit, remove};
     }
+    // A person's name keeps to one line; a meeting's title may take two.
     column->addWidget(crmDetailHeader(m_profile ? m_profile->contact.name : QString(), m_onBack,
-                                      QStringLiteral("crm-profile-back"), actions));
+                                      QStringLiteral("crm-profile-back"), actions, 1));
     auto *privacy = new CrmMessage(QCoreApplication::translate("CrmPersonProfile", "Private: this card and its history cannot be shared."), CrmGlyphs::lock);
     privacy->setObjectName(QStringLiteral("crm-not-shareable"));
     column->addWidget(privacy);

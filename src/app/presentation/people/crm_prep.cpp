@@ -29,13 +29,13 @@ MvSurface *prepSurface(const QList<CrmRow *> &rows) {
 } // namespace
 
 QWidget *crmDetailHeader(const QString &title, std::function<void()> onBack, const QString &key,
-                         const QList<QWidget *> &actions) {
+                         const QList<QWidget *> &actions, int titleLines) {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(crmBackButton(key, std::move(onBack)), 0, Qt::AlignTop);
-    auto *label = crmLabel(title, MvText::heading(QColor()), SettingsInk::text, 2);
+    auto *label = crmLabel(title, MvText::heading(QColor()), SettingsInk::text, titleLines);
     label->setObjectName(QStringLiteral("crm-detail-title"));
     row->addWidget(label, 1);
     for (QWidget *action : actions)
@@ -107,7 +107,7 @@ QWidget *CrmMeetingPrepView::_attendee(const CrmPrepAttendee &attendee) {
     const QString contactId = attendee.contact.id;
     CrmOpenId openContact = m_onOpenContact;
     auto *name = new CrmRow(crmLabel(attendee.contact.name.isEmpty() ? crmUnreadable() : attendee.contact.name,
-                                     MvText::title(QColor()), SettingsInk::text, 1),
+                                     MvText::heading(QColor()), SettingsInk::text, 1),
                             nullptr, nullptr, nullptr, [openContact, contactId] {
                                 if (openContact)
                                     openContact(contactId);

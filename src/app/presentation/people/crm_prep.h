@@ -15,9 +15,10 @@ namespace zidurez {
 
 using CrmOpenId = std::function<void(const QString &)>;
 
-// A page header: a back button with `key`, then the title in the heading style on at most two lines.
+// A page header: a back button with `key`, then the title in the heading style on at most
+// `titleLines` lines, the last cut with an ellipsis, then `actions`.
 QWidget *crmDetailHeader(const QString &title, std::function<void()> onBack, const QString &key,
-                         const QList<QWidget *> &actions = {});
+                         const QList<QWidget *> &actions = {}, int titleLines = 2);
 
 class CrmMeetingPrepView : public CrmPage {
     Q_OBJECT
