@@ -792,7 +792,7 @@ double WorkspaceFrame::floatingReserveNow() const
     const bool ai = aiFabOnScreen() && m_floating->hasButton(FloatingButtons::Button::aiSignals);
     const bool urgent = m_urgentShown && m_floating->hasButton(FloatingButtons::Button::urgent);
     if (!timer && !ai && !urgent) return 0;
-    return floatingReserve(floatingSlotNow(), timer, ai, urgent);
+    return floatingReserve(floatingSlotNow(), timer, ai, urgent, 0, MvTokens::interfaceScale(this));
 }
 
 bool WorkspaceFrame::aiFabOnScreen() const
@@ -826,14 +826,19 @@ void WorkspaceFrame::syncFabFlags()
         ai = fab && m_controller && m_controller->user() &&
              !aiSignalsVisible(TaskSignalsController::of(m_controller), aiSignalTaskTitles(m_controller)).empty();
     }
-    if (urgent != m_urgentShown) {
+    const bool urgentChanged = urgent != m_urgentShown;
+    const bool aiChanged = ai != m_aiFabShown;
+    if (urgentChanged) {
         m_urgentShown = urgent;
         emit urgentShownChanged(urgent);
     }
-    if (ai != m_aiFabShown) {
+    if (aiChanged) {
         m_aiFabShown = ai;
         emit aiFabShownChanged(ai);
     }
+    // A button that comes or goes changes the room the pages keep free beside the column; a signal
+    // arriving changes no task, so nothing else would lay the frame out again.
+    if ((urgentChanged || aiChanged) && m_mounted) rebuild();
 }
 
 void WorkspaceFrame::requestOpenTimer()
