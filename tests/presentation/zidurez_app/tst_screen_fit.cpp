@@ -406,6 +406,14 @@ void TestScreenFit::everythingZoomsAt150()
              qPrintable(QStringLiteral("Urgent at %1..%2 of %3").arg(boxIn(app, urgent).left()).arg(boxIn(app, urgent).right()).arg(app.width())));
     QVERIFY(urgent->width() >= urgent->sizeHint().width());
     QVERIFY2(urgent->height() >= 66, qPrintable(QString::number(urgent->height())));  // the pill, 44 × 1.5
+    // So does the timer's circle below them, and the room the pages keep free holds the whole column.
+    auto *timer = qobject_cast<SharedTimerButton *>(demo.frame->floatingButtons()->button(FloatingButtons::Button::timer));
+    QVERIFY(timer && timer->isVisible());
+    QVERIFY2(timer->height() >= 93, qPrintable(QString::number(timer->height())));  // 62 × 1.5
+    QWidget *buttons = demo.frame->floatingButtons();
+    const int columnTop = buttons->mapTo(demo.frame, QPoint(0, 0)).y();
+    QVERIFY2(demo.frame->height() - columnTop <= demo.frame->pageBottomInset(),
+             qPrintable(QStringLiteral("column from %1 of %2, room %3").arg(columnTop).arg(demo.frame->height()).arg(demo.frame->pageBottomInset())));
     // The AI alerts button below it zooms the same way, closed and open.
     QVERIFY(!demo.controller->tasks().empty());
     const Json signalTask = demo.controller->tasks()[0].id().toStdString();
@@ -418,14 +426,6 @@ void TestScreenFit::everythingZoomsAt150()
     const int closedWidth = ai->width();
     QVERIFY2(ai->height() >= 66 && closedWidth >= 66, qPrintable(QStringLiteral("%1×%2").arg(closedWidth).arg(ai->height())));
     QVERIFY(app.rect().contains(boxIn(app, ai)));
-    // So does the timer's circle, and the room the pages keep free holds the whole column.
-    auto *timer = qobject_cast<SharedTimerButton *>(demo.frame->floatingButtons()->button(FloatingButtons::Button::timer));
-    QVERIFY(timer && timer->isVisible());
-    QVERIFY2(timer->height() >= 93, qPrintable(QString::number(timer->height())));  // 62 × 1.5
-    QWidget *buttons = demo.frame->floatingButtons();
-    const int columnTop = buttons->mapTo(demo.frame, QPoint(0, 0)).y();
-    QVERIFY2(demo.frame->height() - columnTop <= demo.frame->pageBottomInset(),
-             qPrintable(QStringLiteral("column from %1 of %2, room %3").arg(columnTop).arg(demo.frame->height()).arg(demo.frame->pageBottomInset())));
     clickInWindow(app, ai);
     demo.settle();
     QVERIFY(ai->expanded());

@@ -826,19 +826,14 @@ void WorkspaceFrame::syncFabFlags()
         ai = fab && m_controller && m_controller->user() &&
              !aiSignalsVisible(TaskSignalsController::of(m_controller), aiSignalTaskTitles(m_controller)).empty();
     }
-    const bool urgentChanged = urgent != m_urgentShown;
-    const bool aiChanged = ai != m_aiFabShown;
-    if (urgentChanged) {
+    if (urgent != m_urgentShown) {
         m_urgentShown = urgent;
         emit urgentShownChanged(urgent);
     }
-    if (aiChanged) {
+    if (ai != m_aiFabShown) {
         m_aiFabShown = ai;
         emit aiFabShownChanged(ai);
     }
-    // A button that comes or goes changes the room the pages keep free beside the column; a signal
-    // arriving changes no task, so nothing else would lay the frame out again.
-    if ((urgentChanged || aiChanged) && m_mounted) rebuild();
 }
 
 void WorkspaceFrame::requestOpenTimer()
