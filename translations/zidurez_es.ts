@@ -9925,6 +9925,10 @@
         <source>You can read this document but not edit it.</source>
         <translation>Puedes leer este documento, pero no editarlo.</translation>
     </message>
+    <message>
+        <source>This document is no longer available.</source>
+        <translation>Este documento ya no está disponible.</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::DocumentTile</name>
@@ -13055,6 +13059,22 @@
     <message>
         <source>Check the details and save the draft before closing.</source>
         <translation>Revisa los datos y guarda el borrador antes de cerrar.</translation>
+    </message>
+    <message>
+        <source>Write the due date as DD/MM/YYYY, for example 05/03/2025.</source>
+        <translation>Escribe la fecha de entrega como DD/MM/AAAA, por ejemplo 05/03/2025.</translation>
+    </message>
+    <message>
+        <source>“%1” has no month %2: write the day, then the month and the year (DD/MM/YYYY).</source>
+        <translation>«%1» no tiene mes %2: escribe el día, luego el mes y el año (DD/MM/AAAA).</translation>
+    </message>
+    <message>
+        <source>“%1” is not a day of the calendar: that month has no day %2.</source>
+        <translation>«%1» no es un día del calendario: ese mes no tiene día %2.</translation>
+    </message>
+    <message>
+        <source>DD/MM/YYYY</source>
+        <translation>DD/MM/AAAA</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,7 @@
 #include "app/presentation/canvas/group_last_note.h"
 #include "app/presentation/common/create_failure_notice.h"
 #include "app/presentation/signals/urgent_tasks_fab.h"
+#include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/zidurez_app/entity_state.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
@@ -28,6 +29,7 @@
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_reorder.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/zidurez_palette.h"
@@ -1099,6 +1101,57 @@ private slots:
         QCOMPARE(moved.positionInColumn(), std::optional<qint64>(1));
         QCOMPARE(view->column(1)->cardIds(), (QStringList{"group-2", "group-1"}));
         QVERIFY(!target->barShown());
+    }
+
+    // The whole card is the drag source: pressed on its title (which opens the group's form on a
+    // click) and moved, it carries the group to another column. A press on one of its task rows
+    // drags the task instead, and one in the field of the card's form selects text.
+    void aCardDragsByItsTitle()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        WindowPointer pointer(rig.shell, *rig.window);
+        GroupCard *card = view->card(QStringLiteral("group-1"));
+        GroupCard *other = view->card(QStringLiteral("group-2"));
+        QVERIFY(card && other && card->model().mayMove);
+
+        CanvasTaskRow *row = card->rows().at(0);
+        pointer.press(pointer.at(row, QPoint(row->width() / 3, row->height() / 2)));
+        pointer.moveTo(pointer.centre(other), 20);
+        QVERIFY(TaskDrag::of(view).active().has_value());
+        QVERIFY(!CanvasGroupDrag::of(view).active().has_value());
+        pointer.moveTo(pointer.at(row, QPoint(row->width() / 3, row->height() / 2)), 20);
+        pointer.release();
+        rig.shell.settle();
+        QVERIFY(!TaskDrag::of(view).active().has_value());
+
+        QWidget *title = card->findChild<QWidget *>(QStringLiteral("canvas-card-title"));
+        QVERIFY(title && title->isVisible());
+        pointer.press(pointer.centre(title));
+        pointer.moveTo(pointer.centre(other), 20);
+        QVERIFY(CanvasGroupDrag::of(view).active().has_value());
+        QCOMPARE(CanvasGroupDrag::of(view).active()->id(), QStringLiteral("group-1"));
+        pointer.moveTo(pointer.at(other, QPoint(20, other->height() + 40)), 20);
+        pointer.release();
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(!CanvasGroupDrag::of(view).active().has_value());
+        QCOMPARE(rig.groupById(QStringLiteral("group-1")).columnIndex(), std::optional<qint64>(1));
+        QCOMPARE(view->column(1)->cardIds(), (QStringList{"group-2", "group-1"}));
+        // The drag opened no form on its way.
+        QVERIFY(!rig.window->findChild<MvRouteBarrier *>());
+
+        // In the card's own form a press and a move select text in its field; the card stays.
+        view->editGroup(rig.groupById(QStringLiteral("group-2")), false);
+        rig.shell.settle();
+        QWidget *form = view->form(QStringLiteral("group-2"));
+        QVERIFY(form && view->card(QStringLiteral("group-2"))->isAncestorOf(form));
+        QLineEdit *line = form->findChild<MvTextField *>(QStringLiteral("entity-form-input"))->lineEdit();
+        QVERIFY(line && !line->text().isEmpty());
+        pointer.press(pointer.at(line, QPoint(4, line->height() / 2)));
+        pointer.moveTo(pointer.at(line, QPoint(line->width() - 4, line->height() / 2)), 20);
+        QVERIFY(!CanvasGroupDrag::of(view).active().has_value());
+        pointer.release();
+        QVERIFY(line->hasSelectedText());
     }
 
     // A card that changes column slides there from where it was; the cards it leaves behind close up.

@@ -49,7 +49,12 @@ using namespace zidurez::test;
 
 namespace {
 
-using DocsController = OpenController;
+// The controller with its realtime entry open to the tests.
+class DocsController : public OpenController {
+public:
+    using OpenController::OpenController;
+    using ZidurezController::_onRealtimeEvent;
+};
 
 TaskDocument document(const QString &id, Json extra = Json::object()) {
     Json map = {{"id", id.toStdString()},
@@ -165,6 +170,7 @@ private slots:
     void readerFailedCreation_data();
     void readerFailedCreation();
     void backReferencesScanOncePerFrame();
+    void backReferencesSearchOnlyWhatChanged();
     void presenceAvatars_data();
     void presenceAvatars();
     void demoDocumentReader_data();
@@ -1087,6 +1093,71 @@ void TestDocumentsScreen::backReferencesScanOncePerFrame() {
     QCOMPARE(created.references().size(), 1);
     QCOMPARE(created.references().at(0).id, QStringLiteral("mentions-server-id"));
     QVERIFY(!created.isHidden());
+}
+
+// A notification that leaves the lists as they were searches nothing; a teammate's change of a task
+// searches that task alone, and one that mentions the document shows it; lists replaced around a
+// changed record search that record.
+void TestDocumentsScreen::backReferencesSearchOnlyWhatChanged() {
+    ScreenRig rig;
+    const QString chip = QStringLiteral("<p><span data-type=\"mention\" data-mention-type=\"document\" "
+                                        "data-mention-id=\"d1\">@d1</span></p>");
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    documents.push_back(document(QStringLiteral("refers"), {{"content", chip.toStdString()}}));
+    rig.controller.m_data.documents = documents;
+    std::vector<TaskItem> tasks = rig.controller.tasks().toVector();
+    const QString unrelated = QStringLiteral("task-unrelated");
+    const QString mentioning = QStringLiteral("task-mentioning");
+    for (const QString &id : {unrelated, mentioning})
+        tasks.push_back(TaskItem::fromJson({{"id", id.toStdString()}, {"userId", rig.controller.user()->id().toStdString()},
+                                            {"title", id.toStdString()}, {"status", "pending"}}));
+    rig.controller.m_data.tasks = tasks;
+    BackReferencesSection section(&rig.controller, QStringLiteral("document"), QStringLiteral("d1"), {}, rig.env.root.get());
+    section.setExpanded(true);
+    rig.env.settle();
+    const auto refs = [&section] {
+        QStringList out;
+        for (const BackReference &ref : section.references()) out << ref.kind + u':' + ref.id;
+        return out;
+    };
+    QCOMPARE(refs(), QStringList{QStringLiteral("document:refers")});
+    // Every record but the document itself.
+    QCOMPARE(section.recordsSearched(), qint64(documents.size() - 1 + rig.controller.tasks().size()));
+    const auto searchedBy = [&](const std::function<void()> &change) {
+        const qint64 before = section.recordsSearched();
+        change();
+        rig.env.settle();
+        return section.recordsSearched() - before;
+    };
+    const auto teammateChanges = [&rig](const QString &id, const Json &fields) {
+        Json row = rig.controller.tasks().findById(id)->toJson();
+        for (const auto &[key, value] : fields.items()) row[key] = value;
+        row["updatedAt"] = "2030-01-01T00:00:00.000Z";
+        rig.controller._onRealtimeEvent(ApiEvent{QStringLiteral("task:updated"), row}, rig.controller.sessionEpoch());
+    };
+
+    QCOMPARE(searchedBy([&] { rig.controller.notifyListeners(); }), 0);
+    QCOMPARE(searchedBy([&] { teammateChanges(unrelated, {{"title", "Renamed elsewhere"}}); }), 1);
+    QCOMPARE(refs(), QStringList{QStringLiteral("document:refers")});
+    QCOMPARE(searchedBy([&] { teammateChanges(mentioning, {{"description", chip.toStdString()}}); }), 1);
+    QCOMPARE(refs(), (QStringList{QStringLiteral("document:refers"), QStringLiteral("task:") + mentioning}));
+    QVERIFY(section.findChild<MvChip *>(QStringLiteral("back-reference-task-") + mentioning));
+    QVERIFY(section.isVisible());
+
+    // A document list made again around one document whose text now mentions it.
+    QCOMPARE(searchedBy([&] {
+                 documents = rig.controller.documents().toVector();
+                 documents.front() = document(documents.front().id(), {{"content", chip.toStdString()}, {"title", ""}});
+                 rig.controller.m_data.documents = documents;
+                 rig.controller.notifyListeners();
+             }),
+             1);
+    QCOMPARE(refs().first(), QStringLiteral("document:") + documents.front().id());
+    QCOMPARE(section.references().first().title, QStringLiteral("Untitled"));
+    // The mention taken out again.
+    QCOMPARE(searchedBy([&] { teammateChanges(mentioning, {{"description", "<p>No chip</p>"}}); }), 1);
+    QVERIFY(!refs().contains(QStringLiteral("task:") + mentioning));
+    QVERIFY(!section.findChild<MvChip *>(QStringLiteral("back-reference-task-") + mentioning));
 }
 
 void TestDocumentsScreen::presenceAvatars_data() {

@@ -15,6 +15,7 @@
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/mv_text_label.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace zidurez;
@@ -120,6 +121,45 @@ private slots:
         QVERIFY(walk.openMenuRows() > 0);
         QVERIFY(!DragKit::of(walk.app.get()).current());
         mouse.release();
+    }
+
+    // A status chosen in a card's menu moves the card to that status's column: the keys go back to
+    // the card's status button there, not to another card, so the next key reaches the same task.
+    void aCardsMenuGivesTheKeysBackToItsCard()
+    {
+        BoardWalk walk;
+        QVERIFY(walk.board);
+        const QList<FocusCard *> cards = walk.cards();
+        QVERIFY(cards.size() >= 2);
+        WindowPointer mouse(walk.rig, *walk.app);
+        const QString taskId = cards.at(1)->task().id();
+        const QString button = QStringLiteral("focus-status-") + taskId;
+        const auto statusButton = [&]() -> QWidget * {
+            for (FocusCard *card : walk.board->findChildren<FocusCard *>())
+                if (card->isVisible() && card->task().id() == taskId) return card->findChild<QWidget *>(button);
+            return nullptr;
+        };
+        QWidget *status = statusButton();
+        QVERIFY(status);
+        mouse.click(mouse.centre(status));
+        walk.rig.advance(std::chrono::milliseconds(400));
+        MvMenuRow *completed = nullptr;
+        for (MvMenuRow *row : walk.app->findChildren<MvMenuRow *>())
+            if (row->isVisible() && row->item().label == u"Completed") completed = row;
+        QVERIFY(completed);
+        mouse.click(mouse.centre(completed));
+        walk.rig.advance(std::chrono::milliseconds(600));
+        QCOMPARE(walk.task(taskId)->status(), QStringLiteral("completed"));
+        QVERIFY(statusButton());
+        QCOMPARE(QApplication::focusWidget(), statusButton());
+
+        // The next key is the same card's: Space opens its status menu again.
+        mouse.key(Qt::Key_Space);
+        walk.rig.advance(std::chrono::milliseconds(400));
+        QVERIFY(walk.openMenuRows() > 0);
+        mouse.key(Qt::Key_Escape);
+        walk.rig.advance(std::chrono::milliseconds(400));
+        QCOMPARE(QApplication::focusWidget(), statusButton());
     }
 
     // Ctrl+click selects; the selection bar that comes with the first one moves no card, so the

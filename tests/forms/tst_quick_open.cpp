@@ -127,6 +127,9 @@ private slots:
         QTest::newRow("groups tab") << "Brand new thing" << false << int(QuickTab::groups) << false;
         QTest::newRow("documents tab") << "Brand new thing" << false << int(QuickTab::documents) << false;
         QTest::newRow("a task of that title") << "  release NOTES " << false << int(QuickTab::all) << false;
+        QTest::newRow("the start of a title") << "release" << false << int(QuickTab::all) << true;
+        // A capital I with a dot lowers to two characters: the title is shorter than the text.
+        QTest::newRow("a title that lowers longer") << QStringLiteral("i\u0307zmir trip") << false << int(QuickTab::all) << false;
     }
     void enterDecision() {
         QFETCH(QString, input);
@@ -136,6 +139,7 @@ private slots:
         FormsRig rig;
         std::vector<TaskItem> tasks = rig.controller->m_data.tasks.toVector();
         tasks.push_back(task(QStringLiteral("t-notes"), QStringLiteral(" Release notes "), std::nullopt, 1));
+        tasks.push_back(task(QStringLiteral("t-izmir"), QStringLiteral("\u0130zmir trip"), std::nullopt, 1));
         rig.controller->m_data.tasks = tasks;
         auto *palette = openPalette(rig);
         palette->setTab(QuickTab(tab));

@@ -2,10 +2,12 @@
 
 #include "app/core/shared_completion.h"
 #include "app/presentation/forms/task_form.h"
+#include "app/ui/mv_combobox.h"
 #include "app/ui/mv_text_field.h"
 
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -267,6 +269,43 @@ private slots:
         rig.env.settle();
         QVERIFY(form->isUnavailable());
         QVERIFY(form->findChild<QWidget *>(QStringLiteral("task-form-unavailable"))->isVisible());
+        delete form;
+    }
+
+    // A person picked in the assignee pop-up shows as a chip under the field, which grows: the Sprint
+    // field beside it in the row stays where it was.
+    void pickingAnAssigneeMovesNoOtherField() {
+        TaskFormRig rig;
+        TaskFormOptions options;
+        options.groupId = QStringLiteral("group-1");
+        const FocusAssignee ana(QStringLiteral("u-ana"), QStringLiteral("Ana Ruiz"), QStringLiteral("ana@x.test"));
+        options.candidates = [ana](std::optional<QString>, std::optional<QString>) -> QCoro::Task<std::vector<FocusAssignee>> {
+            co_return std::vector<FocusAssignee>{ana};
+        };
+        TaskForm *form = rig.open(options);
+        rig.env.advanceMs(400);
+        QWidget *window = rig.env.root.get();
+        QWidget *sprint = form->findChild<QWidget *>(QStringLiteral("task-form-sprint"));
+        QWidget *assignees = form->findChild<QWidget *>(QStringLiteral("task-form-assignees"));
+        QVERIFY(sprint && assignees && sprint->isVisible() && assignees->isVisible());
+        QCOMPARE(sprint->mapTo(window, QPoint()).y(), assignees->mapTo(window, QPoint()).y());
+        const QPoint before = sprint->mapTo(window, QPoint());
+        const auto click = [&](QWidget *w) {
+            QVERIFY(w && w->isVisible());
+            const QPoint at = w->mapTo(window, w->rect().center());
+            QTest::mouseMove(window->windowHandle(), at);
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+            rig.env.advanceMs(400);
+        };
+        click(form->findChild<MvMultiCombobox *>(QStringLiteral("task-form-assignees-picker")));
+        MvComboRow *row = nullptr;
+        for (MvComboRow *r : window->findChildren<MvComboRow *>())
+            if (r->isVisible()) row = r;
+        click(row);
+        QCOMPARE(form->chosenAssignees(), QStringList{ana.id()});
+        QVERIFY(form->findChild<QWidget *>(QStringLiteral("task-form-assignee-u-ana"))->isVisible());
+        QVERIFY(assignees->height() > sprint->height());
+        QCOMPARE(sprint->mapTo(window, QPoint()), before);
         delete form;
     }
 

@@ -716,6 +716,23 @@ private slots:
         auto *discardButton = reader->findChild<MvButton *>(prefix + QStringLiteral("discard-draft"));
         QVERIFY(copyButton && discardButton);
         QVERIFY(copyButton->isVisible() && discardButton->isVisible());
+        // The card's sentence stands above its buttons, whole.
+        auto *card = reader->findChild<MvDialog *>(QStringLiteral("document-unavailable"));
+        const auto cardMessage = [&]() -> QLabel * {
+            for (QLabel *label : card->findChildren<QLabel *>(QStringLiteral("mv-dialog-message")))
+                if (label->isVisible()) return label;
+            return nullptr;
+        };
+        if (loss == u"deleted") {
+            QLabel *sentence = cardMessage();
+            QVERIFY(sentence);
+            QCOMPARE(sentence->text(), QStringLiteral("This draft can no longer be saved here. Copy it before you discard it."));
+            const QRect text(sentence->mapTo(card, QPoint(0, 0)), sentence->size());
+            QVERIFY2(text.height() >= sentence->heightForWidth(sentence->width()), "the sentence is cut");
+            QVERIFY2(text.bottom() < copyButton->mapTo(card, QPoint(0, 0)).y(),
+                     qPrintable(QStringLiteral("the sentence ends at %1, the buttons start at %2")
+                                    .arg(text.bottom()).arg(copyButton->mapTo(card, QPoint(0, 0)).y())));
+        }
         if (copy) {
             QTest::mouseClick(copyButton, Qt::LeftButton);
             QCOMPARE(QGuiApplication::clipboard()->text(), draft);
@@ -730,6 +747,12 @@ private slots:
         QTRY_VERIFY(guard.canClose());
         QVERIFY(!editor->hasUnpersisted());
         QVERIFY(editor->closeGuard()->canClose());
+        // With the draft gone the card still says why it stands there, and offers Close alone.
+        if (loss == u"deleted") {
+            QTRY_VERIFY(cardMessage() && !reader->findChild<MvButton *>(prefix + QStringLiteral("copy-draft")));
+            QCOMPARE(cardMessage()->text(), QStringLiteral("This document is no longer available."));
+            QVERIFY(reader->findChild<MvButton *>(prefix + QStringLiteral("close")));
+        }
         reader->close();
         QTRY_VERIFY(!route || route->isPopped());
     }

@@ -9,8 +9,12 @@
 #include "app/data/durable_queue.h"
 #include "app/presentation/task_tools/task_recurrence_picker.h"
 #include "app/state/task_tools/task_recurrence.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_select.h"
 #include "app/ui/mv_text_field.h"
 
+#include <QApplication>
+#include <QWindow>
 #include <QLineEdit>
 
 using namespace zidurez;
@@ -118,6 +122,51 @@ private slots:
         env.settle();
         QCOMPARE(line->text(), QStringLiteral("12"));
         QVERIFY(host.sent.isEmpty());
+    }
+
+    // Choosing a unit in the select's menu builds a fresh select for it; the keys go on to that
+    // select, so the next key opens its menu again.
+    void theKeysStayWithTheUnitSelectItReplaces() {
+        UiTestEnv env(QSize(600, 400));
+        QVERIFY(env.showRoot());
+        DemoToolsRig rig;
+        TaskRecurrenceController holder(rig.controller.get(), QStringLiteral("task-1"));
+        QVERIFY(recurrenceLoad(holder));
+        PickerHost host(holder, env.root.get());
+        host.picker->setGeometry(20, 20, 400, 300);
+        host.picker->show();
+        env.settle();
+        QWindow *window = env.root->windowHandle();
+        MvSelect *off = host.picker->unitSelect();
+        QCOMPARE(off->objectName(), QStringLiteral("recurrence-unit-off"));
+        const QPoint at = off->field()->mapTo(env.root.get(), off->field()->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        env.advanceMs(300);
+        MvMenuRow *days = nullptr;
+        for (MvMenuRow *row : env.root->findChildren<MvMenuRow *>())
+            if (row->item().label == u"Every X days") days = row;
+        QVERIFY(days);
+        const QPoint row = days->mapTo(env.root.get(), days->rect().center());
+        QTest::mouseMove(window, row);
+        QTest::mousePress(window, Qt::LeftButton, {}, row);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, row);
+        env.advanceMs(300);
+        QVERIFY(spinUntil([&] { return host.picker->unitSelect()->objectName() == u"recurrence-unit-day"; }));
+        env.advanceMs(300);
+        QVERIFY(!env.root->findChild<QWidget *>(QStringLiteral("mv-menu-panel")));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && host.picker->unitSelect()->isAncestorOf(focus),
+                 qPrintable(focus ? focus->objectName() + QLatin1Char(' ') + QString::fromLatin1(focus->metaObject()->className())
+                                  : QStringLiteral("nothing")));
+
+        // The next key reaches it: Space opens its menu, and Escape closes it again with the keys back.
+        QTest::keyClick(window, Qt::Key_Space);
+        env.advanceMs(300);
+        QVERIFY(env.root->findChild<QWidget *>(QStringLiteral("mv-menu-panel")));
+        QTest::keyClick(window, Qt::Key_Escape);
+        env.advanceMs(300);
+        QVERIFY(host.picker->unitSelect()->isAncestorOf(QApplication::focusWidget()));
     }
 
     void historyListsTheLastCycleFirst() {

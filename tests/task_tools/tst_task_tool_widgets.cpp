@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QWindow>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -119,10 +120,15 @@ private slots:
         key(&dialog, Qt::Key_Up);
         QCOMPARE(dialog.selected(), QDate(2025, 12, 25));
         QCOMPARE(dialog.month(), QDate(2025, 12, 1));
-        // An unreadable start falls back to today.
-        TaskDateDialog fallback(QStringLiteral("not a date"), {.today = [] { return QDate(2024, 2, 29); }},
-                                env.root.get());
-        QCOMPARE(fallback.selected(), QDate(2024, 2, 29));
+        // An unreadable start falls back to today, and so does a date that is no day: a month 31
+        // (the day/month of "12/31/2026" read the other way round) or the 30th of February opens on
+        // today, not on the day it would roll over to.
+        for (const char *start : {"not a date", "2026-31-12", "2025-02-30", "2025-02-30T10:00:00Z"}) {
+            TaskDateDialog fallback(QString::fromLatin1(start), {.today = [] { return QDate(2024, 2, 29); }},
+                                    env.root.get());
+            QCOMPARE(fallback.selected(), QDate(2024, 2, 29));
+            QCOMPARE(fallback.month(), QDate(2024, 2, 1));
+        }
     }
 
     void pickerAnswers() {
@@ -157,6 +163,90 @@ private slots:
         QFETCH(QString, day);
         QCOMPARE(TaskScheduleDialog::typedDate(typed), day);
         QCOMPARE(TaskScheduleDialog::shownDate(QStringLiteral("2025-03-05")), QStringLiteral("05/03/2025"));
+    }
+
+    void malformedDatesSayWhatIsWrong_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("problem");
+        const QString shape = QStringLiteral("Write the due date as DD/MM/YYYY, for example 05/03/2025.");
+        QTest::newRow("a day") << "31/12/2026" << QString();
+        QTest::newRow("a day typed year first") << "2026-12-31" << QString();
+        QTest::newRow("empty") << "" << QString();
+        QTest::newRow("month and day swapped")
+            << "12/31/2026" << "“12/31/2026” has no month 31: write the day, then the month and the year (DD/MM/YYYY).";
+        QTest::newRow("month 0") << "05/00/2026" << "“05/00/2026” has no month 0: write the day, then the month and the year (DD/MM/YYYY).";
+        QTest::newRow("30 February") << "30/02/2025" << "“30/02/2025” is not a day of the calendar: that month has no day 30.";
+        QTest::newRow("29 February of a common year") << "29/02/2026" << "“29/02/2026” is not a day of the calendar: that month has no day 29.";
+        QTest::newRow("29 February of a leap year") << "29/02/2024" << QString();
+        QTest::newRow("short form") << "5/3/2025" << shape;
+        QTest::newRow("words") << "tomorrow" << shape;
+        QTest::newRow("no such day typed year first") << "2026-31-12" << shape;
+    }
+    void malformedDatesSayWhatIsWrong() {
+        QFETCH(QString, typed);
+        QFETCH(QString, problem);
+        QCOMPARE(TaskScheduleDialog::dateProblem(typed).value_or(QString()), problem);
+    }
+
+    // A date typed month first is refused saying what is wrong with it, without a version to review
+    // (the fields are to be mended, not the versions compared) and without storing anything; so is a
+    // time the holder's check refuses. The date picker then opens on today's month, not on the month
+    // the wrong date would roll over to.
+    void aMalformedFieldIsRefusedWithoutVersionReview() {
+        UiTestEnv env(QSize(900, 700));
+        QVERIFY(env.showRoot());
+        SlowRig rig;
+        const std::optional<QString> before = rig.task(QStringLiteral("task-1")).dueDate();
+        auto opened = showTaskScheduleDialog(env.root.get(), rig.controller.get(), QStringLiteral("task-1"),
+                                             QStringLiteral("Revisar"));
+        env.advanceMs(400);
+        auto *dialog = env.root->findChild<TaskScheduleDialog *>();
+        QVERIFY(dialog && dialog->loaded());
+        QWindow *window = env.root->windowHandle();
+        const auto clickOn = [&](QWidget *w) {
+            QVERIFY(w && w->isVisible());
+            const QPoint at = w->mapTo(env.root.get(), w->rect().center());
+            QTest::mouseMove(window, at);
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            env.advanceMs(300);
+        };
+        const auto typeInto = [&](const QString &field, const QString &text) {
+            QLineEdit *line = env.root->findChild<MvTextField *>(field)->lineEdit();
+            clickOn(line);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+            env.advanceMs(300);
+            QCOMPARE(line->text(), text);
+        };
+        typeInto(QStringLiteral("task-schedule-date"), QStringLiteral("12/31/2026"));
+        QVERIFY(!dialog->dirty());
+        clickOn(dialog->mainButton());
+        QCOMPARE(dialog->messageText(),
+                 QStringLiteral("“12/31/2026” has no month 31: write the day, then the month and the year (DD/MM/YYYY)."));
+        QVERIFY(!dialog->reloadButton()->isVisibleTo(dialog));
+        QCOMPARE(rig.task(QStringLiteral("task-1")).dueDate(), before);
+
+        clickOn(env.root->findChild<QWidget *>(QStringLiteral("task-schedule-pick-date")));
+        auto *picker = env.root->findChild<TaskDateDialog *>();
+        QVERIFY(picker);
+        QCOMPARE(picker->month(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+        clickOn(env.root->findChild<QWidget *>(QStringLiteral("task-date-close")));
+
+        // A day, and a time the holder refuses: its refusal shows, still without a version review.
+        typeInto(QStringLiteral("task-schedule-date"), QStringLiteral("31/12/2026"));
+        typeInto(QStringLiteral("task-schedule-time"), QStringLiteral("9:30"));
+        clickOn(dialog->mainButton());
+        QCOMPARE(dialog->messageText(), QStringLiteral("Check the date, time, time zone and duration."));
+        QVERIFY(!dialog->reloadButton()->isVisibleTo(dialog));
+        QCOMPARE(rig.task(QStringLiteral("task-1")).dueDate(), before);
+
+        // Mended, the schedule saves and the dialog closes.
+        typeInto(QStringLiteral("task-schedule-time"), QStringLiteral("09:30"));
+        clickOn(dialog->mainButton());
+        env.advanceMs(500);
+        waitResult(std::move(opened));
+        QCOMPARE(TaskScheduleController::day(rig.task(QStringLiteral("task-1")).dueDate()), QStringLiteral("2026-12-31"));
     }
 
     void lastOfThreeSlowEditsWins() {

@@ -340,6 +340,19 @@ private slots:
         QTest::keyClicks(off->lineEdit(), "x");
         QCOMPARE(off->text(), QStringLiteral("fixed"));
         QCOMPARE(off->fillColor(), mvWithOpacity(ZidurezPalette::of(off).surfaceAlt, 0.6));
+        // Clicked, it takes the keys to select its text, but looks read-only: no hover, no focus.
+        off->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(off->window()));
+        const QPoint inside = off->lineEdit()->mapTo(off->window(), off->lineEdit()->rect().center());
+        QTest::mouseMove(off->window()->windowHandle(), inside);
+        QTest::mouseClick(off->window()->windowHandle(), Qt::LeftButton, {}, inside);
+        QVERIFY(off->hasFieldFocus());
+        QTest::keyClick(off->window()->windowHandle(), Qt::Key_Y);
+        QCOMPARE(off->text(), QStringLiteral("fixed"));
+        QEnterEvent hover(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QCoreApplication::sendEvent(off->box(), &hover);
+        QCOMPARE(off->borderColor(), ZidurezPalette::of(off).border);
+        QCOMPARE(off->glowColor().alpha(), 0);
 
         MvTextFieldOptions secret;
         secret.obscure = true;

@@ -10,6 +10,7 @@
 #include "app/state/timers/shared_timer_controller.h"
 #include "app/state/timers/timer_sound_prefs.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_chip.h"
 #include "app/ui/mv_combobox.h"
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_text_label.h"
@@ -353,6 +354,17 @@ void TestSharedTimerViews::openPickerFollowsTheController() {
     env.settle();
     QCOMPARE(titles(), QStringList({u"Book the room"_s, u"Review the budget"_s, u"Send the release notes"_s,
                                     u"Plan the offsite"_s}));
+    // The session's tasks show as chips by their titles, never by their ids; a completed task the
+    // timer still holds keeps its title too.
+    rig.put(viewsTimerJson(3, "pomodoro", "idle", 0, Json::object(), Json::array({"d", "c"})));
+    env.settle();
+    QStringList chips;
+    // The chips the pop-up holds now (those it replaced are on their way out).
+    for (MvChip *chip : env.root->findChildren<MvChip *>(QRegularExpression(u"^combo-chip-"_s)))
+        if (chip->parentWidget() && chip->parentWidget()->layout() && chip->parentWidget()->layout()->indexOf(chip) >= 0)
+            chips << chip->label();
+    chips.sort();
+    QCOMPARE(chips, QStringList({u"Book the room"_s, u"Call the printer"_s}));
     delete panel;
 }
 

@@ -106,7 +106,7 @@ void timeOpens(benchmark::State &state, const char *row, const std::function<voi
                const std::function<QWidget *(Scene &)> &target, const std::function<void(Scene &)> &leave)
 {
     Scene &s = scene(int(state.range(0)));
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         prepare(s);
         QWidget *pressed = target(s);
@@ -117,9 +117,11 @@ void timeOpens(benchmark::State &state, const char *row, const std::function<voi
         FirstPaintIn<T> watch(s.window.get());
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuSeconds();
         s.click(pressed);
         watch.wait();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        cpu += threadCpuSeconds() - cpuStart;
         if (!watch.painted()) {
             state.SkipWithError("what the press opens never painted");
             return;
@@ -130,6 +132,7 @@ void timeOpens(benchmark::State &state, const char *row, const std::function<voi
         leave(s);
     }
     firstPaints[std::string(row) + "/" + std::to_string(state.range(0))] = total * 1000 / double(state.iterations());
+    firstPaints[std::string(row) + "-cpu/" + std::to_string(state.range(0))] = cpu * 1000 / double(state.iterations());
 }
 
 // The tile on screen whose document is nearest to 20 KB of stored text.
@@ -266,7 +269,7 @@ void BM_FirstFocusBoard(benchmark::State &state)
 void BM_QuickOpenFirstCharacter(benchmark::State &state)
 {
     Scene &s = scene(int(state.range(0)));
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         s.show(WorkspaceView::canvas);
@@ -283,12 +286,14 @@ void BM_QuickOpenFirstCharacter(benchmark::State &state)
         FirstPaintIn<QuickOpen> watch(s.window.get());
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuSeconds();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
         QApplication::sendEvent(palette->input(), &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
         QApplication::sendEvent(palette->input(), &release);
         watch.wait();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        cpu += threadCpuSeconds() - cpuStart;
         state.SetIterationTime(seconds);
         total += seconds;
         state.PauseTiming();
@@ -297,6 +302,7 @@ void BM_QuickOpenFirstCharacter(benchmark::State &state)
         state.ResumeTiming();
     }
     firstPaints["quick/" + std::to_string(state.range(0))] = total * 1000 / double(state.iterations());
+    firstPaints["quick-cpu/" + std::to_string(state.range(0))] = cpu * 1000 / double(state.iterations());
 }
 
 // The controller's realtime entry, as the link hands it an event.
@@ -386,6 +392,10 @@ int main(int argc, char **argv)
         printFigure("quick open's first character at 50k, to first paint", figure("quick", 50000), "ms", 100);
         std::printf("at 20k, to first paint: calendar %.1f ms, focus board %.1f ms, quick open %.1f ms\n",
                     figure("calendar", 20000), figure("focus", 20000), figure("quick", 20000));
+        // The GUI thread's CPU time of the same opens: what a quiet machine's wall time comes near.
+        for (const int size : {20000, 50000})
+            std::printf("at %dk, cpu to first paint: calendar %.1f ms, focus board %.1f ms, quick open %.1f ms\n", size / 1000,
+                        figure("calendar-cpu", size), figure("focus-cpu", size), figure("quick-cpu", size));
         printFigure("one remote event on the calendar at 20k", calendarEventCpuMs, "ms cpu", 2);
         std::printf("remote events on the calendar at 20k: the slowest %.2f ms cpu, %.2f content builds per event\n",
                     calendarEventWorstMs, calendarBuildsPerEvent);

@@ -6,15 +6,9 @@
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/canvas/group_card.h"
-#include "app/presentation/zidurez_app/app_context.h"
-#include "app/presentation/zidurez_app/startup.h"
-#include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
-#include "app/state/controller/zidurez_controller.h"
-#include "app/ui/mv_environment.h"
 
-#include "support/bench_workspace.h"
-#include "support/finish_task.h"
+#include "support/demo_frame_scene.h"
 #include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
@@ -22,7 +16,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,66 +23,16 @@
 #include <memory>
 
 using namespace zidurez;
-using zidurez::bench::finish;
 
 namespace {
 
 constexpr int kTasks = 50000;
 
-struct Scene {
-    QTemporaryDir prefs;
-    std::unique_ptr<AppContext> context;
-    ZidurezController *controller = nullptr;
-    std::unique_ptr<QWidget> window;
-    WorkspaceFrame *frame = nullptr;
-    QStringList groupIds;
+// The demo frame over the workspace, and the card whose task the status change picks.
+struct Scene : bench::DemoFrameScene {
     QString changedGroup;
 
-    Scene()
-    {
-        AppContext::Options options;
-        options.prefsRoot = prefs.path();
-        options.systemLanguages = {QStringLiteral("en")};
-        context = std::make_unique<AppContext>(nullptr, options);
-        const bench::BenchWorkspace made = bench::makeBenchWorkspace(
-            {.tasks = kTasks, .userId = FixtureZidurezRepository::demoUser().id(), .today = context->clock().now().toLocal().date()});
-        for (const Json &group : made.rows.groups) groupIds << jsonString(group["id"]);
-        StartupOptions start;
-        start.demoRepository = std::make_shared<bench::BenchWorkspaceRepository>(&context->clock(), made.workspace());
-        context->setController(finish(createZidurezController(context.get(), start)), true);
-        controller = context->controller();
-        finish(controller->login(QString(), QString()));
-        installViewPages(context.get());
-        window = std::make_unique<QWidget>();
-        context->environment().install(window.get());
-        window->resize(1400, 900);
-        window->show();
-        frame = new WorkspaceFrame(context.get(), controller, true, window.get());
-        frame->resize(1400, 900);
-        frame->show();
-        idle(2000);
-    }
-    ~Scene()
-    {
-        delete frame;
-        window.reset();
-        idle(200);
-    }
-    static void idle(int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        settle();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    Scene() : DemoFrameScene(kTasks) {}
     CanvasView *canvas() const { return qobject_cast<CanvasView *>(frame->page()); }
 };
 

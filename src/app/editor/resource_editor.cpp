@@ -141,16 +141,35 @@ Json editorPageProjection(const EditorProjection &projection, const QSet<QString
     return p;
 }
 
+namespace {
+
+// Whether two document lists name the same documents under the same titles and times: what a
+// projection's chips and mention candidates show of them (their content is read when opened).
+bool sameDocumentNames(const SharedList<TaskDocument> &a, const SharedList<TaskDocument> &b) {
+    if (a.sameAs(b)) return true;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const TaskDocument &x = a[i];
+        const TaskDocument &y = b[i];
+        if (x.id() != y.id() || x.title() != y.title() || x.updatedAt() != y.updatedAt() || x.createdAt() != y.createdAt())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 EditorProjection EditorProjectionMemo::of(const EditorProjectionInputs &in) {
-    Key key{in.tasks, in.groups, in.sprints, in.customStatuses, in.workflowItems, {}};
-    key.documents.reserve(in.documents.size());
-    for (const TaskDocument &d : in.documents)
-        key.documents.push_back(DocumentKey{d.id(), d.title(), d.updatedAt(), d.createdAt()});
-    if (m_value && m_key && m_key->tasks.sameAs(key.tasks) && m_key->groups.sameAs(key.groups) &&
-        m_key->sprints.sameAs(key.sprints) && m_key->customStatuses.sameAs(key.customStatuses) &&
-        m_key->workflowItems.sameAs(key.workflowItems) && m_key->documents == key.documents)
+    // The lists are compared as objects; the documents, replaced on every save of one of them, by
+    // what the projection shows of them, and only when their list is another one.
+    if (m_value && m_key && m_key->tasks.sameAs(in.tasks) && m_key->groups.sameAs(in.groups) &&
+        m_key->sprints.sameAs(in.sprints) && m_key->customStatuses.sameAs(in.customStatuses) &&
+        m_key->workflowItems.sameAs(in.workflowItems) && sameDocumentNames(m_key->documents, in.documents)) {
+        // The next call with this list costs one comparison.
+        m_key->documents = in.documents;
         return m_value;
-    m_key = std::move(key);
+    }
+    m_key = Key{in.tasks, in.documents, in.groups, in.sprints, in.customStatuses, in.workflowItems};
     m_value = editorProjection(in);
     return m_value;
 }

@@ -75,20 +75,13 @@ public:
     EditorProjection of(const EditorProjectionInputs &inputs);
 
 private:
-    struct DocumentKey {
-        QString id;
-        QString title;
-        std::optional<QString> updatedAt;
-        std::optional<QString> createdAt;
-        bool operator==(const DocumentKey &) const = default;
-    };
     struct Key {
         SharedList<TaskItem> tasks;
+        SharedList<TaskDocument> documents;
         SharedList<TaskGroup> groups;
         SharedList<Sprint> sprints;
         SharedList<CustomStatus> customStatuses;
         SharedList<WorkflowItem> workflowItems;
-        std::vector<DocumentKey> documents;
     };
     std::optional<Key> m_key;
     EditorProjection m_value;

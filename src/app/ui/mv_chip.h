@@ -34,6 +34,7 @@ public:
     explicit MvChip(const QString& label = {}, QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
+    const QString& label() const { return m_label; }
     void setSelected(bool selected);
     void setDense(bool dense);
     void setTone(MvTone tone);

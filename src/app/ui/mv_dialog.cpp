@@ -325,6 +325,9 @@ MvDialog::MvDialog(const QString& title, QWidget* parent) : QWidget(parent), m_t
     m_actionsLayout = new MvWrapLayout(m_actionsBox, 8, 8);
     m_actionsLayout->setRowAlignment(Qt::AlignRight);
     m_actionsBox->hide();
+    // Actions given to a shown card show a moment later: the row takes its height then, and the
+    // card places it below the body again rather than leaving it where an empty row would stand.
+    m_actionsBox->installEventFilter(this);
     restyle();
 }
 
@@ -498,6 +501,14 @@ void MvDialog::changeEvent(QEvent* event) {
 void MvDialog::showEvent(QShowEvent* event) {
     restyle();
     QWidget::showEvent(event);
+}
+
+bool MvDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_actionsBox && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        relayout();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- showMvConfirm ------------------------------------------------------------------------------

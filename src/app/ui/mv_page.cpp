@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -96,6 +97,42 @@ double MvTopInset::bottomOf(const QWidget* context) { return valueOf(context, &M
 double MvTopInset::leftOf(const QWidget* context) { return valueOf(context, &MvTopInset::m_left); }
 double MvTopInset::rightOf(const QWidget* context) { return valueOf(context, &MvTopInset::m_right); }
 
+namespace {
+
+// How far the side room reaches into `box`, left and right: the room is kept along the edges of the
+// widget the insets are attached to, which `box` lies in.
+std::pair<double, double> roomIn(const QWidget* box) {
+    const MvTopInset* inset = box ? MvTopInset::find(box) : nullptr;
+    const auto* host = inset ? qobject_cast<const QWidget*>(inset->parent()) : nullptr;
+    if (!host) return {0, 0};
+    const int left = box == host ? 0 : box->mapTo(host, QPoint(0, 0)).x();
+    const int right = host->width() - (left + box->width());
+    return {std::max(0.0, MvTopInset::leftOf(box) - left), std::max(0.0, MvTopInset::rightOf(box) - right)};
+}
+
+} // namespace
+
+QMarginsF MvTopInset::clearOfSides(const QWidget* box, const QMarginsF& padding) {
+    const auto [left, right] = roomIn(box);
+    return QMarginsF(std::max(padding.left(), left), padding.top(), std::max(padding.right(), right), padding.bottom());
+}
+
+QMargins MvTopInset::centredSides(const QWidget* box, double maxWidth, double side) {
+    if (!box) return {};
+    const auto [leftRoom, rightRoom] = roomIn(box);
+    const double width = box->width();
+    const double minLeft = std::max(side, leftRoom);
+    const double minRight = std::max(side, rightRoom);
+    const double column = std::max(0.0, std::min(maxWidth, width - minLeft - minRight));
+    double left = std::max(minLeft, (width - column) / 2);
+    double right = width - column - left;
+    if (right < minRight) {
+        right = minRight;
+        left = std::max(minLeft, width - column - right);
+    }
+    return QMargins(int(std::lround(left)), 0, int(std::lround(right)), 0);
+}
+
 void MvTopInset::setSides(double left, double right) {
     if (left == m_left && right == m_right) return;
     m_left = left;
@@ -110,6 +147,69 @@ void MvTopInset::setInsets(double top, double bottom) {
     m_top = top;
     m_bottom = bottom;
     emit changed();
+}
+
+// ---- mvFollowPageInsets --------------------------------------------------------------------------
+
+namespace {
+
+class PageInsetsFollower : public QObject {
+public:
+    PageInsetsFollower(QWidget* page, QHBoxLayout* centre, double maxWidth,
+                       std::function<QMarginsF(const QWidget*)> padding)
+        : QObject(page), m_page(page), m_centre(centre), m_maxWidth(maxWidth), m_padding(std::move(padding)) {
+        page->installEventFilter(this);
+    }
+
+    void apply() {
+        if (!m_page || !m_centre) return;
+        if (!m_watched) {
+            if (MvTopInset* inset = MvTopInset::find(m_page)) {
+                m_watched = true;
+                connect(inset, &MvTopInset::changed, this, [this] { apply(); });
+            }
+        }
+        const QMarginsF padding = m_padding(m_page);
+        // Measured on the page, not on the content it scrolls: the content's width follows its
+        // scroll bar, which comes and goes with the height these margins give it.
+        const QMargins sides = MvTopInset::centredSides(m_page, m_maxWidth, padding.left());
+        m_centre->setContentsMargins(sides.left(), int(std::lround(padding.top())), sides.right(),
+                                     int(std::lround(padding.bottom())));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_page) {
+            // The frame's insets arrive as a child object, not yet complete when it is added.
+            if (event->type() == QEvent::ChildAdded && !m_watched)
+                QTimer::singleShot(0, this, [this] { apply(); });
+            else if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+                apply();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_page;
+    QPointer<QHBoxLayout> m_centre;
+    double m_maxWidth;
+    std::function<QMarginsF(const QWidget*)> m_padding;
+    bool m_watched = false;
+};
+
+} // namespace
+
+void mvFollowPageInsets(QWidget* page, QHBoxLayout* centre, double maxWidth,
+                        std::function<QMarginsF(const QWidget* page)> padding) {
+    if (!page || !centre || !padding) return;
+    (new PageInsetsFollower(page, centre, maxWidth, std::move(padding)))->apply();
+}
+
+void mvFollowPageInsets(QWidget* page, QHBoxLayout* centre, double maxWidth, int side, int bottom) {
+    mvFollowPageInsets(page, centre, maxWidth, [side, bottom](const QWidget* page) {
+        const double top = MvTopInset::of(page);
+        return QMarginsF(side, top > 0 ? 28 + top : 24, side, bottom + MvTopInset::bottomOf(page));
+    });
 }
 
 // ---- MvPageBody ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace zidurez { class MvTextLabel; }
@@ -33,6 +34,14 @@ public:
     // placed there would be covered by them.
     static double leftOf(const QWidget* context);
     static double rightOf(const QWidget* context);
+    // The padding of `box` (a widget inside the page) with its left and right widened, where they
+    // are narrower, to the side room as it reaches into the box: what is placed inside it stays
+    // clear of the floating buttons.
+    static QMarginsF clearOfSides(const QWidget* box, const QMarginsF& padding);
+    // The left and right margins, in `box`, of a column at most `maxWidth` wide: centred while that
+    // keeps it at least `side` from each edge and out of the side room, else moved away from the
+    // room, else narrowed.
+    static QMargins centredSides(const QWidget* box, double maxWidth, double side);
 
     double top() const { return m_top; }
     double bottom() const { return m_bottom; }
@@ -51,6 +60,16 @@ private:
     double m_left = 0;
     double m_right = 0;
 };
+
+// Keeps the margins of `centre`, the layout of a scroll view's content that centres one column at
+// most `maxWidth` wide, clear of the frame's bars and of the floating buttons' side room, as the
+// insets arrive and change and as the content is resized. `padding` answers the page's own padding
+// at the moment (its left is kept from both edges). Lives as a child of `page`.
+void mvFollowPageInsets(QWidget* page, QHBoxLayout* centre, double maxWidth,
+                        std::function<QMarginsF(const QWidget* page)> padding);
+// The same with `side` from each edge, 24 from the top (28 below the top bar) and `bottom` above
+// the bottom inset.
+void mvFollowPageInsets(QWidget* page, QHBoxLayout* centre, double maxWidth, int side, int bottom);
 
 // A page the workspace keeps while the user is on another view or tab: put aside (hidden, not
 // deleted), so going back shows it as it was left, with its scroll, focus and choices. Its screens

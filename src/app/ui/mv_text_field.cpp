@@ -341,16 +341,19 @@ void MvTextField::refreshMessage() {
 
 bool MvTextField::hasFieldFocus() const { return editor()->hasFocus(); }
 
+// A disabled field keeps the focus a click gives it, to select and copy its text, but shows neither
+// hover nor focus: it looks as read-only as it is.
 QColor MvTextField::borderColor() const {
     const ZidurezPalette p = ZidurezPalette::of(this);
     if (m_options.error) return kRed;
+    if (!m_options.enabled) return p.border;
     if (hasFieldFocus()) return p.accent;
     if (m_hovered) return p.borderStrong();
     return p.border;
 }
 
 QColor MvTextField::glowColor() const {
-    if (!hasFieldFocus()) return QColor(0, 0, 0, 0);
+    if (!hasFieldFocus() || !m_options.enabled) return QColor(0, 0, 0, 0);
     if (m_options.error) return mvWithOpacity(kRed, 0.14);
     return ZidurezPalette::of(this).accentSoft();
 }
@@ -363,7 +366,7 @@ QColor MvTextField::fillColor() const {
 
 QColor MvTextField::prefixColor() const {
     const ZidurezPalette p = ZidurezPalette::of(this);
-    if (!hasFieldFocus()) return p.textFaint;
+    if (!hasFieldFocus() || !m_options.enabled) return p.textFaint;
     return m_options.error ? kRed : p.accent;
 }
 

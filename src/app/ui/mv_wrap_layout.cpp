@@ -90,8 +90,10 @@ int MvWrapLayout::doLayout(const QRect& rect, bool apply) const {
         if (m_alignment & Qt::AlignRight) cx = area.right() + 1 - rowWidth;
         else if (m_alignment & Qt::AlignHCenter) cx = area.left() + (area.width() - rowWidth) / 2;
         for (const auto& p : row) {
-            if (apply)
-                p.item->setGeometry(QRect(QPoint(cx, y + (rowHeight - p.size.height()) / 2), p.size));
+            if (apply) {
+                const int dy = (m_itemAlignment & Qt::AlignTop) ? 0 : (rowHeight - p.size.height()) / 2;
+                p.item->setGeometry(QRect(QPoint(cx, y + dy), p.size));
+            }
             cx += p.size.width() + m_spacing;
         }
         y += rowHeight;

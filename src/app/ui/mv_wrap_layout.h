@@ -13,6 +13,9 @@ public:
     ~MvWrapLayout() override;
 
     void setRowAlignment(Qt::Alignment alignment) { m_alignment = alignment; invalidate(); }
+    // Where an item lower than its row stands in it: centred unless set to the top (fields whose
+    // labels must stay level when one of them grows).
+    void setItemAlignment(Qt::Alignment alignment) { m_itemAlignment = alignment; invalidate(); }
     // The gap between the items of a row (rows are runSpacing apart).
     int spacing() const override { return m_spacing; }
     void setSpacing(int spacing) override { m_spacing = spacing; invalidate(); }
@@ -35,6 +38,7 @@ private:
     int m_spacing;
     int m_runSpacing;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    Qt::Alignment m_itemAlignment = Qt::AlignVCenter;
 };
 
 } // namespace zidurez

@@ -194,6 +194,8 @@ private slots:
     void hiddenStatusNarrowsActions();
     void cardWidths_data();
     void cardWidths();
+    void noteLineKeepsItsPartsTogether_data();
+    void noteLineKeepsItsPartsTogether();
     void dropOnItselfDoesNothing();
     void previewCornerDecidesBeforeOrAfter();
     void keyboardSteps();
@@ -406,6 +408,40 @@ void TestWorkflowPage::cardWidths()
     QCOMPARE(bool(rig.find(u"workflow-notes-tab-task-2"_s)), !timeline);
     // The position number moves from the circle to the handle.
     QCOMPARE(rig.find(u"workflow-handle-task-task-2"_s)->width(), timeline ? 28 : 40);
+}
+
+void TestWorkflowPage::noteLineKeepsItsPartsTogether_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("cards, 1280") << 1280 << u"cards"_s;
+    QTest::newRow("list, 1280") << 1280 << u"list"_s;
+    QTest::newRow("cards, 639") << 639 << u"cards"_s;
+}
+
+// The note line of a card or row reads "Bruno · 26 Oct · The note": author, date and text stand one
+// after the other, none stretched past its text, with the room the line does not need after them.
+void TestWorkflowPage::noteLineKeepsItsPartsTogether()
+{
+    QFETCH(int, width);
+    QFETCH(QString, layout);
+    PageRig rig(width, layout);
+    rig.refresh();
+    QWidget *line = nullptr;
+    for (QWidget *w : rig.window->findChildren<QWidget *>())
+        if (w->isVisible() && w->objectName().startsWith(u"workflow-note-"_s) && w->layout()) line = w;
+    QVERIFY(line);
+    QList<QWidget *> parts;
+    for (int i = 0; i < line->layout()->count(); ++i)
+        if (QWidget *w = line->layout()->itemAt(i)->widget(); w && w->isVisible()) parts << w;
+    QVERIFY(parts.size() >= 4);
+    const int spacing = line->layout()->spacing();
+    for (int i = 1; i < parts.size(); ++i) {
+        const int gap = parts[i]->x() - parts[i - 1]->geometry().right() - 1;
+        QVERIFY2(gap <= spacing, qPrintable(u"%1 px before part %2 of the note line"_s.arg(gap).arg(i)));
+        QVERIFY2(parts[i]->width() <= parts[i]->sizeHint().width(),
+                 qPrintable(u"part %1 is %2 wide for %3 of text"_s.arg(i).arg(parts[i]->width()).arg(parts[i]->sizeHint().width())));
+    }
 }
 
 void TestWorkflowPage::dropOnItselfDoesNothing()

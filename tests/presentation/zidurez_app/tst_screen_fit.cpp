@@ -9,6 +9,7 @@
 #include "app/core/detach.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/calendar/calendar_filters.h"
+#include "app/presentation/calendar/calendar_screen.h"
 #include "app/presentation/canvas/canvas_columns.h"
 #include "app/presentation/canvas/embedded_pieces.h"
 #include "app/presentation/common/feature_widgets.h"
@@ -599,21 +600,37 @@ QRect shownPart(QWidget &window, const QWidget *w)
 
 void TestScreenFit::floatingButtonsCoverNoCard_data()
 {
+    QTest::addColumn<QString>("page");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("scale");
     QTest::addColumn<QString>("language");
     // The smallest window, whose only card used to lie under the buttons; a laptop's 1280 × 720,
-    // where the shared group's card did; and 150 %, where the toolbar lay over the new column slot.
-    QTest::newRow("480x400") << QSize(480, 400) << 1.0 << "en";
-    QTest::newRow("1280x720") << QSize(1280, 720) << 1.0 << "es";
-    QTest::newRow("1280x800 at 150 %") << QSize(1280, 800) << 1.5 << "en";
-    QTest::newRow("1280x800 at 150 %, Spanish") << QSize(1280, 800) << 1.5 << "es";
+    // where the shared group's card did; 860 wide, where a focus board's second column did; and
+    // 150 %, where the toolbar lay over the new column slot and the calendar's rows under the buttons.
+    const struct {
+        const char *name;
+        QSize size;
+        double scale;
+        const char *language;
+    } sizes[] = {{"480x400", QSize(480, 400), 1.0, "en"},
+                 {"1280x720", QSize(1280, 720), 1.0, "es"},
+                 {"860x700", QSize(860, 700), 1.0, "en"},
+                 {"1280x800 at 150 %", QSize(1280, 800), 1.5, "en"},
+                 {"1280x800 at 150 %, Spanish", QSize(1280, 800), 1.5, "es"}};
+    const char *pages[] = {"canvas",    "focus",      "flow-list", "flow-cards", "calendar-month", "calendar-agenda",
+                           "documents", "flashcards", "blockers",  "archive",    "shared",         "people"};
+    for (const char *page : pages)
+        for (const auto &size : sizes)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(page), QLatin1String(size.name))))
+                << QString::fromLatin1(page) << size.size << size.scale << QString::fromLatin1(size.language);
 }
 
-// The canvas keeps the corner of the floating buttons (urgent tasks, timer) and of its toolbar free:
-// no group card, column header or new column slot shows under them, at any window size.
+// Every page keeps the corner of the floating buttons (urgent tasks, timer) free, and the canvas that
+// of its toolbar too: nothing a page shows (a card, a row, a header, a check, a notice) lies under
+// them, at any window size, so all of it can be seen and pressed.
 void TestScreenFit::floatingButtonsCoverNoCard()
 {
+    QFETCH(QString, page);
     QFETCH(QSize, size);
     QFETCH(double, scale);
     QFETCH(QString, language);
@@ -623,36 +640,66 @@ void TestScreenFit::floatingButtonsCoverNoCard()
     app.resize(size);
     demo.settle();
     QCOMPARE(demo.frame->currentView(), int(WorkspaceView::canvas));
+    if (page == u"focus") {
+        demo.frame->tabs().openFocus(demo.controller->groups().at(0).id());
+    } else if (page.startsWith(u"flow")) {
+        detach(demo.controller->updateWorkflowLayout(page == u"flow-list" ? QStringLiteral("list") : QStringLiteral("cards")));
+        demo.settle();
+        demo.frame->setCurrentView(WorkspaceView::flow);
+    } else if (page.startsWith(u"calendar")) {
+        demo.frame->setCurrentView(WorkspaceView::calendar);
+        demo.settle();
+        auto *calendar = app.findChild<CalendarScreen *>();
+        QVERIFY(calendar);
+        calendar->chooseMode(page == u"calendar-agenda" ? QStringLiteral("agenda") : QStringLiteral("month"));
+    } else if (page != u"canvas") {
+        const QHash<QString, int> views{{QStringLiteral("documents"), WorkspaceView::documents},
+                                        {QStringLiteral("flashcards"), WorkspaceView::flashcards},
+                                        {QStringLiteral("blockers"), WorkspaceView::blockers},
+                                        {QStringLiteral("archive"), WorkspaceView::archive},
+                                        {QStringLiteral("shared"), WorkspaceView::shared},
+                                        {QStringLiteral("people"), WorkspaceView::people}};
+        demo.frame->setCurrentView(views.value(page));
+    }
+    demo.settle();
+    demo.settle();
+    QWidget *shownPage = demo.frame->page();
+    QVERIFY(shownPage && shownPage->isVisible());
 
     QList<std::pair<QString, QRect>> covers;
     auto *urgent = app.findChild<UrgentTasksFab *>();
     QVERIFY(urgent && urgent->isVisible());
     for (QWidget *button : app.findChild<QWidget *>(QStringLiteral("floating-buttons"))->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (button->isVisible()) covers.append({QStringLiteral("floating button"), boxIn(app, button)});
-    QVERIFY(covers.size() >= 2);
-    if (QWidget *toolbar = app.findChild<QWidget *>(QStringLiteral("canvas-toolbar")); toolbar && toolbar->isVisible())
-        covers.append({QStringLiteral("toolbar"), boxIn(app, toolbar)});
+    // The narrow focus board shows no timer.
+    QVERIFY(covers.size() >= (size.width() < 640 && page == u"focus" ? 1 : 2));
+    QWidget *toolbar = app.findChild<QWidget *>(QStringLiteral("canvas-toolbar"));
+    if (toolbar && toolbar->isVisible()) covers.append({QStringLiteral("toolbar"), boxIn(app, toolbar)});
 
-    QList<std::pair<QString, QWidget *>> content;
-    for (GroupCard *card : app.findChildren<GroupCard *>())
-        content.append({QStringLiteral("card ") + card->findChild<MvTextLabel *>(QStringLiteral("canvas-card-title"))->text(), card});
-    for (QWidget *w : app.findChildren<QWidget *>())
-        if (w->objectName().startsWith(QLatin1String("canvas-column-header-")) || w->objectName() == u"canvas-create-group"
-            || qobject_cast<CanvasNewColumnSlot *>(w))
-            content.append({w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(), w});
+    // What the page shows: every widget in it but the scroll views that hold it, their bars and the
+    // surfaces they scroll, which reach the window's edges under everything by design.
+    QSet<const QWidget *> frames;
+    for (QAbstractScrollArea *area : shownPage->findChildren<QAbstractScrollArea *>()) {
+        frames << area << area->viewport() << area->verticalScrollBar() << area->horizontalScrollBar();
+        if (auto *scroll = qobject_cast<QScrollArea *>(area)) frames << scroll->widget();
+        for (QWidget *bar : area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (bar->objectName().startsWith(QLatin1String("qt_scrollarea"))) frames << bar;
+    }
     int shown = 0;
-    for (const auto &[name, w] : std::as_const(content)) {
-        if (!w->isVisible()) continue;
+    for (QWidget *w : shownPage->findChildren<QWidget *>()) {
+        if (frames.contains(w) || !w->isVisible() || w->width() >= shownPage->width()) continue;
+        if (toolbar && (w == toolbar || toolbar->isAncestorOf(w))) continue;
         const QRect part = shownPart(app, w);
         if (part.isEmpty()) continue;
         ++shown;
+        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         for (const auto &[what, box] : std::as_const(covers))
             QVERIFY2(!part.intersects(box), qPrintable(QStringLiteral("%1 at %2,%3 %4×%5 lies under the %6 at %7,%8 %9×%10")
                                                            .arg(name).arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height())
                                                            .arg(what).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
     }
     QVERIFY(shown >= 2);
-    demo.save(QStringLiteral("fab-room-canvas-%1-%2x%3-%4-dark").arg(language).arg(size.width()).arg(size.height()).arg(int(scale * 100)));
+    demo.save(QStringLiteral("fab-room-%1-%2-%3x%4-%5-dark").arg(page, language).arg(size.width()).arg(size.height()).arg(int(scale * 100)));
 }
 
 // The ink of what `w` shows, as the window draws it: the bounding box of the pixels of `area` (a part
@@ -735,6 +782,23 @@ QMap<QString, double> measureParts(DemoAt &demo, const QString &gallery)
                 sizes[QStringLiteral("note bubble icon")] = inkBox(app, bubble, {}, true).height();
     }
     if (QWidget *slot = need(named(QStringLiteral("canvas-new-column")), QStringLiteral("new column"))) sizes[QStringLiteral("new column slot")] = slot->height();
+    for (QWidget *note : app.findChildren<QWidget *>())
+        if (note->isVisible() && note->objectName().startsWith(QLatin1String("canvas-last-note-")) && !sizes.contains(QStringLiteral("latest note icon")))
+            sizes[QStringLiteral("latest note icon")] = inkBox(app, note, {}, true).width();
+
+    // The calendar's month: the circle of today.
+    clickInWindow(app, named(QStringLiteral("nav-link-%1").arg(WorkspaceView::calendar)));
+    demo.settle();
+    if (auto *calendar = app.findChild<CalendarScreen *>()) calendar->chooseMode(QStringLiteral("month"));
+    demo.settle();
+    const QDate today = demo.rig.clock.now().toLocal().date();
+    if (QWidget *day = need(named(QStringLiteral("calendar-month-day-") + today.toString(Qt::ISODate)), QStringLiteral("today"))) {
+        if (auto *scroll = app.findChild<QScrollArea *>(QStringLiteral("calendar-scroll"))) scroll->ensureWidgetVisible(day, 0, 40);
+        demo.settle();
+        sizes[QStringLiteral("today circle")] = inkBox(app, day, QRectF(0, 0, 0.5, 0.45), true).height();
+        sizes[QStringLiteral("month day")] = day->height();
+    }
+    if (!gallery.isEmpty()) demo.save(QStringLiteral("scale-calendar-") + gallery);
 
     // Docs: the search field's icon and a card's.
     clickInWindow(app, named(QStringLiteral("nav-link-%1").arg(WorkspaceView::documents)));
@@ -758,6 +822,8 @@ QMap<QString, double> measureParts(DemoAt &demo, const QString &gallery)
         sizes[QStringLiteral("tab strip")] = bar->height();
         if (QWidget *home = bar->tab(bar->items().at(0).uid)) sizes[QStringLiteral("home tab left")] = boxIn(app, home).left();
     }
+    if (QWidget *sidebar = need(named(QStringLiteral("focus-sidebar")), QStringLiteral("focus sidebar")))
+        sizes[QStringLiteral("focus sidebar")] = sidebar->width();
     if (!gallery.isEmpty()) demo.save(QStringLiteral("scale-focus-") + gallery);
     frame.tabs().selectTab(frame.tabs().tabs().home().uid);
     demo.settle();
@@ -776,9 +842,10 @@ QMap<QString, double> measureParts(DemoAt &demo, const QString &gallery)
 }
 
 // At 150 % the icons, the texts and the boxes that hold them measure half as much again as at 100 %,
-// everywhere a user looks first: the canvas's group card (its chip, row dates, note bubbles,
-// Documents, Add task) and new column slot, Docs' search field and cards, a focus card's chips, the
-// tab strip (which keeps clear of the window's own buttons) and Settings' sidebar and theme tiles.
+// everywhere a user looks first: the canvas's group card (its chip, row dates, note bubbles, latest
+// note's icon, Documents, Add task) and new column slot, the calendar's circle of today, Docs' search
+// field and cards, a focus card's chips and the board's sidebar, the tab strip (which keeps clear of
+// the window's own buttons) and Settings' sidebar and theme tiles.
 void TestScreenFit::partsZoomWithTheInterface()
 {
     QFETCH(QString, theme);
@@ -794,10 +861,12 @@ void TestScreenFit::partsZoomWithTheInterface()
     const QMap<QString, double> at150 = measureParts(demo, QStringLiteral("%1-1280-150-%2").arg(language, theme));
     // Every part was found at both scales.
     const QStringList parts{QStringLiteral("Add task text"), QStringLiteral("Documents 1 text"), QStringLiteral("document card icon"),
-                            QStringLiteral("focus card chip text"), QStringLiteral("group card icon"), QStringLiteral("home tab left"),
-                            QStringLiteral("new column slot"), QStringLiteral("note bubble icon"), QStringLiteral("row date text"),
-                            QStringLiteral("search field icon"), QStringLiteral("settings sidebar icon"), QStringLiteral("tab strip"),
-                            QStringLiteral("theme tile caption")};
+                            QStringLiteral("focus card chip text"), QStringLiteral("focus sidebar"), QStringLiteral("group card icon"),
+                            QStringLiteral("home tab left"), QStringLiteral("latest note icon"), QStringLiteral("month day"),
+                            QStringLiteral("new column slot"),
+                            QStringLiteral("note bubble icon"), QStringLiteral("row date text"), QStringLiteral("search field icon"),
+                            QStringLiteral("settings sidebar icon"), QStringLiteral("tab strip"), QStringLiteral("theme tile caption"),
+                            QStringLiteral("today circle")};
     QCOMPARE(at100.keys(), parts);
     QCOMPARE(at150.keys(), parts);
     QStringList faults;

@@ -79,8 +79,9 @@ private:
 class CalendarMonthChip : public QWidget {
     Q_OBJECT
 public:
+    // `zoom`: the interface scale of the screen, which its height follows.
     CalendarMonthChip(const CalendarItem &item, const CalendarVisual &visual, NoteCountsHolder *notes,
-                      QWidget *parent = nullptr);
+                      QWidget *parent = nullptr, double zoom = 1);
     int unread() const;
     // The badge's accessible text; empty without unread notes.
     QString badgeLabel() const;
@@ -124,6 +125,8 @@ public:
         // The grid's one day that Tab reaches.
         bool tabStop = false;
         std::function<void()> onTap;
+        // The interface scale of the screen: the cell's height and its parts zoom with it.
+        double zoom = 1;
     };
     CalendarMonthCell(Inputs in, QWidget *parent = nullptr);
     const Inputs &inputs() const { return m_in; }
@@ -154,6 +157,8 @@ public:
         int count = 0;
         QString countText;
         std::vector<CalendarDayBucket> buckets;
+        // The interface scale of the screen: the cell's height and its parts zoom with it.
+        double zoom = 1;
     };
     CalendarWeekCell(Inputs in, QWidget *parent = nullptr);
     const Inputs &inputs() const { return m_in; }

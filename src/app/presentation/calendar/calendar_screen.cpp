@@ -124,6 +124,8 @@ CalendarScreen::CalendarScreen(Inputs inputs, QWidget *parent) : CalendarScreenV
         centre->addWidget(m_page, 1);
         centre->addStretch(0);
         m_scroll->setWidget(canvas);
+        // The page stays clear of the bars above and below and of the floating buttons beside it.
+        mvFollowPageInsets(this, centre, 1280, [](const QWidget *page) { return MvPageBody::padding(page); });
         m_column = new QVBoxLayout(m_page);
         m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(14);
@@ -709,7 +711,7 @@ double CalendarScreen::contentWidth() const {
     if (!outer || outer->width() <= 0) return width() > 0 ? width() : 1024;
     double estimate = outer->width();
     if (!embedded()) {
-        const QMarginsF pad = MvPageBody::padding(this);
+        const QMarginsF pad = MvTopInset::clearOfSides(outer, MvPageBody::padding(this));
         estimate = std::min(1280.0, estimate - pad.left() - pad.right());
     }
     return estimate;
@@ -933,11 +935,6 @@ void CalendarScreen::placeStale() {
 
 void CalendarScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (m_scroll) {
-        QMarginsF pad = MvPageBody::padding(this);
-        if (auto *centre = m_scroll->widget() ? m_scroll->widget()->layout() : nullptr)
-            centre->setContentsMargins(int(pad.left()), int(pad.top()), int(pad.right()), int(pad.bottom()));
-    }
     const double width = contentWidth();
     const int widthClass = width >= 1024 ? 2 : width < 640 ? 0 : 1;
     if (widthClass != m_widthClass) scheduleRebuild();

@@ -159,9 +159,9 @@ public:
         return QCoreApplication::translate("CalendarScreen", "%1 new notes of %2").arg(unread()).arg(total());
     }
     QSize sizeHint() const override {
-        QFont f = font();
-        f.setPixelSize(10);
-        return {QFontMetrics(f).horizontalAdvance(QString::number(unread())) + 10, 14};
+        const double s = MvTokens::interfaceScale(this);
+        return {QFontMetrics(badgeFont()).horizontalAdvance(QString::number(unread())) + int(std::lround(10 * s)),
+                int(std::lround(14 * s))};
     }
     void follow() {
         setVisible(unread() >= 1);
@@ -179,16 +179,20 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(palette.accentSoft());
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        QFont f = font();
-        f.setPixelSize(10);
-        f.setWeight(QFont::DemiBold);
-        f.setStyleStrategy(QFont::PreferAntialias);
-        p.setFont(f);
+        p.setFont(badgeFont());
         p.setPen(palette.accent);
         p.drawText(rect(), Qt::AlignCenter, QString::number(unread()));
     }
 
 private:
+    QFont badgeFont() const {
+        QFont f = font();
+        f.setPixelSize(int(std::lround(10 * MvTokens::interfaceScale(this))));
+        f.setWeight(QFont::DemiBold);
+        f.setStyleStrategy(QFont::PreferAntialias);
+        return f;
+    }
+
     QPointer<NoteCountsHolder> m_holder;
 };
 
@@ -561,13 +565,13 @@ void CalendarDropFrame::paintEvent(QPaintEvent *) {
 // ---- month chip and cell --------------------------------------------------------------------------
 
 CalendarMonthChip::CalendarMonthChip(const CalendarItem &item, const CalendarVisual &visual, NoteCountsHolder *notes,
-                                     QWidget *parent)
+                                     QWidget *parent, double zoom)
     : QWidget(parent), m_title(item.title()), m_color(visual.visual.color),
       m_completed(item.status() == QLatin1String("completed")), m_notes(notes) {
     setObjectName(QStringLiteral("calendar-month-chip-") + item.id());
     m_tooltip = item.title() + QStringLiteral(" · ") + visual.visual.name;
     setToolTip(m_tooltip);
-    setFixedHeight(20);
+    setFixedHeight(int(std::lround(20 * zoom)));
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     auto *dot = new QWidget(this);
     dot->setObjectName(QStringLiteral("calendar-month-dot-") + item.id());
@@ -588,7 +592,7 @@ QString CalendarMonthChip::badgeLabel() const {
     return {};
 }
 
-QSize CalendarMonthChip::sizeHint() const { return {120, 20}; }
+QSize CalendarMonthChip::sizeHint() const { return {120, height()}; }
 
 bool CalendarMonthChip::event(QEvent *event) {
     if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
@@ -596,7 +600,8 @@ bool CalendarMonthChip::event(QEvent *event) {
             if (child->objectName().startsWith(QStringLiteral("calendar-month-notes-"))) {
                 auto *badge = static_cast<QWidget *>(child);
                 const QSize hint = badge->sizeHint();
-                badge->setGeometry(width() - hint.width() - 4, (height() - hint.height()) / 2, hint.width(), hint.height());
+                badge->setGeometry(width() - hint.width() - int(std::lround(MvTokens::px(this, 4))), (height() - hint.height()) / 2,
+                                   hint.width(), hint.height());
             }
     }
     return QWidget::event(event);
@@ -608,29 +613,31 @@ void CalendarMonthChip::paintEvent(QPaintEvent *) {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     QColor tint = m_color;
     tint.setAlphaF(palette.isDark ? 0.11 : 0.07);
+    const double s = MvTokens::interfaceScale(this);
     p.setPen(Qt::NoPen);
     p.setBrush(tint);
-    p.drawRoundedRect(QRectF(rect()), 6, 6);
+    p.drawRoundedRect(QRectF(rect()), 6 * s, 6 * s);
     p.setBrush(m_color);
-    p.drawEllipse(QRectF(6, 7, 6, 6));
-    double right = width() - 6;
+    p.drawEllipse(QRectF(6 * s, 7 * s, 6 * s, 6 * s));
+    double right = width() - 6 * s;
     if (unread() >= 1) {
         QFont f = font();
-        f.setPixelSize(10);
-        right -= QFontMetrics(f).horizontalAdvance(QString::number(unread())) + 10 + 2;
+        f.setPixelSize(int(std::lround(10 * s)));
+        right -= QFontMetrics(f).horizontalAdvance(QString::number(unread())) + 12 * s;
     }
     QFont f = MvText::caption(palette.text).font(this, font());
     f.setStrikeOut(m_completed);
     p.setFont(f);
     p.setPen(m_completed ? palette.textSecondary : palette.text);
-    const QRectF textRect(16, 0, std::max(0.0, right - 16), height());
+    const QRectF textRect(16 * s, 0, std::max(0.0, right - 16 * s), height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(f).elidedText(m_title, Qt::ElideRight, textRect.width()));
 }
 
 CalendarMonthCell::CalendarMonthCell(Inputs in, QWidget *parent) : MvPressable(parent), m_in(std::move(in)) {
     setObjectName(QStringLiteral("calendar-month-day-") + calendarKeyFor(m_in.day));
-    setFixedHeight(m_in.compact ? 58 : 120);
+    // Zoomed with the interface, as its number and chips are.
+    setFixedHeight(int(std::lround((m_in.compact ? 58 : 120) * m_in.zoom)));
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setPressedScale(1.0);
@@ -695,8 +702,9 @@ void CalendarMonthCell::paintSurface(QPainter &p, const QRectF &, const MvPressS
     mvFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 6, state.focusVisible);
     p.fillRect(QRect(0, 0, width(), 1), palette.rowLine());
     if (m_in.day.dayOfWeek() != 7) p.fillRect(QRect(width() - 1, 0, 1, height()), palette.rowLine());
-    const double d = 22;
-    const QRectF circle = m_in.compact ? QRectF((width() - d) / 2.0, 5, d, d) : QRectF(6, 6, d, d);
+    const double s = m_in.zoom;
+    const double d = 22 * s;
+    const QRectF circle = m_in.compact ? QRectF((width() - d) / 2.0, 5 * s, d, d) : QRectF(6 * s, 6 * s, d, d);
     QColor number = m_in.inMonth ? palette.textSecondary : palette.textFaint;
     if (m_in.today) {
         p.setPen(Qt::NoPen);
@@ -716,9 +724,10 @@ void CalendarMonthCell::paintSurface(QPainter &p, const QRectF &, const MvPressS
         const QString more = moreText();
         const double moreWidth = more.isEmpty() ? 0 : QFontMetricsF(small).horizontalAdvance(more) + 2;
         const double rowWidth = m_in.dots.size() * 5 + (m_in.dots.size() - 1) * 2 + moreWidth;
-        const double scale = rowWidth > width() - 4 ? (width() - 4) / rowWidth : 1.0;
+        // The row of dots is drawn at the design size, zoomed with the interface and shrunk to fit.
+        const double scale = rowWidth * s > width() - 4 ? (width() - 4) / rowWidth : s;
         p.save();
-        p.translate(width() / 2.0 - rowWidth * scale / 2.0, height() - 12);
+        p.translate(width() / 2.0 - rowWidth * scale / 2.0, height() - 12 * s);
         p.scale(scale, scale);
         double x = 0;
         for (const Mark &mark : m_in.dots) {
@@ -735,17 +744,17 @@ void CalendarMonthCell::paintSurface(QPainter &p, const QRectF &, const MvPressS
         return;
     }
     if (m_in.more <= 0) return;
-    const double y = 32 + 3 * 23 + 2;
-    double x = 8;
+    const double y = (32 + 3 * 23 + 2) * s;
+    double x = 8 * s;
     for (const Mark &mark : m_in.dots) {
         p.setBrush(mark.color);
-        p.drawEllipse(QRectF(x, y + 4, 5, 5));
-        x += 8;
+        p.drawEllipse(QRectF(x, y + 4 * s, 5 * s, 5 * s));
+        x += 8 * s;
     }
     QFont caption = MvText::caption(palette.textFaint).font(this, font());
     p.setFont(caption);
     p.setPen(palette.textFaint);
-    const QRectF textRect(x + 2, y - 2, std::max(0.0, width() - x - 8), 16);
+    const QRectF textRect(x + 2 * s, y - 2 * s, std::max(0.0, width() - x - 8 * s), 16 * s);
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(caption).elidedText(moreText(), Qt::ElideRight, textRect.width()));
 }
@@ -754,12 +763,12 @@ void CalendarMonthCell::paintSurface(QPainter &p, const QRectF &, const MvPressS
 
 CalendarWeekCell::CalendarWeekCell(Inputs in, QWidget *parent) : MvPressable(parent), m_in(std::move(in)) {
     setObjectName(QStringLiteral("calendar-week-day-") + calendarKeyFor(m_in.day));
-    setFixedHeight(m_in.compact ? 100 : 116);
+    setFixedHeight(int(std::lround((m_in.compact ? 100 : 116) * m_in.zoom)));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setPressedScale(1.0);
 }
 
-QSize CalendarWeekCell::sizeHint() const { return {80, m_in.compact ? 100 : 116}; }
+QSize CalendarWeekCell::sizeHint() const { return {int(std::lround(80 * m_in.zoom)), height()}; }
 
 void CalendarWeekCell::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) {
     const ZidurezPalette palette = ZidurezPalette::of(this);
@@ -774,13 +783,14 @@ void CalendarWeekCell::paintSurface(QPainter &p, const QRectF &rect, const MvPre
         p.drawRoundedRect(rect, 10, 10);
     }
     mvFocusRing(p, rect.adjusted(1, 1, -1, -1), 10, state.focusVisible);
+    const double s = m_in.zoom;
     const double cx = rect.center().x();
     QFont overline = MvText::overline(palette.textFaint).font(this, font());
     p.setFont(overline);
     p.setPen(palette.textFaint);
-    p.drawText(QRectF(2, 8, rect.width() - 4, 16), Qt::AlignCenter,
+    p.drawText(QRectF(2, 8 * s, rect.width() - 4, 16 * s), Qt::AlignCenter,
                QFontMetricsF(overline).elidedText(m_in.weekday.toUpper(), Qt::ElideNone, rect.width() - 4));
-    const QRectF circle(cx - 13, 28, 26, 26);
+    const QRectF circle(cx - 13 * s, 28 * s, 26 * s, 26 * s);
     QColor number = palette.text;
     if (m_in.today) {
         p.setPen(Qt::NoPen);
@@ -795,35 +805,35 @@ void CalendarWeekCell::paintSurface(QPainter &p, const QRectF &rect, const MvPre
     p.setPen(number);
     p.drawText(circle, Qt::AlignCenter, QString::number(m_in.day.day()));
     // The buckets: a dot and the count each, shrunk to fit.
-    const double bottom = rect.height() - 8;
+    const double bottom = rect.height() - 8 * s;
     QFont caption = MvText::caption(palette.textFaint).font(this, font());
     if (!m_in.buckets.empty()) {
         QFont countFont = caption;
         double total = 0;
         for (const CalendarDayBucket &b : m_in.buckets)
-            total += 5 + 3 + QFontMetricsF(countFont).horizontalAdvance(QString::number(b.count)) + 6;
+            total += (5 + 3) * s + QFontMetricsF(countFont).horizontalAdvance(QString::number(b.count)) + 6 * s;
         const double scale = total > rect.width() - 6 ? (rect.width() - 6) / total : 1.0;
         p.save();
-        p.translate(cx - total * scale / 2.0, bottom - 34);
+        p.translate(cx - total * scale / 2.0, bottom - 34 * s);
         p.scale(scale, scale);
         double x = 0;
         for (const CalendarDayBucket &b : m_in.buckets) {
             p.setPen(Qt::NoPen);
             p.setBrush(b.color);
-            p.drawEllipse(QRectF(x, 5, 5, 5));
-            x += 8;
+            p.drawEllipse(QRectF(x, 5 * s, 5 * s, 5 * s));
+            x += 8 * s;
             p.setFont(countFont);
             p.setPen(b.color);
             const QString n = QString::number(b.count);
             const double w = QFontMetricsF(countFont).horizontalAdvance(n);
-            p.drawText(QRectF(x, 0, w + 1, 15), Qt::AlignVCenter | Qt::AlignLeft, n);
-            x += w + 6;
+            p.drawText(QRectF(x, 0, w + 1, 15 * s), Qt::AlignVCenter | Qt::AlignLeft, n);
+            x += w + 6 * s;
         }
         p.restore();
     }
     p.setFont(caption);
     p.setPen(palette.textFaint);
-    p.drawText(QRectF(2, bottom - 16, rect.width() - 4, 16), Qt::AlignCenter,
+    p.drawText(QRectF(2, bottom - 16 * s, rect.width() - 4, 16 * s), Qt::AlignCenter,
                QFontMetricsF(caption).elidedText(m_in.countText, Qt::ElideRight, rect.width() - 4));
 }
 
@@ -950,7 +960,7 @@ QWidget *CalendarViews::_monthChip(CalendarScreenView &s, const CalendarItem &it
     NoteCountsHolder *holder = nullptr;
     if (ZidurezController *controller = s.controller())
         if (NoteSummaryStore *store = controller->noteSummary()) holder = store->listen(QStringLiteral("task"), item.id());
-    return new CalendarMonthChip(item, s._visualOf(item), holder, parent);
+    return new CalendarMonthChip(item, s._visualOf(item), holder, parent, MvTokens::interfaceScale(&s));
 }
 
 namespace {
@@ -998,6 +1008,7 @@ CalendarMonthCell *CalendarViews::_monthCell(CalendarScreenView &s, QDate day, c
     }
     in.name = l10n->calendarWeekDaySemantic(weekday, day, n, QString(), in.today);
     in.tabStop = day == tabStop;
+    in.zoom = MvTokens::interfaceScale(&s);
     QPointer<CalendarScreenView> screen(&s);
     in.onTap = [screen, day] {
         if (!screen) return;
@@ -1011,8 +1022,10 @@ CalendarMonthCell *CalendarViews::_monthCell(CalendarScreenView &s, QDate day, c
     auto *cell = new CalendarMonthCell(std::move(in), parent);
     if (!compact) {
         auto *chips = new QVBoxLayout(cell);
-        chips->setContentsMargins(4, 32, 4, 0);
-        chips->setSpacing(3);
+        const double zoom = cell->inputs().zoom;
+        const auto px = [zoom](double logical) { return int(std::lround(logical * zoom)); };
+        chips->setContentsMargins(px(4), px(32), px(4), 0);
+        chips->setSpacing(px(3));
         for (int k = 0; k < std::min(3, n); ++k) chips->addWidget(_monthChip(s, *items[k], cell));
         chips->addStretch(1);
     }
@@ -1082,6 +1095,7 @@ CalendarWeekCell *CalendarViews::_weekCell(CalendarScreenView &s, QDate day, con
     in.count = int(dayItems.size());
     in.countText = in.count == 1 ? QCoreApplication::translate("CalendarScreen", "1 task") : QCoreApplication::translate("CalendarScreen", "%1 tasks").arg(in.count);
     in.buckets = s.weekDaySummary(key, dayItems);
+    in.zoom = MvTokens::interfaceScale(&s);
     QString breakdown;
     if (!in.buckets.empty()) {
         QStringList parts;

@@ -605,6 +605,9 @@ void CanvasColumnGroups::makeDraggable(GroupCard *card)
     if (card->property("canvasDraggable").toBool()) return;
     card->setProperty("canvasDraggable", true);
     auto *gesture = new DragGesture(card);
+    // The whole card drags: its title and the other parts that answer a click as well, but not a
+    // task row, which drags its task.
+    gesture->watchDescendants();
     QPointer<GroupCard> cardRef(card);
     gesture->enabled = [cardRef] { return cardRef && cardRef->model().mayMove; };
     gesture->start = [cardRef](QPoint press, QPoint global) -> DragSession * {

@@ -8,8 +8,11 @@
 #include "app/ui/zidurez_palette.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace zidurez {
 
@@ -75,8 +78,6 @@ GroupLastNote::GroupLastNote(ZidurezController *controller, QString groupId, QWi
 {
     setObjectName(QStringLiteral("canvas-last-note-") + m_groupId);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(30, 6, 8, 6);
-    layout->setSpacing(2);
     const ZidurezPalette palette = ZidurezPalette::of(parent);
     m_authorLabel = new MvTextLabel(QString(), this);
     m_authorLabel->setStyle(MvText::caption(palette.text, 600));
@@ -86,6 +87,7 @@ GroupLastNote::GroupLastNote(ZidurezController *controller, QString groupId, QWi
     m_textLabel->setMaxLines(2);
     layout->addWidget(m_authorLabel);
     layout->addWidget(m_textLabel);
+    applyScale();
     if (controller) {
         GroupNoteLoads *loads = GroupNoteLoads::of(controller);
         if (!controller->groupLastNoteLoaded(m_groupId)) loads->enqueue(m_groupId);
@@ -114,15 +116,30 @@ void GroupLastNote::refresh()
     show();
 }
 
+void GroupLastNote::applyScale()
+{
+    const auto px = [this](double logical) { return int(std::lround(MvTokens::px(this, logical))); };
+    layout()->setContentsMargins(px(30), px(6), px(8), px(6));
+    layout()->setSpacing(px(2));
+}
+
+void GroupLastNote::changeEvent(QEvent *event)
+{
+    // A change of the interface scale comes as a restyle.
+    if (event->type() == QEvent::PaletteChange) applyScale();
+    QWidget::changeEvent(event);
+}
+
 void GroupLastNote::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette palette = ZidurezPalette::of(this);
+    const double s = MvTokens::interfaceScale(this);
     p.setPen(Qt::NoPen);
     p.setBrush(palette.accentSoft());
-    p.drawRoundedRect(rect(), 8, 8);
-    paintGlyph(p, QRectF(8, 6, 16, 16), MvGlyph{0xE0CC}, 13, palette.accent);
+    p.drawRoundedRect(rect(), 8 * s, 8 * s);
+    paintGlyph(p, QRectF(8 * s, 6 * s, 16 * s, 16 * s), MvGlyph{0xE0CC}, 13 * s, palette.accent);
 }
 
 } // namespace zidurez

@@ -59,8 +59,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The room of the icon and the padding, zoomed with the interface.
+    void applyScale();
+
     QPointer<ZidurezController> m_controller;
     QString m_groupId;
     QString m_author;

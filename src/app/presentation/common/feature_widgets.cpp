@@ -4,12 +4,9 @@
 #include "app/ui/mv_text_run.h"
 #include "app/ui/zidurez_palette.h"
 
-#include <QEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QTimer>
 
 namespace zidurez::features {
 
@@ -65,51 +62,6 @@ void GlyphBox::paintEvent(QPaintEvent *) {
     mvDrawGlyph(p, rect(), m_glyph);
 }
 
-namespace {
-
-// Watches the page for the insets the frame attaches once the page is in place.
-class PageInsetsFollower : public QObject {
-public:
-    PageInsetsFollower(QWidget *page, QHBoxLayout *centre) : QObject(page), m_page(page), m_centre(centre) {
-        page->installEventFilter(this);
-    }
-
-    void apply() {
-        if (!m_page || !m_centre) return;
-        if (!m_watched) {
-            if (MvTopInset *inset = MvTopInset::find(m_page)) {
-                m_watched = true;
-                connect(inset, &MvTopInset::changed, this, [this] { apply(); });
-            }
-        }
-        const double top = MvTopInset::of(m_page);
-        m_centre->setContentsMargins(20, int(top > 0 ? 28 + top : 24), 20, int(80 + MvTopInset::bottomOf(m_page)));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == m_page) {
-            // The frame's insets arrive as a child object, not yet complete when it is added.
-            if (event->type() == QEvent::ChildAdded && !m_watched)
-                QTimer::singleShot(0, this, [this] { apply(); });
-            else if (event->type() == QEvent::Show)
-                apply();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<QWidget> m_page;
-    QPointer<QHBoxLayout> m_centre;
-    bool m_watched = false;
-};
-
-} // namespace
-
-void followPageInsets(QWidget *page, QHBoxLayout *centre) {
-    if (page && centre) new PageInsetsFollower(page, centre);
-}
-
 QWidget *scrollingColumn(QWidget *screen, const QString &scrollName, int maxWidth) {
     auto *outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +82,7 @@ QWidget *scrollingColumn(QWidget *screen, const QString &scrollName, int maxWidt
     centre->addWidget(content, 1);
     centre->addStretch(0);
     scroll->setWidget(page);
-    followPageInsets(screen, centre);
+    mvFollowPageInsets(screen, centre, maxWidth, 20, 80);
     return content;
 }
 

@@ -39,11 +39,8 @@ private:
 };
 
 // Lays `screen` out as a page that scrolls vertically around a centred column at most `maxWidth` wide,
-// kept clear of the frame's bars (followPageInsets); gives the column, to be filled by the caller.
+// kept clear of the frame's bars and floating buttons (mvFollowPageInsets); gives the column, to be
+// filled by the caller.
 QWidget *scrollingColumn(QWidget *screen, const QString &scrollName, int maxWidth);
-
-// Keeps the centred column of a page clear of the frame's top bar above and of its floating controls
-// below: the margins of `centre` follow the insets the frame attaches to `page`, now and on every change.
-void followPageInsets(QWidget *page, QHBoxLayout *centre);
 
 } // namespace zidurez::features

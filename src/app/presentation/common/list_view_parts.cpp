@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -93,31 +92,9 @@ ListPage::ListPage(const QString &name, double maxWidth, QWidget *parent) : QWid
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(12);
-}
-
-// The frame attaches its insets once the page is in place: the room of the top bar above and of the
-// floating controls below.
-void ListPage::applyInsets() {
-    if (!m_insetsWatched) {
-        if (MvTopInset *inset = MvTopInset::find(this)) {
-            m_insetsWatched = true;
-            connect(inset, &MvTopInset::changed, this, [this] { applyInsets(); });
-        }
-    }
-    const double top = MvTopInset::of(this);
-    m_centre->setContentsMargins(20, int(top > 0 ? 28 + top : 24), 20, int(40 + MvTopInset::bottomOf(this)));
-}
-
-bool ListPage::event(QEvent *event) {
-    // The frame's insets arrive as a child object, not yet complete when it is added.
-    if (event->type() == QEvent::ChildAdded && !m_insetsWatched && m_centre)
-        QTimer::singleShot(0, this, [this] { applyInsets(); });
-    return QWidget::event(event);
-}
-
-void ListPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    applyInsets();
+    // The frame attaches its insets once the page is in place: the room of the top bar above and of
+    // the floating controls below and beside.
+    mvFollowPageInsets(this, m_centre, maxWidth, 20, 40);
 }
 
 PageToast PageToast::of(QWidget *context) {

@@ -60,18 +60,11 @@ public:
     QVBoxLayout *column() const { return m_column; }
     QWidget *columnWidget() const { return m_content; }
 
-protected:
-    bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void applyInsets();
-
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QHBoxLayout *m_centre = nullptr;
     QVBoxLayout *m_column = nullptr;
-    bool m_insetsWatched = false;
 };
 
 // A toast that a page asks for across a wait: the window and the colours are taken up front, so it

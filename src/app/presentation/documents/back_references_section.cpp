@@ -98,10 +98,17 @@ void BackReferencesSection::setTarget(ZidurezController *controller, QString typ
         disconnect(m_listener);
         m_controller = controller;
         if (controller)
-            m_listener = connect(controller, &ZidurezController::changed, this, &BackReferencesSection::schedule);
+            m_listener = connect(controller, &ZidurezController::changed, this, &BackReferencesSection::controllerChanged);
     }
     m_type = std::move(type);
     m_id = std::move(id);
+    // The scan itself tells another target or other lists; what changed is unknown.
+    m_pending = ZidurezChange();
+    schedule();
+}
+
+void BackReferencesSection::controllerChanged() {
+    if (m_controller) m_pending.add(m_controller->lastChange());
     schedule();
 }
 
@@ -121,8 +128,9 @@ void BackReferencesSection::scan() {
     QList<BackReference> refs;
     if (m_controller) {
         const QString id = m_controller->resolveTaskId(m_id);
-        refs = backReferencesTo(id, m_type, m_controller->documents(), m_controller->tasks());
+        refs = m_scan.scan(id, m_type, m_controller->documents(), m_controller->tasks(), m_pending);
     }
+    m_pending = ZidurezChange::none();
     if (refs == m_refs) return;
     m_refs = std::move(refs);
     rebuild();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/state/controller/zidurez_change.h"
 #include "app/state/documents/back_references.h"
 
 #include <QPointer>
@@ -17,8 +18,9 @@ class ZidurezController;
 
 // "Referenced from": the tasks and documents whose stored text mentions the item on screen, as a
 // collapsible row of chips that open them. The scan runs after a frame, at most once per frame
-// however many notifications arrive, and the section is rebuilt only when its list changed. With
-// no references it takes no space.
+// however many notifications arrive, and searches only the texts the notifications may have changed
+// (BackReferenceScan); the section is rebuilt only when its list changed. With no references it
+// takes no space.
 class BackReferencesSection : public QWidget {
     Q_OBJECT
 public:
@@ -36,11 +38,14 @@ public:
     void setExpanded(bool expanded);
     // How many scans have run (a burst of notifications counts once).
     int scanCount() const { return m_scans; }
+    // How many records' texts the scans have searched.
+    qint64 recordsSearched() const { return m_scan.recordsSearched(); }
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void controllerChanged();
     void schedule();
     void scan();
     void rebuild();
@@ -50,6 +55,9 @@ private:
     QString m_id;
     Opener m_onOpen;
     QList<BackReference> m_refs;
+    BackReferenceScan m_scan;
+    // What changed since the last scan.
+    ZidurezChange m_pending;
     bool m_expanded = false;
     bool m_scheduled = false;
     int m_scans = 0;

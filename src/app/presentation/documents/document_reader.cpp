@@ -145,6 +145,7 @@ void DocumentReader::build() {
     m_unavailable->setObjectName(QStringLiteral("document-unavailable"));
     m_unavailable->setTone(MvTone::violet);
     m_unavailable->setMaxWidth(420);
+    m_unavailable->setBodyText(tr("This document is no longer available."));
     auto *unavailableClose = new MvButton(tr("Close"));
     unavailableClose->setObjectName(QStringLiteral("document-unavailable-close"));
     unavailableClose->setVariant(MvButtonVariant::ghost);
@@ -161,6 +162,30 @@ void DocumentReader::build() {
     auto *pageLayout = new QVBoxLayout(m_page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
+
+    // The title: edited in place when allowed.
+    m_title = new InlineDocumentTitle(m_document.title(), m_focusTitle, [self] {
+        // Enter in the title of a just-created document moves on to its content.
+        if (self && self->m_focusTitle && self->m_editor) emit self->m_focusRequest->changed();
+    }, [self](QString text) -> QCoro::Task<bool> {
+        if (!self || !self->m_controller) co_return false;
+        DocumentPatch patch;
+        patch.title = text;
+        auto write = self->m_controller->updateDocumentFields(self->liveId(), patch);
+        co_return co_await std::move(write);
+    }, m_page);
+    m_title->setObjectName(QStringLiteral("document-reader-title"));
+    m_title->nameMissingStorageOf(m_controller);
+    auto *titleBox = new QWidget(m_page);
+    auto *titleLayout = new QVBoxLayout(titleBox);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(0);
+    m_title->setParent(titleBox);
+    titleLayout->addWidget(m_title);
+    m_plainTitle = mvPlainLabel(QString(), 21, palette.text, titleBox, 600);
+    m_plainTitle->setObjectName(QStringLiteral("document-reader-title-text"));
+    m_plainTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    titleLayout->addWidget(m_plainTitle);
 
     // Header actions beside the eyebrow and the title.
     QList<QWidget *> actions;
@@ -209,30 +234,6 @@ void DocumentReader::build() {
                            }, m_page);
     actions << m_close;
 
-    // The title: edited in place when allowed.
-    m_title = new InlineDocumentTitle(m_document.title(), m_focusTitle, [self] {
-        // Enter in the title of a just-created document moves on to its content.
-        if (self && self->m_focusTitle && self->m_editor) emit self->m_focusRequest->changed();
-    }, [self](QString text) -> QCoro::Task<bool> {
-        if (!self || !self->m_controller) co_return false;
-        DocumentPatch patch;
-        patch.title = text;
-        auto write = self->m_controller->updateDocumentFields(self->liveId(), patch);
-        co_return co_await std::move(write);
-    }, m_page);
-    m_title->setObjectName(QStringLiteral("document-reader-title"));
-    m_title->nameMissingStorageOf(m_controller);
-    auto *titleBox = new QWidget(m_page);
-    auto *titleLayout = new QVBoxLayout(titleBox);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setSpacing(0);
-    m_title->setParent(titleBox);
-    titleLayout->addWidget(m_title);
-    m_plainTitle = mvPlainLabel(QString(), 21, palette.text, titleBox, 600);
-    m_plainTitle->setObjectName(QStringLiteral("document-reader-title-text"));
-    m_plainTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    titleLayout->addWidget(m_plainTitle);
-
     auto *body = new QWidget();
     body->setObjectName(QStringLiteral("document-reader-body"));
     m_layout = new QVBoxLayout(body);
@@ -251,7 +252,10 @@ void DocumentReader::build() {
     paper.body = new PaperColumn(body);
     paper.dock = new EditorToolbarDock(m_toolbarSlot);
     paper.maxWidth = 760;
-    m_paper = new PaperModal(std::move(paper));
+    // Made inside the page, so the header's widgets move into it within one window: a widget moved
+    // from one window into another walks the whole focus chain of the one it leaves, which is every
+    // widget the workspace shows.
+    m_paper = new PaperModal(std::move(paper), m_page);
     m_paper->setObjectName(QStringLiteral("document-paper"));
     m_eyebrow = m_paper->eyebrowLabel();
     m_eyebrow->setObjectName(QStringLiteral("document-eyebrow"));
@@ -409,7 +413,9 @@ void DocumentReader::refreshUnavailable() {
     if (stranded == m_unavailableStranded) return;
     m_unavailableStranded = stranded;
     QPointer<DocumentReader> self(this);
-    fillUnavailableCard(m_unavailable, m_editor, QStringLiteral("document-unavailable-"), QString(), tr("Close"), [self] {
+    // The card says why it stands there also once a stranded draft it offered is copied or gone.
+    fillUnavailableCard(m_unavailable, m_editor, QStringLiteral("document-unavailable-"),
+                        tr("This document is no longer available."), tr("Close"), [self] {
         if (self) self->close();
     });
 }

@@ -549,14 +549,14 @@ void WorkflowPage::applyInsets()
     // down to the floating buttons, and no row scrolls under the bar.
     const double bottom = m_selectionBar ? 0.0 : MvTopInset::bottomOf(this);
     const QMarginsF padding = MvPageBody::padding(this, 0.0, bottom);
-    const double available = std::max(0.0, width() - padding.left() - padding.right());
     // The column, header and toolbar included, is as wide in both layouts; only the cards keep to a
     // narrower middle. So switching Cards and List moves nothing under the pointer (the switch
-    // itself, and the toolbar beside it, stay where they were clicked).
-    const double column = std::min(available, 960.0);
-    const double side = std::max(0.0, (available - column) / 2);
+    // itself, and the toolbar beside it, stay where they were clicked). It keeps out of the
+    // floating buttons' room beside it.
+    const QMargins sides = MvTopInset::centredSides(this, 960.0, padding.left());
+    const double column = std::max(0.0, double(width() - sides.left() - sides.right()));
     auto *centre = static_cast<QHBoxLayout *>(m_scroll->widget()->layout());
-    centre->setContentsMargins(int(padding.left() + side), int(padding.top()), int(padding.right() + side), int(padding.bottom()));
+    centre->setContentsMargins(sides.left(), int(padding.top()), sides.right(), int(padding.bottom()));
     const int cardsInset = cards() ? int(std::max(0.0, (column - 720) / 2)) : 0;
     m_body->setContentsMargins(cardsInset, 0, cardsInset, 0);
     m_top->setTarget(zen() ? 28 : top, !isVisible());

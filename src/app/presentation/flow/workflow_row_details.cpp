@@ -484,20 +484,27 @@ QWidget *workflowNotesPreview(ZidurezController *controller, const WorkflowItem 
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(4);
+    // The shares bound what each part may take of a short line; none is widened past its text, so
+    // on a wide line the parts stay together and the room left is at the end.
+    const auto part = [row](QWidget *w, int share) {
+        w->setSizePolicy(QSizePolicy::Maximum, w->sizePolicy().verticalPolicy());
+        row->addWidget(w, share);
+    };
     row->addWidget(new ZidurezIcon(ai ? QStringLiteral("sparkles") : QStringLiteral("message-square"), 12,
                                    palette.textFaint, {}, line));
-    row->addWidget(detailLabel(author, MvText::small(palette.textSecondary, 500), line), 2);
+    part(detailLabel(author, MvText::small(palette.textSecondary, 500), line), 2);
     if (wide && item.noteCreatedAt()) {
         if (auto l10n = l10nOf(parent)) {
             row->addWidget(detailLabel(QStringLiteral("·"), MvText::small(palette.textFaint), line));
-            row->addWidget(detailLabel(focusNoteDate(*item.noteCreatedAt(), *l10n), MvText::small(palette.textFaint), line), 2);
+            part(detailLabel(focusNoteDate(*item.noteCreatedAt(), *l10n), MvText::small(palette.textFaint), line), 2);
         }
     }
     row->addWidget(detailLabel(QStringLiteral("·"), MvText::small(palette.textFaint), line));
     auto *text = new MvAiText(item.noteText().value_or(QString()), line);
     text->setStyle(MvText::small(palette.textFaint));
     text->setMaxLines(1);
-    row->addWidget(text, 4);
+    part(text, 4);
+    row->addStretch(0);
     auto *host = new MvAiEffectHost(workflowEffects(*controller), AiEffectRegistry::notePreviewKey(type, id), line, parent);
     host->setSparkleAlignment(QPointF(1, -1));
     return host;

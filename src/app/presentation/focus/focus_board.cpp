@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
+#include "app/presentation/focus/focus_card.h"
 #include "app/presentation/focus/focus_column.h"
 #include "app/presentation/focus/focus_options_dialog.h"
 #include "app/presentation/focus/focus_scroll.h"
@@ -48,6 +49,45 @@ namespace zidurez {
 
 namespace {
 
+// Where the keys were among the cards, by task. A build moves a card whose status changed to
+// another column and makes a changed card's parts again: the card of the same task, in its new
+// place, gets the keys back on the same part (its status button after a status was chosen in its
+// menu), rather than whatever the focus chain handed them to when the old one went.
+class CardFocusKeeper {
+public:
+    explicit CardFocusKeeper(QWidget *board) : m_board(board) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !board->isAncestorOf(focus)) return;
+        for (QWidget *w = focus; w && w != board; w = w->parentWidget()) {
+            if (auto *card = qobject_cast<FocusCard *>(w)) {
+                m_taskId = card->task().id();
+                if (w != focus) m_part = focus->objectName();
+                return;
+            }
+        }
+    }
+    ~CardFocusKeeper() {
+        if (!m_board || m_taskId.isEmpty()) return;
+        QWidget *focus = QApplication::focusWidget();
+        FocusCard *card = nullptr;
+        for (FocusCard *candidate : m_board->findChildren<FocusCard *>())
+            if (candidate->task().id() == m_taskId && candidate->isVisible()) card = candidate;
+        if (!card || (focus && (focus == card || card->isAncestorOf(focus)))) return;
+        // Only the keys the build itself moved: gone, or handed to another part of the board.
+        if (focus && !m_board->isAncestorOf(focus) && focus != m_board) return;
+        QWidget *part = m_part.isEmpty() ? nullptr : card->findChild<QWidget *>(m_part);
+        if (part && part->isVisible() && part->focusPolicy() != Qt::NoFocus) part->setFocus(Qt::OtherFocusReason);
+        else card->setFocus(Qt::OtherFocusReason);
+    }
+    CardFocusKeeper(const CardFocusKeeper &) = delete;
+    CardFocusKeeper &operator=(const CardFocusKeeper &) = delete;
+
+private:
+    QPointer<QWidget> m_board;
+    QString m_taskId;
+    QString m_part;
+};
+
 struct FocusBoardTexts {
     Q_DECLARE_TR_FUNCTIONS(FocusBoardTexts)
 };
@@ -90,7 +130,6 @@ FocusBoard::FocusBoard(ZidurezController &controller, FocusBoardHost &host, QWid
     auto *row = new QHBoxLayout();
     row->setSpacing(20);
     m_sidebarSlot = new QWidget(this);
-    m_sidebarSlot->setFixedWidth(int(kFocusSidebarWidth));
     auto *slotLayout = new QVBoxLayout(m_sidebarSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_sidebarSlot);
@@ -179,14 +218,18 @@ bool FocusBoard::wide() const { return m_host.windowWidth() >= kFocusWideWidth; 
 
 bool FocusBoard::sidebarShown() const { return wide() && !m_sidebarHidden; }
 
+double FocusBoard::sidebarWidth() const { return MvTokens::px(this, kFocusSidebarWidth); }
+
 FocusColumn *FocusBoard::column(const QString &key) const { return m_columns.value(key); }
 
 void FocusBoard::scheduleRebuild() {
+    m_rebuildWanted = true;
     if (m_scheduled) return;
     m_scheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_scheduled = false;
-        rebuild();
+        // A build that ran meanwhile read everything the one asked for would.
+        if (m_rebuildWanted) rebuild();
     });
 }
 
@@ -337,9 +380,14 @@ void FocusBoard::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     // Shown again after its page was put aside: the frame's choices made meanwhile (another group,
     // the filters of the tab now loaded) are read again, as a new board would read them.
-    if (m_shownBefore && !event->spontaneous()) rebuild();
+    if (m_shownBefore && !event->spontaneous() && !m_builtShown) rebuild();
     m_shownBefore = true;
     setFocus(Qt::OtherFocusReason);
+}
+
+void FocusBoard::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) m_builtShown = false;
 }
 
 void FocusBoard::resizeEvent(QResizeEvent *event) {
@@ -406,6 +454,9 @@ void FocusBoard::rebuild() {
     // Put aside while the user is on another view or tab: the board is built when it shows again.
     if (mvDeferWhileAside(this, [this] { rebuild(); })) return;
     ++m_builds;
+    const CardFocusKeeper keys(this);
+    m_rebuildWanted = false;
+    m_builtShown = isVisible();
     if (wide()) m_host.focusState().focusDrawerOpen = false;
     applyFilters();
     m_cols = m_group ? focusCols(*m_controller, ZidurezPalette::of(this), m_group) : std::vector<FocusCol>{};
@@ -418,8 +469,12 @@ void FocusBoard::rebuild() {
         m_insetWatched = true;
         connect(inset, &MvTopInset::changed, this, &FocusBoard::scheduleRebuild);
     }
-    m_root->setContentsMargins(int(margin), int(12 + MvTopInset::of(this)), int(margin), 0);
+    // Clear of the floating buttons beside the board too: its last column's cards stay in reach.
+    const QMarginsF padding = MvTopInset::clearOfSides(this, QMarginsF(margin, 12 + MvTopInset::of(this), margin, 0));
+    m_root->setContentsMargins(int(std::lround(padding.left())), int(padding.top()), int(std::lround(padding.right())), 0);
     buildTopBar();
+    // The sidebar zooms with its rows, so that their names keep the room they have at 100 %.
+    m_sidebarSlot->setFixedWidth(int(std::lround(sidebarWidth())));
     m_sidebarSlot->setVisible(sidebarShown());
     if (sidebarShown()) {
         if (!m_sidebar) {
@@ -579,7 +634,7 @@ void FocusBoard::buildHeader() {
     FocusToolbarState toolbar;
     toolbar.groupFocused = m_group.has_value();
     toolbar.compact = compact();
-    toolbar.narrow = focusToolbarNarrow(m_host.windowWidth(), sidebarShown());
+    toolbar.narrow = focusToolbarNarrow(m_host.windowWidth(), sidebarShown(), sidebarWidth());
     toolbar.search = state.focusQuery;
     toolbar.tagCount = int(state.focusTags.size());
     toolbar.peopleCount = int(state.focusPeople.size());
@@ -725,8 +780,9 @@ QString FocusBoard::bodySignature(double available) const {
 void FocusBoard::buildBody() {
     double available = m_pageArea->viewport()->width();
     if (available < 100) {
-        available = m_host.windowWidth() - 2 * focusSideMargin(m_host.windowWidth()) -
-                    (sidebarShown() ? kFocusSidebarWidth + 20 : 0);
+        const double margin = focusSideMargin(m_host.windowWidth());
+        const QMarginsF sides = MvTopInset::clearOfSides(this, QMarginsF(margin, 0, margin, 0));
+        available = m_host.windowWidth() - sides.left() - sides.right() - (sidebarShown() ? sidebarWidth() + 20 : 0);
     }
     const int layout = m_host.focusState().focusLayout;
     const bool boardLayout = m_group && layout == 0;

@@ -63,6 +63,8 @@ public:
     bool compact() const;
     bool wide() const;
     bool sidebarShown() const;
+    // The sidebar's width at the interface scale in force.
+    double sidebarWidth() const;
     int compactColumn() const { return m_compactColumn; }
     void setCompactColumn(int index);
 
@@ -103,6 +105,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -136,6 +139,10 @@ private:
     int m_builds = 0;
     bool m_scheduled = false;
     bool m_shownBefore = false;
+    // A build asked for by scheduleRebuild and not yet done by any build since.
+    bool m_rebuildWanted = false;
+    // The last build ran while the board showed (as it shows, for one put off while it was aside).
+    bool m_builtShown = false;
     bool m_insetWatched = false;
 
     std::optional<TaskGroup> m_group;

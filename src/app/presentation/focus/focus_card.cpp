@@ -100,7 +100,9 @@ FocusCard::FocusCard(ZidurezController &controller, TaskItem task, FocusCardCont
 
 QString FocusCard::signature(const ZidurezController &controller, const TaskItem &task, const FocusCardContext &context) {
     const FocusCardValues values = focusCardValues(controller, task, context.sprintFilter, context.today);
-    QStringList parts{toQString(jsonText(task.toJson())), context.selected ? QStringLiteral("s") : QString(),
+    // The card's task is its own for the card's life (a changed task gets a new card): only what
+    // else the card shows is compared, by id for the task.
+    QStringList parts{task.id(), context.selected ? QStringLiteral("s") : QString(),
                       context.selecting ? QStringLiteral("m") : QString(), values.sprintChip.value_or(QString()),
                       values.inFlow ? QStringLiteral("f") : QString(), values.overdue ? QStringLiteral("o") : QString(),
                       pickerEnabled(controller, task) ? QStringLiteral("e") : QString()};

@@ -37,7 +37,8 @@ public:
     FocusCard(ZidurezController &controller, TaskItem task, FocusCardContext context, QWidget *parent = nullptr);
 
     const TaskItem &task() const { return m_task; }
-    // What the card shows, as one text; a card whose signature is unchanged need not be rebuilt.
+    // What the card of `task` shows beside the task itself, as one text; a card whose signature is
+    // unchanged need not be rebuilt.
     static QString signature(const ZidurezController &controller, const TaskItem &task, const FocusCardContext &context);
     const QString &currentSignature() const { return m_signature; }
     void setContext(FocusCardContext context);

@@ -197,10 +197,10 @@ FocusBoardGeometry focusBoardGeometry(int columns, double available, double wind
 
 double focusSideMargin(double windowWidth) { return windowWidth < kFocusCompactWidth ? 12 : 20; }
 
-bool focusToolbarNarrow(double windowWidth, bool sidebarShown) {
+bool focusToolbarNarrow(double windowWidth, bool sidebarShown, double sidebarWidth) {
     if (windowWidth < kFocusCompactWidth) return true;
     double content = windowWidth - 2 * focusSideMargin(windowWidth);
-    if (sidebarShown) content -= kFocusSidebarWidth + 20;
+    if (sidebarShown) content -= sidebarWidth + 20;
     return content < 900;
 }
 

@@ -89,7 +89,7 @@ FocusBoardGeometry focusBoardGeometry(int columns, double available, double wind
 // The page's side margin: 20, 12 in compact windows.
 double focusSideMargin(double windowWidth);
 // The toolbar is narrow in compact windows or when the content is under 900 wide.
-bool focusToolbarNarrow(double windowWidth, bool sidebarShown);
+bool focusToolbarNarrow(double windowWidth, bool sidebarShown, double sidebarWidth = kFocusSidebarWidth);
 
 // ---- header and progress ------------------------------------------------------------------------
 

@@ -229,6 +229,8 @@ void TaskForm::build() {
 
     m_fieldsBox = new QWidget(body);
     m_fieldsLayout = new MvWrapLayout(m_fieldsBox, 12, 12);
+    // The chosen assignees' chips grow their field: the field beside it stays where it was.
+    m_fieldsLayout->setItemAlignment(Qt::AlignTop);
     const auto addField = [this](QWidget *field) {
         field->setFixedWidth(int(fieldWidth()));
         m_fieldsLayout->addWidget(field);

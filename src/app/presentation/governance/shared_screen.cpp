@@ -157,7 +157,6 @@ SharedScreen::SharedScreen(ZidurezController *controller, OpenGroup onOpenGroup,
     auto *page = new QWidget;
     page->setAutoFillBackground(false);
     auto *centre = new QHBoxLayout(page);
-    m_centre = page;
     centre->setContentsMargins(20, 24, 20, 80);
     auto *column = new QWidget;
     column->setMaximumWidth(960);
@@ -165,6 +164,7 @@ SharedScreen::SharedScreen(ZidurezController *controller, OpenGroup onOpenGroup,
     centre->addWidget(column, 1);
     centre->addStretch(0);
     scroll->setWidget(page);
+    mvFollowPageInsets(this, centre, 960, 20, 80);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
@@ -603,29 +603,6 @@ void SharedScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_contentLayout)
         rebuild();
-}
-
-void SharedScreen::applyInsets() {
-    if (!m_insetsWatched) {
-        if (MvTopInset *inset = MvTopInset::find(this)) {
-            m_insetsWatched = true;
-            connect(inset, &MvTopInset::changed, this, [this] { applyInsets(); });
-        }
-    }
-    const double top = MvTopInset::of(this);
-    m_centre->layout()->setContentsMargins(20, int(top > 0 ? 28 + top : 24), 20, int(80 + MvTopInset::bottomOf(this)));
-}
-
-bool SharedScreen::event(QEvent *event) {
-    // The frame's insets arrive as a child object, not yet complete when it is added.
-    if (event->type() == QEvent::ChildAdded && !m_insetsWatched && m_centre) {
-        QPointer<SharedScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->applyInsets();
-        });
-    }
-    return QWidget::event(event);
 }
 
 QWidget *makeSharedPage(WorkspaceFrame *frame, QWidget *parent) {

@@ -69,12 +69,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     static QCoro::Task<> runRespond(QPointer<SharedScreen> self, ShareInvitation share, bool accept);
     void rebuild();
-    void applyInsets();
     bool _matches(const QString &text) const;
     QWidget *_typeLeading(const QString &type) const;
     QWidget *_groupDotOr(const QString &type, const QString &id) const;
@@ -92,13 +90,11 @@ private:
     QString m_query;
     QSet<QString> m_responding;
     MvTextController *m_search = nullptr;
-    QWidget *m_centre = nullptr;
     class MvPageHeader *m_header = nullptr;
     QWidget *m_tabsSlot = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
     bool m_shownNarrow = false;
-    bool m_insetsWatched = false;
 };
 
 class WorkspaceFrame;

@@ -31,7 +31,6 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTextBoundaryFinder>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zidurez {
@@ -202,7 +201,9 @@ PeopleScreen::PeopleScreen(CrmVaultController *vault, Clock *clock, QWidget *par
     status->setSpacing(8);
     m_column->addWidget(m_status);
     m_column->addSpacing(16);
-    _pad();
+    // Under the frame's translucent top bar and clear of its floating controls; the frame sets its
+    // bars' insets after the page is made, and changes them with the window.
+    mvFollowPageInsets(this, m_padded, 880, [](const QWidget *page) { return MvPageBody::padding(page); });
     setVault(vault);
 }
 
@@ -497,33 +498,6 @@ QWidget *PeopleScreen::_makeBody() {
     }
     page->setProperty("crmKey", crmDetailKey(top));
     return page;
-}
-
-void PeopleScreen::_pad() {
-    // The frame sets its bars' insets after the page is made, and changes them with the window.
-    if (!m_insetWatched)
-        if (MvTopInset *inset = MvTopInset::find(this)) {
-            m_insetWatched = true;
-            connect(inset, &MvTopInset::changed, this, [this] { _pad(); });
-        }
-    // Under the frame's translucent top bar and clear of its floating controls.
-    const QMarginsF padding = MvPageBody::padding(this);
-    m_padded->setContentsMargins(int(padding.left()), int(padding.top()), int(padding.right()), int(padding.bottom()));
-}
-
-void PeopleScreen::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    _pad();
-}
-
-void PeopleScreen::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    _pad();
-    QPointer<PeopleScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->_pad();
-    });
 }
 
 // ---- people list --------------------------------------------------------------------------------

@@ -83,10 +83,6 @@ public:
     QCoro::Task<> _addPerson();
     QCoro::Task<> _closeVault();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
     void _onVault();
     void _refresh();
@@ -94,7 +90,6 @@ private:
     void _placeBody();
     QWidget *_makeBody();
     QString _bodyKey() const;
-    void _pad();
 
     QPointer<CrmVaultController> m_vault;
     Clock *m_clock = nullptr;
@@ -118,7 +113,6 @@ private:
     QString m_bodyKey;
     QPointer<CrmPeopleList> m_list;
     bool m_refreshing = false;
-    bool m_insetWatched = false;
 };
 
 // The people list of the People tab: filter, "Add person" and the people who pass the filter, of

@@ -422,15 +422,18 @@ bool QuickOpen::enterCreates() const {
     if (q.isEmpty() || m_navigated || m_tab == QuickTab::groups || m_tab == QuickTab::documents)
         return false;
     const QString lower = q.toLower();
+    // Lowering never shortens a text, and lengthens it only at a capital I with a dot: a title
+    // longer than the lowered text, or shorter without that letter, cannot lower to it. Only the
+    // titles that may are lowered (a first keystroke matches nearly every task of a large
+    // workspace).
+    const QChar dottedCapitalI(0x0130);
     for (const QuickItem &item : m_items.items) {
         if (item.kind != QuickKind::task)
             continue;
-        // Most titles differ from the text already without case: only those that may be equal
-        // are lowered (a first keystroke matches nearly every task of a large workspace).
-        const QString title = item.title.trimmed();
-        if (title.compare(q, Qt::CaseInsensitive) != 0 && title.size() == q.size() && lower.size() == q.size())
+        const QStringView title = QStringView(item.title).trimmed();
+        if (title.size() > lower.size() || (title.size() < lower.size() && !title.contains(dottedCapitalI)))
             continue;
-        if (title.toLower() == lower)
+        if (title.toString().toLower() == lower)
             return false;
     }
     return true;

@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace zidurez {
@@ -41,15 +42,26 @@ MvIconButton *datePickerIconButton(const QString &icon, const QString &tooltip, 
     return button;
 }
 
+// The day `text` names as it is written. A year, month and day that make no calendar day (a month
+// 31, the 30th of February) name none: the parse would roll them over into another day, and the
+// picker would open on a month nobody wrote.
+std::optional<QDate> startDay(const QString &text) {
+    const std::optional<DateTime> parsed = DateTime::tryParse(text);
+    if (!parsed || !parsed->date().isValid())
+        return std::nullopt;
+    static const QRegularExpression written(QStringLiteral("^([+-]?[0-9]{4,6})-?([0-9]{2})-?([0-9]{2})"));
+    const QRegularExpressionMatch m = written.match(text);
+    if (m.hasMatch() && QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) != parsed->date())
+        return std::nullopt;
+    return parsed->date();
+}
+
 } // namespace
 
 TaskDateDialog::TaskDateDialog(std::optional<QString> dueDate, Callbacks callbacks, QWidget *parent)
     : MvMonthCard(parent), m_callbacks(std::move(callbacks)) {
     setObjectName(QStringLiteral("task-date-dialog"));
-    const std::optional<DateTime> parsed = DateTime::tryParse(dueDate.value_or(QString()));
-    m_selected = parsed ? parsed->date() : today();
-    if (!m_selected.isValid())
-        m_selected = today();
+    m_selected = startDay(dueDate.value_or(QString())).value_or(today());
     m_month = QDate(m_selected.year(), m_selected.month(), 1);
 
     const ZidurezPalette palette = ZidurezPalette::of(this);

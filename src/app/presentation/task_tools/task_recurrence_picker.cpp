@@ -8,6 +8,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toggle.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,7 +139,10 @@ void TaskRecurrencePicker::rebuild(const std::optional<RecurrenceRule> &previous
     const std::optional<RecurrenceRule> &rule = m_params.value;
     const QString key = QStringLiteral("recurrence-unit-") + (rule ? rule->unit() : QStringLiteral("off"));
     if (!m_select || key != m_selectKey) {
-        // A change of unit builds a fresh select.
+        // A change of unit builds a fresh select. The keys held by the one it replaces (the menu that
+        // chose the unit gives them back to it as it closes) go on to the new one.
+        const QWidget *focus = QApplication::focusWidget();
+        const bool focused = m_select && focus && (focus == m_select || m_select->isAncestorOf(focus));
         delete m_select;
         QList<MvMenuItem> items{MvMenuItem::of(QString(), tr("Does not repeat")),
                                 MvMenuItem::of(QStringLiteral("day"), tr("Every X days")),
@@ -150,6 +154,7 @@ void TaskRecurrencePicker::rebuild(const std::optional<RecurrenceRule> &previous
         m_select->setOnChanged([this](const QVariant &value) { unitChosen(value.toString()); });
         static_cast<QHBoxLayout *>(m_unitRow->layout())->insertWidget(0, m_select, 1);
         m_selectKey = key;
+        if (focused) m_select->field()->setFocus(Qt::OtherFocusReason);
     }
     m_select->setEnabledField(controlsActive());
     m_status->setMessage(m_params.error);

@@ -15,6 +15,7 @@
 #include "app/ui/mv_tokens.h"
 #include "app/ui/mv_plain_label.h"
 
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -112,6 +113,29 @@ QString TaskScheduleDialog::typedDate(const QString &text) {
     return m.captured(3) + QLatin1Char('-') + m.captured(2) + QLatin1Char('-') + m.captured(1);
 }
 
+std::optional<QString> TaskScheduleDialog::dateProblem(const QString &text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression shown(QStringLiteral("^([0-9]{2})/([0-9]{2})/([0-9]{4})$"));
+    static const QRegularExpression iso(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    const QString shape = tr("Write the due date as DD/MM/YYYY, for example 05/03/2025.");
+    if (const QRegularExpressionMatch m = iso.match(text); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid()
+                   ? std::nullopt
+                   : std::optional<QString>(shape);
+    const QRegularExpressionMatch m = shown.match(text);
+    if (!m.hasMatch())
+        return shape;
+    const int day = m.captured(1).toInt();
+    const int month = m.captured(2).toInt();
+    const int year = m.captured(3).toInt();
+    if (month < 1 || month > 12)
+        return tr("“%1” has no month %2: write the day, then the month and the year (DD/MM/YYYY).").arg(text).arg(month);
+    if (!QDate(year, month, day).isValid())
+        return tr("“%1” is not a day of the calendar: that month has no day %2.").arg(text).arg(day);
+    return std::nullopt;
+}
+
 TaskScheduleDialog::TaskScheduleDialog(ZidurezController *controller, QString taskId, QString title,
                                        std::optional<QString> initialDay, std::function<void()> close, QWidget *parent)
     : QWidget(parent), m_title(std::move(title)), m_initialDay(std::move(initialDay)), m_close(std::move(close)) {
@@ -177,10 +201,12 @@ TaskScheduleDialog::TaskScheduleDialog(ZidurezController *controller, QString ta
                             "assigned to you and your account is connected."),
                          m_form));
 
-    const auto field = [this](MvTextController *text, const QString &label, const QString &name, QWidget *suffix) {
+    const auto field = [this](MvTextController *text, const QString &label, const QString &name, QWidget *suffix,
+                              std::optional<QString> hint = std::nullopt) {
         MvTextFieldOptions options;
         options.controller = text;
         options.label = label;
+        options.hint = std::move(hint);
         options.suffix = suffix;
         options.onChanged = [this, text](const QString &value) {
             if (!m_syncing)
@@ -201,7 +227,8 @@ TaskScheduleDialog::TaskScheduleDialog(ZidurezController *controller, QString ta
     m_pickTime = pickerButton(QStringLiteral("clock"), tr("Choose time"), QStringLiteral("task-schedule-pick-time"),
                               nullptr);
     m_pickTime->setOnPressed([this] { pickTime(); });
-    m_dateField = field(m_date, tr("Due date"), QStringLiteral("task-schedule-date"), m_pickDate);
+    // The field takes the day first, whatever the language: its hint shows the order.
+    m_dateField = field(m_date, tr("Due date"), QStringLiteral("task-schedule-date"), m_pickDate, tr("DD/MM/YYYY"));
     m_timeField = field(m_time, tr("Due time"), QStringLiteral("task-schedule-time"), m_pickTime);
     m_zoneField = field(m_zone, tr("Time zone"), QStringLiteral("task-schedule-zone"), nullptr);
     m_durationField =
@@ -326,7 +353,8 @@ void TaskScheduleDialog::refresh() {
                           QStringLiteral(" · ") + (time.isEmpty() ? tr("All day") : time));
     }
     m_cancel->setActionEnabled(!saving);
-    m_reload->setVisible((m_holder->message().has_value() || pending) && !hasRemote);
+    // A refusal of the fields themselves is mended in the fields: no version review helps there.
+    m_reload->setVisible(((m_holder->message().has_value() && !m_holder->formRefused()) || pending) && !hasRemote);
     m_reload->setActionEnabled(!loading && !saving);
     m_useCurrent->setVisible(hasRemote);
     m_useCurrent->setActionEnabled(!saving);
@@ -432,10 +460,22 @@ QCoro::Task<> TaskScheduleDialog::saveStep(QPointer<TaskScheduleDialog> self) {
     const bool drafted = co_await chain;
     if (!drafted || !self || self->m_closed || self->m_dirty)
         co_return;
+    if (self->refuseMalformedDate())
+        co_return;
     auto save = self->m_holder->saveSchedule();
     const bool saved = co_await std::move(save);
     if (saved && self && !self->m_closed && self->m_close)
         self->m_close();
+}
+
+bool TaskScheduleDialog::refuseMalformedDate() {
+    // A date that is no day is refused here, saying what is wrong with it.
+    const std::optional<QString> problem = dateProblem(m_date->text());
+    if (!problem)
+        return false;
+    m_notice = problem;
+    refresh();
+    return true;
 }
 
 void TaskScheduleDialog::runReload() { detach(reloadStep(QPointer<TaskScheduleDialog>(this))); }
@@ -473,7 +513,7 @@ QCoro::Task<> TaskScheduleDialog::applyStep(QPointer<TaskScheduleDialog> self) {
     const QString updatedAt = jsonString((*remote)["updatedAt"]);
     const SharedCompletion<bool> chain = self->m_chain;
     const bool drafted = co_await chain;
-    if (!drafted || !self || self->m_closed)
+    if (!drafted || !self || self->m_closed || self->refuseMalformedDate())
         co_return;
     auto resolve = self->m_holder->resolve(updatedAt, QStringLiteral("reapply"));
     const bool ok = co_await std::move(resolve);

@@ -39,6 +39,9 @@ public:
     static QString shownDate(const QString &day);
     // A typed "05/03/2025" is the day "2025-03-05"; any other text passes as it is.
     static QString typedDate(const QString &text);
+    // What keeps the typed date from being a day, said so that it can be mended ("12/31/2026" has
+    // no month 31); none for a day, typed either way, and for an empty field.
+    static std::optional<QString> dateProblem(const QString &text);
 
     TaskScheduleController *holder() const { return m_holder; }
     MvTextController *dateText() const { return m_date; }
@@ -73,6 +76,8 @@ protected:
 
 private:
     void refresh();
+    // Shows what is wrong with a typed date that is no day; false when the date is one.
+    bool refuseMalformedDate();
     void placeFields();
     void fillFromHolder();
     void pickDate();

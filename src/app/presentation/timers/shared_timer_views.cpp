@@ -692,12 +692,7 @@ void SharedTimerPanel::build() {
     multi.onToggle = [self](const QVariant &value) {
         if (self) self->toggleTask(value.toString());
     };
-    multi.selection = [self] {
-        QList<MvMenuItem> chosen;
-        if (!self) return chosen;
-        for (const QString &id : self->selectedTaskIds()) chosen << MvMenuItem::of(id, id);
-        return chosen;
-    };
+    multi.selection = [self] { return self ? self->selectionItems() : QList<MvMenuItem>(); };
     auto items = [self] { return self ? self->pickerItems() : QList<MvMenuItem>(); };
     // The open list is read again at each change the panel announces, not kept from its opening.
     multi.liveItems = items;
@@ -737,6 +732,21 @@ QList<MvMenuItem> SharedTimerPanel::pickerItems(QStringList *signature) const {
         list << item;
     }
     return list;
+}
+
+QList<MvMenuItem> SharedTimerPanel::selectionItems() const {
+    // A chosen task shows by its title, as in the session's list; one the workspace no longer holds
+    // is left out there too.
+    QList<MvMenuItem> chosen;
+    const std::vector<TaskItem> tasks = m_inputs.tasks ? m_inputs.tasks() : std::vector<TaskItem>();
+    for (const QString &id : selectedTaskIds()) {
+        for (const TaskItem &task : tasks) {
+            if (task.id() != id) continue;
+            chosen << MvMenuItem::of(task.id(), task.title());
+            break;
+        }
+    }
+    return chosen;
 }
 
 QStringList SharedTimerPanel::selectedTaskIds() const { return m_parts->selection->base(); }

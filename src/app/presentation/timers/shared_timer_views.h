@@ -84,6 +84,8 @@ public:
     void removeTask(const QString &taskId);
     // The ids the picker shows as chosen: the pending selection, else the timer's tasks.
     QStringList selectedTaskIds() const;
+    // The chosen tasks as the picker shows them, by their titles.
+    QList<MvMenuItem> selectionItems() const;
 
     // Updates every part from the controller (it notifies once a second while running).
     void refresh();

@@ -114,7 +114,9 @@ public:
     {
         m_top = top;
         m_bottom = bottom;
-        MvTopInset::attach(this, top, bottom);
+        MvTopInset *inset = MvTopInset::attach(this, top, bottom);
+        // The floating buttons' side room comes after the insets, and changes with the buttons.
+        if (!std::exchange(m_insetWatched, true)) connect(inset, &MvTopInset::changed, this, [this] { relayout(); });
         relayout();
     }
 
@@ -130,7 +132,7 @@ protected:
 private:
     void relayout()
     {
-        const QMarginsF padding = MvPageBody::paddingFor(width(), m_top, m_bottom);
+        const QMarginsF padding = MvTopInset::clearOfSides(this, MvPageBody::paddingFor(width(), m_top, m_bottom));
         const QSize hint = m_title->sizeHint();
         m_title->setGeometry(int(padding.left()), int(padding.top()), std::max(0, int(width() - padding.left() - padding.right())),
                              hint.height());
@@ -139,6 +141,7 @@ private:
     int m_view;
     double m_top = 0;
     double m_bottom = 0;
+    bool m_insetWatched = false;
     MvTextLabel *m_title = nullptr;
 };
 
@@ -202,9 +205,11 @@ public:
         if (m_insets) setInsets(m_insets->first, m_insets->second);
         m_enter.jumpTo(0);
         m_enter.animateTo(1, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeOutCubic);
-        // A page taken back catches up with what changed while it was aside as it shows.
-        page->show();
+        // Placed before it shows: a page built as it shows is built once, at its own size, not at
+        // a default one and again when placed. A page taken back catches up with what changed
+        // while it was aside as it shows.
         placePage();
+        page->show();
         if (m_asked && *m_asked != m_key) {
             const auto asked = *std::exchange(m_asked, std::nullopt);
             showPage(asked.first, asked.second);

@@ -129,6 +129,8 @@ QString TaskScheduleController::day(const std::optional<QString> &value) {
     return value->left(10);
 }
 
+QString TaskScheduleController::invalidFormMessage() { return tr("Check the date, time, time zone and duration."); }
+
 bool TaskScheduleController::valid(const Json &map) {
     static const QRegularExpression dayPattern(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
     static const QRegularExpression timePattern(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
@@ -526,7 +528,7 @@ QCoro::Task<bool> TaskScheduleController::saveSchedule() {
     }
     const std::optional<qint64> typed = parseDuration(m_durationText);
     if (!valid(_fields()) || !typed || *typed != m_minutes) {
-        m_message = tr("Check the date, time, time zone and duration.");
+        m_message = invalidFormMessage();
         notifyListeners();
         co_return false;
     }

@@ -40,6 +40,10 @@ public:
     bool saving() const { return m_saving; }
     bool loaded() const { return m_loaded; }
     const std::optional<QString> &message() const { return m_message; }
+    // The refusal of a save whose fields do not make a schedule.
+    static QString invalidFormMessage();
+    // Whether the message is that refusal: the fields are to be mended, no version to review.
+    bool formRefused() const { return m_message == invalidFormMessage(); }
     const QString &dueDate() const { return m_dueDate; }
     const QString &dueTime() const { return m_dueTime; }
     const QString &dueTimeZone() const { return m_dueTimeZone; }

@@ -441,6 +441,18 @@ void DragGesture::watch(QObject* object) {
         watch(child);
 }
 
+bool DragGesture::readsPressOn(const QWidget* part) const {
+    // A field's press places the caret and selects its text.
+    if (part->testAttribute(Qt::WA_InputMethodEnabled))
+        return false;
+    // A drag source of its own inside (a task row in a card) takes the presses made on it.
+    for (const QWidget* w = part; w && w != m_widget; w = w->parentWidget())
+        for (const DragGesture* other : w->findChildren<DragGesture*>(QString(), Qt::FindDirectChildrenOnly))
+            if (other != this)
+                return false;
+    return true;
+}
+
 bool DragGesture::eventFilter(QObject* watched, QEvent* event) {
     // A descendant counts while it is one: a part moved elsewhere keeps the filter but not the role.
     if (watched != m_widget && !(m_descendants && m_widget->isAncestorOf(static_cast<QWidget*>(watched))))
@@ -453,6 +465,8 @@ bool DragGesture::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || (enabled && !enabled()))
+            return false;
+        if (watched != m_widget && !readsPressOn(static_cast<QWidget*>(watched)))
             return false;
         m_pressed = true;
         m_press = mouse->globalPosition().toPoint();

@@ -189,10 +189,12 @@ public:
     // Also reads the gesture where it lands on the widget's descendants, present and future: a row
     // or a card made of parts that take the press themselves (a label that answers clicks, a
     // pressable surface) still drags as a whole. The part that holds the press is told it ended.
+    // Presses on a text field, and on a part that is a drag source of its own, are left to them.
     void watchDescendants();
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool readsPressOn(const QWidget* part) const;
     void watch(QObject* object);
 
     QWidget* m_widget;
