@@ -18,7 +18,11 @@
 #include "app/presentation/flashcards/flashcards_screen.h"
 #include "app/presentation/focus/focus_widgets.h"
 #include "app/presentation/settings/settings_screen.h"
+#include "app/presentation/signals/ai_signals_fab.h"
 #include "app/presentation/signals/urgent_tasks_fab.h"
+#include "app/presentation/timers/shared_timer_views.h"
+#include "app/presentation/zidurez_app/floating_buttons.h"
+#include "app/state/signals/task_signals.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/top_bar.h"
 #include "app/presentation/zidurez_app/view_pages.h"
@@ -403,6 +407,35 @@ void TestScreenFit::everythingZoomsAt150()
              qPrintable(QStringLiteral("Urgent at %1..%2 of %3").arg(boxIn(app, urgent).left()).arg(boxIn(app, urgent).right()).arg(app.width())));
     QVERIFY(urgent->width() >= urgent->sizeHint().width());
     QVERIFY2(urgent->height() >= 66, qPrintable(QString::number(urgent->height())));  // the pill, 44 × 1.5
+    // So does the timer's circle below them, and the room the pages keep free holds the whole column.
+    auto *timer = qobject_cast<SharedTimerButton *>(demo.frame->floatingButtons()->button(FloatingButtons::Button::timer));
+    QVERIFY(timer && timer->isVisible());
+    QVERIFY2(timer->height() >= 93, qPrintable(QString::number(timer->height())));  // 62 × 1.5
+    QWidget *buttons = demo.frame->floatingButtons();
+    const int columnTop = buttons->mapTo(demo.frame, QPoint(0, 0)).y();
+    QVERIFY2(demo.frame->height() - columnTop <= demo.frame->pageBottomInset(),
+             qPrintable(QStringLiteral("column from %1 of %2, room %3").arg(columnTop).arg(demo.frame->height()).arg(demo.frame->pageBottomInset())));
+    // The AI alerts button below it zooms the same way, closed and open.
+    QVERIFY(!demo.controller->tasks().empty());
+    const Json signalTask = demo.controller->tasks()[0].id().toStdString();
+    demo.controller->taskSignals()->applyEvent(
+        Json{{"taskId", signalTask}, {"signal", Json{{"id", "zoom-signal"}, {"taskId", signalTask}, {"kind", "needs_review"}}}});
+    demo.settle();
+    auto *ai = app.findChild<AiSignalsFab *>();
+    QVERIFY(ai && ai->isVisible());
+    QCOMPARE(ai->total(), 1);
+    const int closedWidth = ai->width();
+    QVERIFY2(ai->height() >= 66 && closedWidth >= 66, qPrintable(QStringLiteral("%1×%2").arg(closedWidth).arg(ai->height())));
+    QVERIFY(app.rect().contains(boxIn(app, ai)));
+    clickInWindow(app, ai);
+    demo.settle();
+    QVERIFY(ai->expanded());
+    QVERIFY(ai->width() > closedWidth && ai->height() >= 66);
+    QVERIFY(app.rect().contains(boxIn(app, ai)));
+    static_cast<AiSignalsPanel *>(ai->panel())->close();
+    demo.settle();
+    demo.controller->taskSignals()->applyEvent(Json{{"taskId", signalTask}});
+    demo.settle();
     // The canvas's columns, 320 wide at 100 %.
     auto *column = app.findChild<QWidget *>(QStringLiteral("canvas-column-0"));
     QVERIFY(column);

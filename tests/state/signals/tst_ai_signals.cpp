@@ -138,6 +138,8 @@ private slots:
     void cleanupTestCase();
 
     void eventsBindToTheirSlot();
+    void bareSignalRecordsAreSignals_data();
+    void bareSignalRecordsAreSignals();
     void eventsDuringALoadWin();
     void loadShapes_data();
     void loadShapes();
@@ -201,6 +203,43 @@ void TestAiSignals::eventsBindToTheirSlot() {
     rig.signals_.applyEvent(Json{{"taskId", "t1"}, {"subtaskId", "st2"}});
     QCOMPARE(rig.signals_.count(), 0);
     QCOMPARE(changed.count(), 1);
+}
+
+void TestAiSignals::bareSignalRecordsAreSignals_data() {
+    QTest::addColumn<Json>("held");
+    QTest::addColumn<Json>("data");
+    QTest::addColumn<QString>("subtask");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("notified");
+    const Json none;
+    QTest::newRow("new task signal") << none << signalJson("s1", "t1") << QString() << u"s1"_s << 1;
+    QTest::newRow("new subtask signal") << none << signalJson("s2", "t1", "waiting_reply", u"st1"_s) << u"st1"_s
+                                        << u"s2"_s << 1;
+    // A newer version of a held signal replaces it; it does not empty the slot.
+    QTest::newRow("newer version") << signalJson("s3", "t1", "working", std::nullopt, u"2024-01-01T09:00:00Z"_s)
+                                   << signalJson("s3", "t1", "blocked", std::nullopt, u"2024-01-01T09:05:00Z"_s)
+                                   << QString() << u"s3"_s << 0;
+    // Still a removal: the slot named without a record.
+    QTest::newRow("removal") << signalJson("s4", "t1", "working") << Json{{"taskId", "t1"}} << QString() << QString()
+                             << 0;
+}
+
+void TestAiSignals::bareSignalRecordsAreSignals() {
+    QFETCH(Json, held);
+    QFETCH(Json, data);
+    QFETCH(QString, subtask);
+    QFETCH(QString, kept);
+    QFETCH(int, notified);
+    Rig rig;
+    if (!held.is_null()) rig.signals_.applyEvent(signalEvent(held));
+    rig.notified.clear();
+    // The record itself as the event's data, the way some senders push it.
+    rig.signals_.applyEvent(data);
+    const std::optional<QString> sub = subtask.isEmpty() ? std::nullopt : std::optional<QString>(subtask);
+    const std::optional<TaskSignal> signal = rig.signals_.subtaskSignal("t1", sub);
+    QCOMPARE(signal ? signal->id() : QString(), kept);
+    if (signal) QCOMPARE(signal->kind(), *TaskSignalKind::parse(data["kind"]));
+    QCOMPARE(rig.notified.size(), notified);
 }
 
 void TestAiSignals::eventsDuringALoadWin() {

@@ -152,14 +152,15 @@ AiSignalsGroupChips::AiSignalsGroupChips(Groups groups, bool compact, QWidget *p
 double AiSignalsGroupChips::widthOf(const QWidget *context, const Groups &groups, bool compact) {
     const ZidurezPalette palette = ZidurezPalette::of(context);
     const QFont base = context ? context->font() : QFont();
+    const double s = MvTokens::interfaceScale(context);
     double w = 0;
     for (size_t i = 0; i < groups.size(); ++i) {
         const MvSignalStyle style = MvSignalStyle::group(palette, groups[i].first);
-        double chip = 10 + 13;
-        if (!compact) chip += 5 + QFontMetricsF(chipText(style, false).font(context, base)).horizontalAdvance(style.label);
-        chip += 4 + QFontMetricsF(chipText(style, true).font(context, base))
-                        .horizontalAdvance(QString::number(groups[i].second.size())) + 10;
-        w += chip + (i ? 4 : 0);
+        double chip = (10 + 13) * s;
+        if (!compact) chip += 5 * s + QFontMetricsF(chipText(style, false).font(context, base)).horizontalAdvance(style.label);
+        chip += 4 * s + QFontMetricsF(chipText(style, true).font(context, base))
+                            .horizontalAdvance(QString::number(groups[i].second.size())) + 10 * s;
+        w += chip + (i ? 4 * s : 0);
     }
     return std::ceil(w);
 }
@@ -168,6 +169,7 @@ void AiSignalsGroupChips::paint(QPainter &painter, const QPointF &topLeft, const
                                 const QWidget *context, double spin) {
     const ZidurezPalette palette = ZidurezPalette::of(context);
     const QFont base = context ? context->font() : QFont();
+    const double s = MvTokens::interfaceScale(context);
     double x = topLeft.x();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -176,33 +178,35 @@ void AiSignalsGroupChips::paint(QPainter &painter, const QPointF &topLeft, const
         const QFont labelFont = chipText(style, false).font(context, base);
         const QFont countFont = chipText(style, true).font(context, base);
         const QString count = QString::number(list.size());
-        double w = 10 + 13 + 4 + QFontMetricsF(countFont).horizontalAdvance(count) + 10;
-        if (!compact) w += 5 + QFontMetricsF(labelFont).horizontalAdvance(style.label);
-        const QRectF chip(x, topLeft.y(), w, 26);
+        double w = (10 + 13 + 4) * s + QFontMetricsF(countFont).horizontalAdvance(count) + 10 * s;
+        if (!compact) w += 5 * s + QFontMetricsF(labelFont).horizontalAdvance(style.label);
+        const QRectF chip(x, topLeft.y(), w, 26 * s);
         painter.setPen(QPen(style.border, 1));
         painter.setBrush(style.background);
-        painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
-        double cx = x + 10;
-        style.paintIcon(painter, QRectF(cx, chip.center().y() - 6.5, 13, 13), style.spins ? spin : 0);
-        cx += 13;
+        painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 13 * s, 13 * s);
+        double cx = x + 10 * s;
+        style.paintIcon(painter, QRectF(cx, chip.center().y() - 6.5 * s, 13 * s, 13 * s), style.spins ? spin : 0);
+        cx += 13 * s;
         painter.setPen(style.color);
         if (!compact) {
-            cx += 5;
+            cx += 5 * s;
             painter.setFont(labelFont);
             const double lw = QFontMetricsF(labelFont).horizontalAdvance(style.label);
-            painter.drawText(QRectF(cx, chip.top(), lw + 1, 26), Qt::AlignVCenter | Qt::AlignLeft, style.label);
+            painter.drawText(QRectF(cx, chip.top(), lw + 1, chip.height()), Qt::AlignVCenter | Qt::AlignLeft, style.label);
             cx += lw;
         }
-        cx += 4;
+        cx += 4 * s;
         painter.setFont(countFont);
-        painter.drawText(QRectF(cx, chip.top(), QFontMetricsF(countFont).horizontalAdvance(count) + 1, 26),
+        painter.drawText(QRectF(cx, chip.top(), QFontMetricsF(countFont).horizontalAdvance(count) + 1, chip.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, count);
-        x += w + 4;
+        x += w + 4 * s;
     }
     painter.restore();
 }
 
-QSize AiSignalsGroupChips::sizeHint() const { return {int(widthOf(this, m_groups, m_compact)), 26}; }
+QSize AiSignalsGroupChips::sizeHint() const {
+    return {int(widthOf(this, m_groups, m_compact)), int(std::ceil(26 * MvTokens::interfaceScale(this)))};
+}
 
 void AiSignalsGroupChips::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -446,7 +450,8 @@ QString AiSignalsFab::description() const {
 }
 
 double AiSignalsFab::contentWidth() const {
-    if (compactNow()) return 15;
+    const double s = MvTokens::interfaceScale(this);
+    if (compactNow()) return 15 * s;
     const QWidget *w = window();
     const bool narrow = w && w->width() < kNarrow;
     double inner;
@@ -455,12 +460,14 @@ double AiSignalsFab::contentWidth() const {
     } else {
         MvTextStyle t = MvText::small(QColor(), 600);
         const double text = QFontMetricsF(t.font(this, font())).horizontalAdvance(QString::number(m_view.size()));
-        inner = std::max(26.0, text + 16);
+        inner = std::max(26 * s, text + 16 * s);
     }
-    return 15 + 7 + inner;
+    return (15 + 7) * s + inner;
 }
 
-double AiSignalsFab::rowTarget() const { return compactNow() ? 0 : contentWidth() - 15; }
+double AiSignalsFab::rowTarget() const {
+    return compactNow() ? 0 : contentWidth() - 15 * MvTokens::interfaceScale(this);
+}
 
 double AiSignalsFab::rowWidth() const {
     m_shownRow = m_row.isRunning() ? m_row.value() : rowTarget();
@@ -503,10 +510,12 @@ double AiSignalsFab::chipsOpacity() const {
 QSize AiSignalsFab::sizeHint() const {
     const double t = std::clamp(m_vis.value(), 0.0, 1.0);
     if (m_vis.value() <= 0 && m_vis.target() <= 0) return {0, 0};
-    // 13 and 9 of padding as a pill, 13.5 on both sides as a circle.
+    // 13 and 9 of padding as a pill, 13.5 on both sides as a circle; all of it zooms with the
+    // interface, as the urgent button above it does.
+    const double s = MvTokens::interfaceScale(this);
     const double c = compactness();
-    const double width = std::max(44.0, (13 + 0.5 * c) + 15 + rowWidth() + (9 + 4.5 * c));
-    return {int(std::ceil(width)), int(std::ceil(44 + m_options.bottomGap * t))};
+    const double width = std::max(44 * s, (13 + 0.5 * c + 15 + 9 + 4.5 * c) * s + rowWidth());
+    return {int(std::ceil(width)), int(std::ceil((44 + m_options.bottomGap * t) * s))};
 }
 
 void AiSignalsFab::paintEvent(QPaintEvent *) {
@@ -514,7 +523,9 @@ void AiSignalsFab::paintEvent(QPaintEvent *) {
     if (v <= 0 || m_view.empty()) return;
     const double t = fabShowProgress(v, m_vis.target());
     QPainter p(this);
-    const QRectF pill(0, 0, width(), 44);
+    const double s = MvTokens::interfaceScale(this);
+    const double pillH = 44 * s;
+    const QRectF pill(0, 0, width(), pillH);
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const bool leftHanded = Handedness::of(this).isLeftHanded();
     const Duration ease = MvMotion::d(this, MvMotion::defaultDuration);
@@ -528,14 +539,14 @@ void AiSignalsFab::paintEvent(QPaintEvent *) {
 
     // The icon leads the row; a circle narrower than its 44 keeps it in the middle.
     const double c = compactness();
-    const double padLeft = 13 + 0.5 * c;
+    const double padLeft = (13 + 0.5 * c) * s;
     const double row = rowWidth();
-    const double content = padLeft + 15 + row + 9 + 4.5 * c;
+    const double content = padLeft + 15 * s + row + (9 + 4.5 * c) * s;
     double x = padLeft + std::max(0.0, (pill.width() - content) / 2);
-    p.setFont(mvIconFont(15));
+    p.setFont(mvIconFont(15 * s));
     p.setPen(palette.accent);
-    mvDrawGlyph(p, QRectF(x, 22 - 7.5, 15, 15), MvGlyphs::sparkles);
-    const QRectF slot(x + 15 + 7, 9, std::max(0.0, row - 7), 26);
+    mvDrawGlyph(p, QRectF(x, pillH / 2 - 7.5 * s, 15 * s, 15 * s), MvGlyphs::sparkles);
+    const QRectF slot(x + (15 + 7) * s, 9 * s, std::max(0.0, row - 7 * s), 26 * s);
     if (slot.width() > 0) {
         // The total badge and the group chips lie one over the other at the hand's side of the
         // row, which grows and shrinks at its inner edge.
@@ -548,7 +559,7 @@ void AiSignalsFab::paintEvent(QPaintEvent *) {
         if (const double chips = chipsOpacity(); chips > 0) {
             const double cw = AiSignalsGroupChips::widthOf(this, groups, narrow);
             p.setOpacity(base * chips);
-            AiSignalsGroupChips::paint(p, QPointF(leftHanded ? slot.left() : slot.right() - cw, 9), groups, narrow, this);
+            AiSignalsGroupChips::paint(p, QPointF(leftHanded ? slot.left() : slot.right() - cw, slot.top()), groups, narrow, this);
         }
         if (const double badgeShare = badgeOpacity(); badgeShare > 0) {
             const TaskSignalGroup group = groups.empty() ? TaskSignalGroup(TaskSignalGroup::needsYou) : groups.front().first;
@@ -557,12 +568,12 @@ void AiSignalsFab::paintEvent(QPaintEvent *) {
             ts.lineHeight = 1.2;
             const QFont f = ts.font(this, font());
             const QString count = QString::number(m_view.size());
-            const double bw = std::max(26.0, QFontMetricsF(f).horizontalAdvance(count) + 16);
-            const QRectF badge(leftHanded ? slot.left() : slot.right() - bw, 9, bw, 26);
+            const double bw = std::max(26 * s, QFontMetricsF(f).horizontalAdvance(count) + 16 * s);
+            const QRectF badge(leftHanded ? slot.left() : slot.right() - bw, slot.top(), bw, slot.height());
             p.setOpacity(base * badgeShare);
             p.setPen(QPen(style.border, 1));
             p.setBrush(style.background);
-            p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
+            p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 13 * s, 13 * s);
             p.setFont(f);
             p.setPen(style.color);
             p.drawText(badge, Qt::AlignCenter, count);
@@ -596,7 +607,7 @@ void AiSignalsFab::open() {
                                      onOpenTask, !m_popover, m_options.now);
     m_panel = panel;
     if (m_popover) {
-        const QRectF anchor(mapTo(w, QPoint(0, 0)), QSizeF(width(), 44));
+        const QRectF anchor(mapTo(w, QPoint(0, 0)), QSizeF(width(), 44 * MvTokens::interfaceScale(this)));
         route->openPopover(anchor, panel);
     } else {
         route->openSheet(panel);

@@ -1028,7 +1028,11 @@ QString SharedTimerButton::description() const {
     return timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Timer, %1, %2")).arg(preview.clock, preview.caption);
 }
 
-QSize SharedTimerButton::sizeHint() const { return {int(std::ceil(m_width.value())), kRound}; }
+QSize SharedTimerButton::sizeHint() const {
+    // The circle and the pill zoom with the interface, as the buttons above it do.
+    const double scale = MvTokens::interfaceScale(this);
+    return {int(std::ceil(m_width.value() * scale)), int(std::ceil(kRound * scale))};
+}
 
 void SharedTimerButton::onControllerChanged() {
     const bool active = m_controller && m_controller->active();
@@ -1078,7 +1082,8 @@ void SharedTimerButton::paintSurface(QPainter &p, const QRectF &rect, const MvPr
     p.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const QRectF body = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = kRound / 2.0;
+    const double scale = MvTokens::interfaceScale(this);
+    const double radius = rect.height() / 2.0;
     for (int i = 3; i >= 1; --i) {
         p.setPen(Qt::NoPen);
         p.setBrush(timerAlpha(palette.isDark ? QColor(0, 0, 0) : QColor(0x28, 0x23, 0x0F), (palette.isDark ? 0.5 : 0.1) / 3));
@@ -1097,20 +1102,21 @@ void SharedTimerButton::paintSurface(QPainter &p, const QRectF &rect, const MvPr
     const double fade = std::clamp(m_fade.value(), 0.0, 1.0);
     if (fade < 1) {
         p.setOpacity(1 - fade);
-        p.setFont(mvIconFont(22));
+        p.setFont(mvIconFont(22 * scale));
         p.setPen(palette.text);
-        mvDrawGlyph(p, QRectF(rect.center().x() - 11, rect.center().y() - 11, 22, 22), kTimerGlyph);
+        mvDrawGlyph(p, QRectF(rect.center().x() - 11 * scale, rect.center().y() - 11 * scale, 22 * scale, 22 * scale),
+                    kTimerGlyph);
     }
     if (fade > 0 && m_controller) {
         p.setOpacity(fade);
         const SharedTimerState &timer = m_controller->timer();
         const qint64 now = m_controller->serverNow();
         const TimerPreview preview = timerPreview(timer, now);
-        TimerRingPainter ring{preview.progress, 3, timerPhaseColor(palette, timer, now), palette.border};
-        const QRectF ringBox(rect.left() + 16, rect.center().y() - 15, 30, 30);
+        TimerRingPainter ring{preview.progress, 3 * scale, timerPhaseColor(palette, timer, now), palette.border};
+        const QRectF ringBox(rect.left() + 16 * scale, rect.center().y() - 15 * scale, 30 * scale, 30 * scale);
         ring.paint(p, ringBox);
-        const double textLeft = ringBox.right() + 10;
-        const double room = std::max(0.0, rect.right() - 14 - textLeft);
+        const double textLeft = ringBox.right() + 10 * scale;
+        const double room = std::max(0.0, rect.right() - 14 * scale - textLeft);
         const QFont clockFont = MvText::body(palette.text, 600).font(this, font());
         MvTextStyle captionStyle = MvText::caption(palette.textSecondary);
         captionStyle.size = 10;

@@ -31,13 +31,15 @@ FloatingSlot floatingSlot(bool tabsWide, int currentView, bool zenActive, bool z
     return {bottomSafeInset + kNarrowAboveCompact, 16, timerVisible};
 }
 
-double floatingReserve(const FloatingSlot &slot, bool timerShown, bool aiShown, bool urgentShown, double bottomSafeInset)
+double floatingReserve(const FloatingSlot &slot, bool timerShown, bool aiShown, bool urgentShown, double bottomSafeInset,
+                       double interfaceScale)
 {
+    // The buttons zoom with the interface; the room kept for them grows with them.
     const bool timer = slot.timer && timerShown;
     double reserve = slot.bottom - bottomSafeInset;
-    if (timer) reserve += kTimerHeight;
-    if (aiShown) reserve += kButtonHeight + (timer ? FloatingButtons::kGap : 0);
-    if (urgentShown) reserve += kButtonHeight + ((timer || aiShown) ? FloatingButtons::kGap : 0);
+    if (timer) reserve += kTimerHeight * interfaceScale;
+    if (aiShown) reserve += kButtonHeight * interfaceScale + (timer ? FloatingButtons::kGap : 0);
+    if (urgentShown) reserve += kButtonHeight * interfaceScale + ((timer || aiShown) ? FloatingButtons::kGap : 0);
     return reserve + 12;
 }
 

@@ -26,7 +26,8 @@ struct FloatingSlot {
 FloatingSlot floatingSlot(bool tabsWide, int currentView, bool zenActive, bool zenShowsTimer, double bottomSafeInset = 0);
 
 // The room, from the bottom edge, that the column takes with the buttons shown.
-double floatingReserve(const FloatingSlot &slot, bool timerShown, bool aiShown, bool urgentShown, double bottomSafeInset = 0);
+double floatingReserve(const FloatingSlot &slot, bool timerShown, bool aiShown, bool urgentShown, double bottomSafeInset = 0,
+                       double interfaceScale = 1);
 
 // One scroll notification of a page.
 struct ContentScrollNotice {

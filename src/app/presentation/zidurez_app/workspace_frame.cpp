@@ -801,7 +801,7 @@ double WorkspaceFrame::floatingReserveNow() const
     const bool ai = aiFabOnScreen() && m_floating->hasButton(FloatingButtons::Button::aiSignals);
     const bool urgent = m_urgentShown && m_floating->hasButton(FloatingButtons::Button::urgent);
     if (!timer && !ai && !urgent) return 0;
-    return floatingReserve(floatingSlotNow(), timer, ai, urgent);
+    return floatingReserve(floatingSlotNow(), timer, ai, urgent, 0, MvTokens::interfaceScale(this));
 }
 
 bool WorkspaceFrame::aiFabOnScreen() const

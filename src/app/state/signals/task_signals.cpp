@@ -246,6 +246,9 @@ void TaskSignalsController::applyEvent(const Json &data) {
     const bool hasSignalValue = data.contains("signal") && !data["signal"].is_null();
     std::optional<TaskSignal> signal = hasSignalValue ? TaskSignal::tryParse(data["signal"]) : std::nullopt;
     if (hasSignalValue && !signal) return;
+    // Some senders push the signal record itself as the event's data. A removal carries no id and
+    // no kind, so a record that parses whole is a signal, never a removal of its own slot.
+    if (!data.contains("signal")) signal = TaskSignal::tryParse(data);
 
     QString taskId;
     if (data.contains("taskId") && data["taskId"].is_string()) taskId = jsonString(data["taskId"]);
