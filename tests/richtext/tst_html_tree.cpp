@@ -1,5 +1,6 @@
 #include "app/editor/native/codec/html_arena.h"
 #include "app/editor/native/codec/html_nesting.h"
+#include "app/editor/native/codec/html_parse_wire.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
@@ -172,7 +173,6 @@ void TestHtmlTree::fastGivesUp_data() {
     QTest::newRow("unknown reference in value") << "<a href=\"?a&frac12;\">x</a>";
     QTest::newRow("only nul in text") << QString("<p>") + QChar(0) + "</p>";
     QTest::newRow("pre and carriage return") << "<pre>\r\nx</pre>";
-    QTest::newRow("carriage return in table structure") << "<table>\r\n<tbody><tr><td>x</td></tr></tbody></table>";
     QTest::newRow("unclosed p") << "<p>x";
     QTest::newRow("self-closing p") << "<p/>";
     QTest::newRow("end tag of br") << "</br>";
@@ -259,6 +259,7 @@ void TestHtmlTree::fallbackMatchesFastParser_data() {
     QTest::newRow("letters without semicolon") << "<p>Q&A</p>";
     QTest::newRow("legacy reference") << "<p>&frac12 &fracxyz; &notin &notit;</p>";
     QTest::newRow("carriage returns") << "<h2>a</h2>\r\n<p>b\rc\r\nd</p>\r";
+    QTest::newRow("carriage return in table structure") << "<table>\r\n<tbody><tr><td>x</td></tr></tbody></table>";
     QTest::newRow("nul") << QString("a") + QChar(0) + "b";
     QTest::newRow("runs among elements")
         << QString::fromUtf8("<ul><li><p>x&frac12;<b>y&zz;</b>\r\n</p></li></ul><p>\xC3\xB1&nbsp;&hellip;</p>");

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -115,11 +116,16 @@ struct HFragment {
     // paragraph: a page without a doctype, where the table stays in the paragraph, reads the text
     // otherwise.
     bool tableClosedParagraph = false;
+    // The HTML5 parser could not read the text safely (html_parse_worker.h): there are no nodes, and
+    // the text is to be shown as the text it is, read-only.
+    bool unreadable = false;
 };
 
 // Reads exactly the simple, well-formed HTML the writer produces (and similar), recording exact
-// offsets; nothing when it meets anything it does not handle.
-std::optional<HFragment> parseFastHtml(const QString &html);
+// offsets; nothing when it meets anything it does not handle, or elements nested deeper than
+// `maxDepth`. It reads in this process: the program's own dialect never waits on the HTML5 parser's
+// worker.
+std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth = std::numeric_limits<int>::max());
 
 // The HTML5 parser, as a fragment in the context of `contextTag` (body by default). With
 // `generateSpans` the element and comment offsets are filled in (never exact), and top-level
@@ -131,6 +137,10 @@ HFragment parseStandardHtml(const QString &html, bool generateSpans, const QStri
 // left where an HTML element starts inside it), inside the open elements `context`, outermost
 // first. No nodes when the text does not stay inside them. Offsets and bounds as above.
 HFragment parseHtmlAsBrowser(const QString &html, bool generateSpans, const QStringList &context = {});
+
+// Stored HTML as the application reads it for showing and for its content gate: by the fast parser
+// when it can (within the nesting bound), else by the HTML5 parser (parseStandardHtml, no spans).
+HFragment parseStoredHtml(const QString &html, const QString &contextTag = QStringLiteral("body"));
 
 // Frees a detached subtree without recursing once per level (trees may be very deep).
 void destroyNodes(HNodes &nodes);
