@@ -9,6 +9,7 @@
 
 #include <gumbo.h>
 
+#include <QHash>
 #include <QSet>
 #include <QStringView>
 
@@ -342,10 +343,93 @@ private:
         bool htmlPoint = false;
         bool textPoint = false;
         bool annotation = false; // a MathML annotation-xml
+        // Of an element opened past the bound: its name, and its start tag's name as the parser
+        // matches SVG and MathML end tags to it.
+        QString name;
+        QStringView rawName; // into the source
     };
     Reading reading() const;
+
+    // The elements opened past the bound and not closed yet, innermost last, with what an end tag
+    // looks for among them kept at hand: an end tag finds what it closes in constant time, however
+    // many are open (a page of SVG elements whose end tags close nothing opens thousands).
+    class DroppedStack {
+    public:
+        bool empty() const { return m_entries.empty(); }
+        size_t size() const { return m_entries.size(); }
+        const Reading &back() const { return m_entries.back(); }
+        void push(Reading entry) {
+            const size_t at = m_entries.size();
+            if (entry.ns == Ns::html) {
+                m_html.push_back(at);
+                m_htmlByName[entry.name].push_back(at);
+                if (specialHtml(entry.name))
+                    m_special.push_back(at);
+                if (boundary(entry.name))
+                    m_boundary.push_back(at);
+            } else {
+                m_foreignByName[asciiLowered(entry.rawName)].push_back(at);
+                if (entry.htmlPoint || entry.textPoint || entry.annotation) {
+                    m_special.push_back(at);
+                    m_boundary.push_back(at);
+                }
+            }
+            m_entries.push_back(std::move(entry));
+        }
+        // Closes the entries from `size` on.
+        void resize(size_t size) {
+            while (m_entries.size() > size) {
+                const size_t at = m_entries.size() - 1;
+                const Reading &entry = m_entries.back();
+                const auto drop = [at](std::vector<size_t> &list) {
+                    if (!list.empty() && list.back() == at)
+                        list.pop_back();
+                };
+                if (entry.ns == Ns::html) {
+                    drop(m_html);
+                    drop(m_htmlByName[entry.name]);
+                } else {
+                    drop(m_foreignByName[asciiLowered(entry.rawName)]);
+                }
+                drop(m_special);
+                drop(m_boundary);
+                m_entries.pop_back();
+            }
+        }
+        static constexpr size_t none = size_t(-1);
+        // The innermost HTML entry.
+        size_t lastHtml() const { return m_html.empty() ? none : m_html.back(); }
+        // The innermost SVG or MathML entry whose start tag's name is `rawName` (ASCII case folded).
+        size_t foreignNamed(QStringView rawName) const { return innermost(m_foreignByName, asciiLowered(rawName)); }
+        // The innermost HTML entry named `name`.
+        size_t htmlNamed(const QString &name) const { return innermost(m_htmlByName, name); }
+        // The innermost entry that stops the search for an element in scope (`inScope`), or for one
+        // closed only through ordinary elements.
+        size_t innermostStop(bool inScope) const {
+            const std::vector<size_t> &list = inScope ? m_boundary : m_special;
+            return list.empty() ? none : list.back();
+        }
+
+    private:
+        static bool boundary(const QString &name) {
+            static const NameSet names = {u"applet", u"caption", u"html", u"table", u"td", u"th", u"marquee", u"object",
+                                          u"template", u"select"};
+            return names.contains(name);
+        }
+        static size_t innermost(const QHash<QString, std::vector<size_t>> &lists, const QString &key) {
+            const auto found = lists.constFind(key);
+            return found == lists.constEnd() || found->empty() ? none : found->back();
+        }
+        std::vector<Reading> m_entries;
+        std::vector<size_t> m_html, m_special, m_boundary;
+        QHash<QString, std::vector<size_t>> m_htmlByName, m_foreignByName;
+    };
+
     // A start tag past the bound opens an element: what it will read as.
     void dropOpen(const Tag &tag, bool foreign);
+    // An end tag while elements opened past the bound are open: closes what of them the parser
+    // would close. Whether it closes kept SVG or MathML instead, which the parser must then see.
+    bool endsPastTheCut(const Tag &tag);
     // Whether the parser reads the next tag in one of its table modes.
     bool inTable() const;
     bool foreignFor(const Tag &tag) const;
@@ -465,7 +549,7 @@ private:
     bool m_flattened = false;
     std::vector<Open> m_open;    // the kept elements the parser holds open, innermost last
     std::vector<Open> m_dormant; // formatting elements closed implicitly: the parser reopens them
-    std::vector<Reading> m_dropped; // elements opened past the bound and not closed yet
+    DroppedStack m_dropped;
     bool m_journal = false;
     size_t m_untouched = 0;
     std::vector<Open> m_saved;
@@ -662,7 +746,49 @@ void Scanner::dropOpen(const Tag &tag, bool foreign) {
         r.annotation = tag.name == u"annotation-xml";
         r.htmlPoint = r.annotation && tag.htmlAnnotation;
     }
-    m_dropped.push_back(r);
+    r.name = tag.name;
+    r.rawName = tag.rawName;
+    m_dropped.push(std::move(r));
+}
+
+bool Scanner::endsPastTheCut(const Tag &tag) {
+    // Inside an HTML element opened past the bound: it closes that one (at worst an element the
+    // parser keeps open stays counted open).
+    if (m_dropped.back().ns == Ns::html) {
+        m_dropped.resize(m_dropped.size() - 1);
+        return false;
+    }
+    // In SVG and MathML it closes the nearest foreign element whose start tag's name it matches,
+    // above the first HTML element.
+    const size_t none = DroppedStack::none;
+    const size_t lastHtml = m_dropped.lastHtml();
+    if (!m_foreignEndsLost) {
+        if (const size_t at = m_dropped.foreignNamed(tag.rawName); at != none && (lastHtml == none || at > lastHtml)) {
+            m_dropped.resize(at);
+            return false;
+        }
+        if (lastHtml == none) {
+            for (qsizetype i = qsizetype(m_open.size()) - 1; i >= 0 && m_open[size_t(i)].ns != Ns::html; --i) {
+                if (sameHtmlName(m_open[size_t(i)].rawName, tag.rawName)) {
+                    m_dropped.resize(0);
+                    return true;
+                }
+            }
+            // What the HTML rules would close of the kept elements stays open: the text after it
+            // still reads inside SVG or MathML here, which keeps it text.
+            return false;
+        }
+    }
+    // Reaching an HTML element, the HTML rules: the nearest HTML element of its name, unless an
+    // element that stops the search stands after it (past an element in scope, a scope boundary;
+    // else any special element).
+    const bool inScope = closedInScope(tag.name) || tablePart(tag.name) || heading(tag.name) || tag.name == u"p" ||
+                         tag.name == u"li";
+    const size_t named = m_dropped.htmlNamed(tag.name);
+    const size_t stop = m_dropped.innermostStop(inScope);
+    if (named != none && (stop == none || stop <= named))
+        m_dropped.resize(named);
+    return false;
 }
 
 Ns Scanner::namespaceFor(QStringView name) const {
@@ -1030,8 +1156,7 @@ BoundedHtml Scanner::run() {
         const auto gap = [&tag] { return blockElement(tag.name) ? QStringView(u" ") : QStringView(); };
 
         if (tag.closing) {
-            if (!m_dropped.empty()) {
-                m_dropped.pop_back();
+            if (!m_dropped.empty() && !endsPastTheCut(tag)) {
                 drop(lt, tag.end, gap());
                 continue;
             }
