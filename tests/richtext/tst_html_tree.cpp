@@ -727,7 +727,8 @@ void TestHtmlTree::nothingOpensAfterADroppedTag() {
 // A browser's tokenizer lowers A-Z only. Names with U+212A KELVIN SIGN (which QString::toLower()
 // and Qt::CaseInsensitive take for "k"), U+017F LONG S (taken for "s" when compared without case)
 // and U+0130 (which toLower() makes "i" and a combining dot) are other names, in a start tag, an
-// end tag, the end of raw text, a script's escape and an attribute's name. Judged against the
+// end tag, the end of raw text, a script's escape and an attribute's name. (Right after "<" or
+// "</" such a letter starts no tag at all: there it stands only where text is read as raw text.) Judged against the
 // stored text read as a browser reads it: the bounded trees build nothing a browser does not and
 // hold the raw text it holds; what the codec writes, as decoded and as saved, runs and loads
 // nothing the stored text does not and names no element the stored text does not; the reader's
@@ -742,10 +743,10 @@ void TestHtmlTree::namesFoldAsTheTokenizerFolds_data() {
     const QString mathCdata = QStringLiteral("<table><math><mi><![CDATA[<p>]]>x");
     const QString import = QStringLiteral("@im<b>port u<b>rl(//e.example/x.css)</style>");
     QTest::newRow("K, start tag") << "<p>Read this<lin" + K + " rel=stylesheet href=//e.example/s.css></p>";
-    QTest::newRow("long s, start tag") << "<p>a<" + S + "cript>alert(1)</p>";
-    QTest::newRow("dotted I, start tag") << "<p>a<" + I + "frame src=javascript:alert(1)>b</p>";
+    QTest::newRow("long s, start tag") << "<p>a<ba" + S + "e href=//e.example/>b</p>";
+    QTest::newRow("dotted I, start tag") << "<p>a<l" + I + "nk rel=stylesheet href=//e.example/s.css>b</p>";
     QTest::newRow("K, end tag") << "<blockquote><svg></bloc" + K + "quote>" + cdataPayload;
-    QTest::newRow("long s, end tag") << "<section><svg></" + S + "ection>" + cdataPayload;
+    QTest::newRow("long s, end tag") << "<aside><svg></a" + S + "ide>" + cdataPayload;
     QTest::newRow("dotted I, end tag") << "<div><svg></d" + I + "v>" + cdataPayload;
     QTest::newRow("K, raw text end") << "<style>a</" + K + "tyle>" + deep + import;
     QTest::newRow("long s, raw text end") << "<style>a</" + S + "tyle>" + deep + import;
