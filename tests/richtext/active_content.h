@@ -99,16 +99,22 @@ inline void forEachGumboElement(const GumboNode *root,
     });
 }
 
-// The browser's reading of `html` as its page's body, by the system's parser in its worker: where
-// the parser aborts on CDATA sections a browser reads (in tables, in SVG or MathML), the reading
-// with each section as the text it holds, which is no more active than a browser's. Nothing when
-// the parser cannot read it even so.
-inline std::unique_ptr<StoredHtmlTree> browserReading(const QString &html) {
-    std::unique_ptr<StoredHtmlTree> tree = StoredHtmlTree::asItStands(QByteArrayLiteral("<body>") + html.toUtf8(), QString());
+// What browserReading reads as a whole document, as it stands.
+inline const QString kWholeDocument = QStringLiteral("#document");
+
+// The browser's reading of `html`, by the system's parser in its worker: as its page's body, as a
+// fragment in the element `context` names, or as a whole document (kWholeDocument). Where the parser aborts on CDATA sections a browser
+// reads (in tables, in SVG or MathML), the reading with each section as the text it holds, which
+// is no more active than a browser's. Nothing when the parser cannot read it even so.
+inline std::unique_ptr<StoredHtmlTree> browserReading(const QString &html, const QString &context = QString()) {
+    const auto read = [&context](const QString &text) {
+        if (context.isEmpty())
+            return StoredHtmlTree::asItStands(QByteArrayLiteral("<body>") + text.toUtf8(), QString());
+        return StoredHtmlTree::asItStands(text.toUtf8(), context == kWholeDocument ? QString() : context);
+    };
+    std::unique_ptr<StoredHtmlTree> tree = read(html);
     if (tree->unreadable() && html.contains(QLatin1String("<![CDATA[")))
-        tree = StoredHtmlTree::asItStands(QByteArrayLiteral("<body>") +
-                                              QString(html).replace(QLatin1String("<![CDATA["), QLatin1String("&lt;![CDATA[")).toUtf8(),
-                                          QString());
+        tree = read(QString(html).replace(QLatin1String("<![CDATA["), QLatin1String("&lt;![CDATA[")));
     if (tree->unreadable())
         return nullptr;
     return tree;
@@ -194,14 +200,6 @@ inline QStringList extraActive(QStringList have, const QStringList &written) {
     return extra;
 }
 
-// What `written` has active that `stored` has not. A stored text the parser cannot read is judged
-// to hold nothing active: a written form then has nothing of its own.
-inline QStringList moreActive(const QString &stored, const QString &written) {
-    if (written == stored)
-        return {};
-    return extraActive(activeContent(stored), activeContent(written));
-}
-
 // What of `written` is active in a way nothing of `have` is: each kind counted once, since the
 // parser's copies of a formatting element (reopened, or split by a misnested end tag) repeat the
 // attributes of one the text has, more or fewer of them as the elements around them go.
@@ -212,6 +210,50 @@ inline QStringList newlyActive(const QStringList &have, const QStringList &writt
         if (!known.contains(item) && !extra.contains(item))
             extra << item;
     return extra;
+}
+
+// Whether a text names what an item of activeBelow says: its tag, and the attribute's name and
+// value (names folded as the tokenizer folds them).
+inline bool namedIn(const QString &text, const QString &item) {
+    const QString folded = asciiLowered(text);
+    const qsizetype space = item.indexOf(u' ');
+    const QString tag = item.left(space);
+    if (!folded.contains(u'<' + tag))
+        return false;
+    if (space < 0)
+        return true;
+    const QString rest = item.mid(space + 1);
+    if (tag == QLatin1String("style"))
+        return cssLoads(text);
+    if (tag == QLatin1String("meta"))
+        return folded.contains(QLatin1String("refresh"));
+    const qsizetype equals = rest.indexOf(u'=');
+    return folded.contains(rest.left(equals)) && (equals < 0 || text.contains(rest.mid(equals + 1)));
+}
+
+// What of `written` (as activeBelow lists it) the stored text does not hold, read as a browser
+// reads it (`context` as for browserReading); each occurrence counted, or with `eachKindOnce` each
+// kind once. Where the parser cannot read the stored text at all, what the text does not name is
+// new: all a text unread can be said to hold is what it spells out.
+inline QStringList beyondStored(const QString &stored, const QStringList &written, bool eachKindOnce,
+                                const QString &context = QString()) {
+    if (const std::unique_ptr<StoredHtmlTree> tree = browserReading(stored, context)) {
+        const QStringList have = activeBelow(tree->output()->root);
+        return eachKindOnce ? newlyActive(have, written) : extraActive(have, written);
+    }
+    QStringList extra;
+    for (const QString &item : written)
+        if (!namedIn(stored, item))
+            extra << item;
+    return extra;
+}
+
+// What `written` has active that `stored` has not (the same text has nothing of its own); a
+// written form the parser cannot read is a fault of its own.
+inline QStringList moreActive(const QString &stored, const QString &written) {
+    if (written == stored)
+        return {};
+    return beyondStored(stored, activeContent(written), false);
 }
 
 } // namespace zidurez::testing

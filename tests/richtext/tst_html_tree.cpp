@@ -40,16 +40,10 @@ int depthAfterBoundAlone(const QString &html, const QString &context, int maxDep
     return tree->unreadable() ? -1 : depthBelow(tree->output()->root);
 }
 
-// The stored text as a browser reads it in the way `context` names: the system's parser on the
-// text as it stands, nothing bounded. Where the parser aborts on CDATA sections a browser reads,
-// the text with those sections as the text they hold (read so, they hold no markup at all); null
-// when it cannot be read even so.
+// The stored text as a browser reads it in the way `context` names (a fragment in its element, or
+// a whole document for none): the judge's reading, null when the parser cannot read it.
 std::unique_ptr<StoredHtmlTree> browserTree(const QString &html, const QString &context) {
-    std::unique_ptr<StoredHtmlTree> tree = StoredHtmlTree::asItStands(html.toUtf8(), context);
-    if (tree->unreadable() && html.contains(QLatin1String("<![CDATA[")))
-        tree = StoredHtmlTree::asItStands(QString(html).replace(QLatin1String("<![CDATA["), QLatin1String("&lt;![CDATA[")).toUtf8(),
-                                          context);
-    return tree->unreadable() ? nullptr : std::move(tree);
+    return zidurez::testing::browserReading(html, context.isEmpty() ? zidurez::testing::kWholeDocument : context);
 }
 
 double threadSeconds() {
