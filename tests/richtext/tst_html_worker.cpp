@@ -105,6 +105,7 @@ private slots:
     void oneRequestFailsAtEveryEntryPoint();
     void theDialectNeverAsksTheWorker();
     void aWorkerEndedWhileIdleIsReplacedUnasked();
+    void aWorkerKeptLongServesOn();
     void previewsGoTogetherAndFailAlone();
     void answersThatAreNoneAreRefused();
     void theWorkerEndsPastItsCpuTime();
@@ -236,6 +237,24 @@ void TestHtmlWorker::aWorkerEndedWhileIdleIsReplacedUnasked() {
     QVERIFY(!tree.unreadable());
     QVERIFY(childrenOfRoot(tree) > 0);
     QVERIFY(worker().pid() != pid);
+    QCOMPARE(worker().stats().failures, failures);
+}
+
+// A frame's CPU time is counted from when it went to the worker: one that has served for longer
+// than any frame may take goes on serving.
+void TestHtmlWorker::aWorkerKeptLongServesOn() {
+    const QString large = kOrdinary.repeated(20000);
+    QVERIFY(!StoredHtmlTree(kOrdinary).unreadable());
+    const qint64 pid = worker().pid();
+    const quint64 failures = worker().stats().failures;
+    // Past the limit of a frame of a smaller text (twice its budget and a fifth of a second, with
+    // half a second over it allowed: about a second), which takes the worker long enough to be
+    // watched while it parses.
+    const QString smaller = kOrdinary.repeated(2000);
+    while (worker().cpuSeconds() < 1.6)
+        QVERIFY(!StoredHtmlTree(large).unreadable());
+    QVERIFY(!StoredHtmlTree(smaller).unreadable());
+    QCOMPARE(worker().pid(), pid);
     QCOMPARE(worker().stats().failures, failures);
 }
 

@@ -189,8 +189,9 @@ struct HtmlParseWorker::State {
     enum class Wait { done, broken, stalled };
 
     // Waits for `fd` to be ready for `events` while the worker makes progress. `progress` is
-    // updated with the last time something moved; `deadline` is the absolute limit.
-    Wait waitFor(short events, double &progress, double &lastCpu, double deadline, double cpuLimit) {
+    // updated with the last time something moved; `deadline` is the absolute limit; the worker's
+    // CPU time past `cpuAtStart` (its time when the frame went to it) is held to `cpuLimit`.
+    Wait waitFor(short events, double &progress, double &lastCpu, double deadline, double cpuAtStart, double cpuLimit) {
         for (;;) {
             pollfd p{fd, events, 0};
             const int ready = poll(&p, 1, 20);
@@ -209,7 +210,7 @@ struct HtmlParseWorker::State {
                 progress = now;
             }
             // Past its own limit the system ends it; one still going is not held to it.
-            if (now - progress > stallSeconds || now > deadline || cpu > cpuLimit + 0.5)
+            if (now - progress > stallSeconds || now > deadline || cpu - cpuAtStart > cpuLimit + 0.5)
                 return Wait::stalled;
         }
     }
@@ -243,6 +244,7 @@ std::optional<std::string> HtmlParseWorker::exchange(const std::vector<parsewire
     bool sent = false;
     double progress = started;
     double lastCpu = 0;
+    double cpuAtStart = 0;
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
         s.dropIfBrokenWhileIdle();
         if (!s.pid && !s.spawn()) {
@@ -252,7 +254,7 @@ std::optional<std::string> HtmlParseWorker::exchange(const std::vector<parsewire
         if (s.requestHook)
             s.requestHook(qint64(s.pid));
         progress = monotonicSeconds();
-        lastCpu = s.workerCpu();
+        lastCpu = cpuAtStart = s.workerCpu();
         size_t at = 0;
         bool broken = false;
         while (at < frame.size()) {
@@ -265,7 +267,7 @@ std::optional<std::string> HtmlParseWorker::exchange(const std::vector<parsewire
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                const State::Wait w = s.waitFor(POLLOUT, progress, lastCpu, deadline, cpuLimit);
+                const State::Wait w = s.waitFor(POLLOUT, progress, lastCpu, deadline, cpuAtStart, cpuLimit);
                 if (w == State::Wait::stalled) {
                     s.end();
                     s.fail(Failure::hung);
@@ -325,7 +327,7 @@ std::optional<std::string> HtmlParseWorker::exchange(const std::vector<parsewire
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const State::Wait w = s.waitFor(POLLIN, progress, lastCpu, deadline, cpuLimit);
+            const State::Wait w = s.waitFor(POLLIN, progress, lastCpu, deadline, cpuAtStart, cpuLimit);
             if (w == State::Wait::done)
                 continue;
             if (w == State::Wait::stalled) {
