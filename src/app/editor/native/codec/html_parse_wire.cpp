@@ -438,19 +438,26 @@ std::string bodyText(const GumboOutput *output) {
 
 namespace {
 
+// The parse a request asks for, into `arena`: null past its budget.
+GumboOutput *parseRequest(const Request &request, HNodeArena &arena, bool &held) {
+    GumboOutput *output = parseWithin(request.utf8, request, arena);
+    held = false;
+    if (output && output->root && elementNode(output->root)) {
+        mendRepeatedAttributes(output->root);
+        held = request.holdDepth > 0 && holdHtmlNesting(output->root, request.holdDepth, arena);
+    }
+    return output;
+}
+
 std::string answerOne(const Request &request) {
     std::string out;
     Writer w(out);
     HNodeArena arena(request.utf8.size());
-    GumboOutput *output = parseWithin(request.utf8, request, arena);
+    bool held = false;
+    GumboOutput *output = parseRequest(request, arena, held);
     if (!output) {
         w.byte(kOverBudget);
         return out;
-    }
-    bool held = false;
-    if (output->root && elementNode(output->root)) {
-        mendRepeatedAttributes(output->root);
-        held = request.holdDepth > 0 && holdHtmlNesting(output->root, request.holdDepth, arena);
     }
     w.byte(kTree);
     w.byte(held ? 1 : 0);
@@ -766,6 +773,21 @@ TreeAnswer readAnswer(std::string_view answer, const Request &request, HNodeAren
         return out;
     out.output = output;
     out.outcome = Outcome::tree;
+    return out;
+}
+
+TreeAnswer parseHere(const Request &request, HNodeArena &arena) {
+    TreeAnswer out;
+    GumboOutput *output = parseRequest(request, arena, out.held);
+    if (!output) {
+        out.outcome = Outcome::overBudget;
+        return out;
+    }
+    out.outcome = Outcome::tree;
+    if (request.reading == Reading::text)
+        out.text = bodyText(output);
+    else
+        out.output = output;
     return out;
 }
 

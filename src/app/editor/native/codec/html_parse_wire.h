@@ -93,5 +93,9 @@ bool splitAnswers(std::string_view payload, size_t expected, std::vector<std::st
 // deeper than the bound held, counts the answer cannot hold, are garbage.
 TreeAnswer readAnswer(std::string_view answer, const Request &request, HNodeArena &arena);
 
+// The parse the worker runs, run here into `arena`: the reference the benchmarks measure the
+// worker against. Nothing keeps the parser from ending this process.
+TreeAnswer parseHere(const Request &request, HNodeArena &arena);
+
 } // namespace parsewire
 } // namespace zidurez

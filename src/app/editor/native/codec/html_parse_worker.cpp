@@ -67,6 +67,7 @@ struct HtmlParseWorker::State {
     Failure last = Failure::none;
     int lastSignal = 0;
     bool warned = false;
+    bool parseHere = false;
 
     double workerCpu() const {
         if (!pid || !hasClock)
@@ -403,11 +404,39 @@ void HtmlParseWorker::stop() {
     m_state->end();
 }
 
+void HtmlParseWorker::setParseHereForBenchmarks(bool here) {
+    const std::lock_guard lock(m_state->mutex);
+    m_state->parseHere = here;
+}
+
+bool HtmlParseWorker::parsesHere() const {
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->parseHere;
+}
+
+namespace {
+
+WorkerParse parsed(parsewire::TreeAnswer answer) {
+    WorkerParse out;
+    out.result = answer.outcome == parsewire::Outcome::overBudget ? WorkerParse::overBudget : WorkerParse::tree;
+    out.output = answer.output;
+    out.held = answer.held;
+    out.text = std::move(answer.text);
+    return out;
+}
+
+} // namespace
+
 std::vector<WorkerParse> parseInWorker(const std::vector<parsewire::Request> &requests, HNodeArena &arena) {
     std::vector<WorkerParse> out(requests.size());
     if (requests.empty())
         return out;
     HtmlParseWorker &worker = HtmlParseWorker::shared();
+    if (worker.parsesHere()) {
+        for (size_t i = 0; i < requests.size(); ++i)
+            out[i] = parsed(parsewire::parseHere(requests[i], arena));
+        return out;
+    }
     const auto readAll = [&](const std::vector<parsewire::Request> &asked, size_t first) {
         const std::optional<std::string> payload = worker.exchange(asked);
         if (!payload)
@@ -424,10 +453,7 @@ std::vector<WorkerParse> parseInWorker(const std::vector<parsewire::Request> &re
                 worker.discard(HtmlParseWorker::Failure::garbage);
                 return false;
             }
-            read[i].result = answer.outcome == parsewire::Outcome::overBudget ? WorkerParse::overBudget : WorkerParse::tree;
-            read[i].output = answer.output;
-            read[i].held = answer.held;
-            read[i].text = std::move(answer.text);
+            read[i] = parsed(std::move(answer));
         }
         for (size_t i = 0; i < read.size(); ++i)
             out[first + i] = std::move(read[i]);

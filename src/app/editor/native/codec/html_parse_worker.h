@@ -74,6 +74,10 @@ public:
     void setRequestHook(std::function<void(qint64 pid)> hook);
     // Ends the running worker (the next request starts another).
     void stop();
+    // The benchmarks' reference: the parses run in this process instead, through the same code
+    // but the exchange. A text the parser aborts on then ends the process: never in the program.
+    void setParseHereForBenchmarks(bool here);
+    bool parsesHere() const;
 
     ~HtmlParseWorker();
 
