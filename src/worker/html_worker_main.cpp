@@ -6,6 +6,7 @@
 
 #include "app/editor/native/codec/html_parse_wire.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
@@ -84,6 +85,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     closeOtherFiles();
+    // Each parse takes memory and gives it all back at its end: kept for the next one rather than
+    // handed to the system and faulted in again.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     // An abort of the parser leaves no core file behind.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);

@@ -451,6 +451,7 @@ GumboOutput *parseRequest(const Request &request, HNodeArena &arena, bool &held)
 
 std::string answerOne(const Request &request) {
     std::string out;
+    out.reserve(request.utf8.size() + 64);
     Writer w(out);
     HNodeArena arena(request.utf8.size());
     bool held = false;

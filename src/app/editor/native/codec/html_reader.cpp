@@ -471,6 +471,14 @@ private:
     }
 
     void element(const HElement &e, const Marks &marks) {
+        // An element the model has no inline for is kept as its source without being tried: a
+        // page of them would otherwise cost an exception each.
+        static const NameSet inlines = {u"br", u"strong", u"b", u"em", u"i", u"s", u"del", u"strike", u"u", u"code", u"a",
+                                        u"span"};
+        if (!inlines.contains(e.tag) && r.depth < HtmlReader::kMaxDepth) {
+            list.append(opaqueInline(r.sourceOf(e, true), marks));
+            return;
+        }
         try {
             DepthGuard guard(r.depth);
             strictElement(e, marks);
@@ -755,89 +763,6 @@ void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e) {
     r.m_recorded.append(block);
 }
 
-// One parse for the texts of all the top-level elements kept opaque (their source, or what they
-// read as): each text followed by a mark, by an end tag of a form (which sets the parser's form
-// back) and by a probe text (which would be wrapped in any formatting element the text left for
-// the parser to reopen). Each text that gives its element and the mark reads back as its element
-// where it stands, as a parse of it alone would tell; with the probe after the mark as plain
-// text, the parser is as before it for the next one. From the first that does not, a new parse
-// starts; one that does not read back even so is checked alone.
-void HtmlReaderImpl::checkDeferred(Blocks &top) {
-    // An empty SVG or MathML element reads back as itself and leaves nothing behind: it needs no
-    // parse (a page of them would cost one as long as the page).
-    QSet<qsizetype> clean;
-    std::vector<Unchecked> toRead;
-    for (const Unchecked &u : unchecked) {
-        const HElement &e = *u.element;
-        if (e.nodes.empty() && ((e.ns == HNamespace::svg && e.tag == QLatin1String("svg")) ||
-                                (e.ns == HNamespace::mathml && e.tag == QLatin1String("math"))))
-            clean.insert(u.index);
-        else
-            toRead.push_back(u);
-    }
-    static const QString kMark = QStringLiteral("z");
-    static const QString kAfter = QStringLiteral("<!--z-->.");
-    static const QString kAfterForm = QStringLiteral("<!--z--></form>.");
-    // A batch grows while all of it reads back and shrinks to what did, so that a failing
-    // element costs about the parse of what passed before it.
-    size_t from = 0;
-    size_t size = 64;
-    while (from < toRead.size()) {
-        const size_t end = std::min(toRead.size(), from + size);
-        QString batch;
-        for (size_t k = from; k < end; ++k) {
-            const QString html = *opaqueBlockHtml(*top[toRead[k].index]);
-            batch += html;
-            // Only a form element opened in it can have set the parser's form.
-            batch += containsHtmlName(html, u"form") ? kAfterForm : kAfter;
-        }
-        const HFragment parsed = readInContext(batch, {});
-        size_t at = 0;
-        size_t k = from;
-        for (; k < end; ++k, at += 3) {
-            const HElement &e = *toRead[k].element;
-            const HElement *read = at + 2 < parsed.nodes.size() ? asElement(parsed.nodes[at].get()) : nullptr;
-            if (!read || !sameTree(*read, e))
-                break;
-            const HNode *mark = parsed.nodes[at + 1].get();
-            const HNode *probe = parsed.nodes[at + 2].get();
-            if (mark->kind() != HNodeKind::comment || static_cast<const HComment *>(mark)->data != kMark)
-                break;
-            // What leaves the parser otherwise than it found it changes how the blocks after it
-            // read: it reads back as itself, but stays among the blocks whose written form is
-            // checked, and the next parse starts after it.
-            if (probe->kind() != HNodeKind::text || static_cast<const HText *>(probe)->text != QLatin1String(".")) {
-                ++k;
-                break;
-            }
-            clean.insert(toRead[k].index);
-        }
-        if (k == from) {
-            // Not even the first reads back in the batch: alone, then, as any other element.
-            const Unchecked &first = toRead[from];
-            top[first.index] = opaqueBlock(ids, sourceOf(*first.element));
-            ++k;
-        }
-        size = k == end ? size * 2 : k - from;
-        from = k;
-    }
-    // Such a block reads back from its source where all before it leave the parser as they found
-    // it: the others of them, and blocks of the model's own without opaque content.
-    size_t next = 0;
-    for (qsizetype i = 0; i < top.size() && next < unchecked.size(); ++i) {
-        if (unchecked[next].index == i) {
-            if (!clean.contains(i))
-                break;
-            r.m_verified.insert(top[i].get());
-            r.m_recorded.append(top[i]);
-            ++next;
-        } else if (holdsOpaque(*top[i])) {
-            break;
-        }
-    }
-    unchecked.clear();
-}
-
 namespace {
 
 // A written form to check: whether `html`, parsed where `element` stands, gives it back.
@@ -847,6 +772,11 @@ struct ReadBack {
     QString html;
     bool fromSource = false; // `html` is the text the element was read from
     bool ok = false;
+    // Read in a batch, it left the parser as it found it: what follows it reads as it would
+    // without it.
+    bool leavesAsFound = false;
+    // The batch could not tell: it was read alone.
+    bool alone = false;
 };
 
 // Checks each written form, in one parse per context for as many as read back in a row: each text
@@ -854,8 +784,11 @@ struct ReadBack {
 // parser's form back) and by a probe text (which any formatting element the text left for the
 // parser to reopen would wrap). A text that gives its element and the mark reads back as its
 // element where it stands, as a parse of it alone would tell; with the probe after the mark as
-// plain text, the parser is as it was before it for the next one. The batch grows while all of it
-// reads back and starts again after the first that does not, which is then checked alone.
+// plain text, the parser is as it was before it for the next one. The first batch takes them all;
+// from the first that does not read back, or that leaves the parser otherwise than it found it, a
+// new batch starts, as large as what read back before it and growing while all of it reads back,
+// so that a failing text costs about the parse of what passed before it. One that fails first in
+// its batch is checked alone.
 void checkReadBacks(std::vector<ReadBack> &items) {
     static const QString kMark = QStringLiteral("z");
     static const QString kAfter = QStringLiteral("<!--z-->.");
@@ -874,7 +807,7 @@ void checkReadBacks(std::vector<ReadBack> &items) {
     for (const QStringList &context : contexts) {
         const std::vector<ReadBack *> &group = byContext[context];
         size_t from = 0;
-        size_t size = 64;
+        size_t size = group.size();
         while (from < group.size()) {
             const size_t end = std::min(group.size(), from + size);
             QString batch;
@@ -893,15 +826,17 @@ void checkReadBacks(std::vector<ReadBack> &items) {
                 if (mark->kind() != HNodeKind::comment || static_cast<const HComment *>(mark)->data != kMark)
                     break;
                 group[k]->ok = true;
-                // It left the parser otherwise than it found it: the next parse starts after it.
                 const HNode *probe = parsed.nodes[at + 2].get();
                 if (probe->kind() != HNodeKind::text || static_cast<const HText *>(probe)->text != QLatin1String(".")) {
                     ++k;
                     break;
                 }
+                group[k]->leavesAsFound = true;
             }
             if (k == from) {
-                group[from]->ok = readsBackAs(group[from]->html, *group[from]->element, group[from]->inRun);
+                ReadBack &first = *group[from];
+                first.alone = true;
+                first.ok = readsBackAs(first.html, *first.element, first.inRun);
                 ++k;
             }
             size = k == end ? size * 2 : k - from;
@@ -911,6 +846,51 @@ void checkReadBacks(std::vector<ReadBack> &items) {
 }
 
 } // namespace
+
+// The texts of all the top-level elements kept opaque (their source, or what they read as),
+// checked to read back where they stand (checkReadBacks). One that reads back as itself but leaves
+// the parser otherwise than it found it changes how the blocks after it read: it stays among the
+// blocks whose written form is checked. One that does not read back in the batch is read alone
+// as any other element is.
+void HtmlReaderImpl::checkDeferred(Blocks &top) {
+    // An empty SVG or MathML element reads back as itself and leaves nothing behind: it needs no
+    // parse (a page of them would cost one as long as the page).
+    QSet<qsizetype> clean;
+    std::vector<ReadBack> toRead;
+    std::vector<qsizetype> indexOf;
+    for (const Unchecked &u : unchecked) {
+        const HElement &e = *u.element;
+        if (e.nodes.empty() && ((e.ns == HNamespace::svg && e.tag == QLatin1String("svg")) ||
+                                (e.ns == HNamespace::mathml && e.tag == QLatin1String("math")))) {
+            clean.insert(u.index);
+        } else {
+            toRead.push_back({&e, false, *opaqueBlockHtml(*top[u.index])});
+            indexOf.push_back(u.index);
+        }
+    }
+    checkReadBacks(toRead);
+    for (size_t k = 0; k < toRead.size(); ++k) {
+        if (toRead[k].alone)
+            top[indexOf[k]] = opaqueBlock(ids, sourceOf(*toRead[k].element));
+        else if (toRead[k].ok && toRead[k].leavesAsFound)
+            clean.insert(indexOf[k]);
+    }
+    // Such a block reads back from its source where all before it leave the parser as they found
+    // it: the others of them, and blocks of the model's own without opaque content.
+    size_t next = 0;
+    for (qsizetype i = 0; i < top.size() && next < unchecked.size(); ++i) {
+        if (unchecked[next].index == i) {
+            if (!clean.contains(i))
+                break;
+            r.m_verified.insert(top[i].get());
+            r.m_recorded.append(top[i]);
+            ++next;
+        } else if (holdsOpaque(*top[i])) {
+            break;
+        }
+    }
+    unchecked.clear();
+}
 
 void HtmlReaderImpl::checkNotedSources() {
     const QString &src = r.m_source;
