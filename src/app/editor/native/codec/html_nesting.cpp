@@ -1363,19 +1363,10 @@ std::vector<std::optional<QString>> storedHtmlTexts(const QStringList &htmls) {
             continue;
         }
         QString text;
-        std::vector<std::pair<const HNodes *, size_t>> stack{{&fast->nodes, 0}};
-        while (!stack.empty()) {
-            auto &[nodes, index] = stack.back();
-            if (index >= nodes->size()) {
-                stack.pop_back();
-                continue;
-            }
-            const HNode *node = (*nodes)[index++].get();
+        forEachNode(fast->nodes, [&text](const HNode *node) {
             if (node->kind() == HNodeKind::text)
                 text += static_cast<const HText *>(node)->text;
-            else if (node->kind() == HNodeKind::element)
-                stack.emplace_back(&static_cast<const HElement *>(node)->nodes, 0);
-        }
+        });
         out[size_t(i)] = text;
     }
     if (left.empty())

@@ -550,14 +550,17 @@ private:
         copy[bytes.size()] = 0;
         return copy;
     }
-    // Room for `count` pointers: each thing counted takes bytes of the answer, so a count larger
-    // than what is left of it is none the worker could have sent.
-    void **pointers(uint64_t count, size_t leastBytesEach) {
-        if (count > m_in.left() / leastBytesEach)
-            return nullptr;
-        auto **data = static_cast<void **>(m_arena.take(std::max<size_t>(1, size_t(count)) * sizeof(void *)));
-        std::memset(static_cast<void *>(data), 0, std::max<size_t>(1, size_t(count)) * sizeof(void *));
-        return data;
+    // A count, and room for that many pointers in `vector`: each thing counted takes bytes of the
+    // answer, so a count larger than what is left of it is none the worker could have sent.
+    bool counted(GumboVector &vector, size_t leastBytesEach) {
+        const uint64_t count = m_in.varint();
+        if (!m_in.ok() || count > m_in.left() / leastBytesEach)
+            return false;
+        const size_t room = std::max<size_t>(1, size_t(count)) * sizeof(void *);
+        vector.data = static_cast<void **>(m_arena.take(room));
+        std::memset(static_cast<void *>(vector.data), 0, room);
+        vector.length = vector.capacity = unsigned(count);
+        return true;
     }
 
     // One node, its children's room made but not filled. `depth` is its level below the root's
@@ -579,16 +582,11 @@ private:
             GumboDocument &d = n->v.document;
             d.has_doctype = m_in.byte() != 0;
             const uint8_t quirks = m_in.byte();
-            const uint64_t count = m_in.varint();
             if (!m_in.ok() || quirks > GUMBO_DOCTYPE_LIMITED_QUIRKS)
                 return nullptr;
             d.doc_type_quirks_mode = GumboQuirksModeEnum(quirks);
             d.name = d.public_identifier = d.system_identifier = "";
-            d.children.data = pointers(count, 4);
-            if (!d.children.data)
-                return nullptr;
-            d.children.length = d.children.capacity = unsigned(count);
-            return n;
+            return counted(d.children, 4) ? n : nullptr;
         }
         if (!parent)
             return nullptr;
@@ -607,14 +605,9 @@ private:
             if (!span(e.original_tag) || !span(e.original_end_tag) || !offset(e.start_pos.offset) ||
                 !offset(e.end_pos.offset))
                 return nullptr;
-            const uint64_t attributes = m_in.varint();
-            if (!m_in.ok())
+            if (!counted(e.attributes, 3))
                 return nullptr;
-            e.attributes.data = pointers(attributes, 3);
-            if (!e.attributes.data)
-                return nullptr;
-            e.attributes.length = e.attributes.capacity = unsigned(attributes);
-            for (uint64_t i = 0; i < attributes; ++i) {
+            for (unsigned i = 0; i < e.attributes.length; ++i) {
                 auto *a = static_cast<GumboAttribute *>(m_arena.take(sizeof(GumboAttribute)));
                 std::memset(static_cast<void *>(a), 0, sizeof(GumboAttribute));
                 const uint8_t attrNs = m_in.byte();
@@ -627,14 +620,7 @@ private:
                 a->value = string(value);
                 e.attributes.data[i] = a;
             }
-            const uint64_t children = m_in.varint();
-            if (!m_in.ok())
-                return nullptr;
-            e.children.data = pointers(children, 4);
-            if (!e.children.data)
-                return nullptr;
-            e.children.length = e.children.capacity = unsigned(children);
-            return n;
+            return counted(e.children, 4) ? n : nullptr;
         }
         GumboText &t = n->v.text;
         const uint64_t own = m_in.varint();

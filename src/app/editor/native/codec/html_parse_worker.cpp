@@ -189,10 +189,18 @@ struct HtmlParseWorker::State {
 
     enum class Wait { done, broken, stalled };
 
-    // Waits for `fd` to be ready for `events` while the worker makes progress. `progress` is
-    // updated with the last time something moved; `deadline` is the absolute limit; the worker's
-    // CPU time past `cpuAtStart` (its time when the frame went to it) is held to `cpuLimit`.
-    Wait waitFor(short events, double &progress, double &lastCpu, double deadline, double cpuAtStart, double cpuLimit) {
+    // What the exchange of one frame is held to: the last time something moved, the worker's CPU
+    // time then and when the frame went to it, the frame's CPU limit and the absolute deadline.
+    struct Watch {
+        double progress;
+        double lastCpu;
+        double cpuAtStart;
+        double cpuLimit;
+        double deadline;
+    };
+
+    // Waits for the socket to be ready for `events` while the worker makes progress.
+    Wait waitFor(short events, Watch &watch) {
         for (;;) {
             pollfd p{fd, events, 0};
             const int ready = poll(&p, 1, 20);
@@ -206,14 +214,37 @@ struct HtmlParseWorker::State {
             }
             const double now = monotonicSeconds();
             const double cpu = workerCpu();
-            if (cpu > lastCpu) {
-                lastCpu = cpu;
-                progress = now;
+            if (cpu > watch.lastCpu) {
+                watch.lastCpu = cpu;
+                watch.progress = now;
             }
             // Past its own limit the system ends it; one still going is not held to it.
-            if (now - progress > stallSeconds || now > deadline || cpu - cpuAtStart > cpuLimit + 0.5)
+            if (now - watch.progress > stallSeconds || now > watch.deadline || cpu - watch.cpuAtStart > watch.cpuLimit + 0.5)
                 return Wait::stalled;
         }
+    }
+
+    // Sends (`out`) or receives exactly `size` bytes at `data`.
+    Wait move(bool out, char *data, size_t size, Watch &watch) {
+        size_t at = 0;
+        while (at < size) {
+            const ssize_t n = out ? send(fd, data + at, size - at, MSG_NOSIGNAL) : recv(fd, data + at, size - at, 0);
+            if (n > 0) {
+                at += size_t(n);
+                watch.progress = monotonicSeconds();
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                const Wait w = waitFor(out ? POLLOUT : POLLIN, watch);
+                if (w != Wait::done)
+                    return w;
+                continue;
+            }
+            return Wait::broken;
+        }
+        return Wait::done;
     }
 };
 
@@ -238,14 +269,11 @@ std::optional<std::string> HtmlParseWorker::exchange(const std::vector<parsewire
     const uint32_t length = uint32_t(frame.size() - 4);
     for (int i = 0; i < 4; ++i)
         frame[size_t(i)] = char(uint8_t(length >> (8 * i)));
-    const double started = monotonicSeconds();
-    const double deadline = started + 10 * cpuLimit + 30;
+    const double deadline = monotonicSeconds() + 10 * cpuLimit + 30;
     // Sent in full before the worker reads it: a worker that ends before then ended for some other
     // reason than this request, which goes to a fresh one.
+    State::Watch watch{};
     bool sent = false;
-    double progress = started;
-    double lastCpu = 0;
-    double cpuAtStart = 0;
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
         s.dropIfBrokenWhileIdle();
         if (!s.pid && !s.spawn()) {
@@ -254,36 +282,15 @@ std::optional<std::string> HtmlParseWorker::exchange(const std::vector<parsewire
         }
         if (s.requestHook)
             s.requestHook(qint64(s.pid));
-        progress = monotonicSeconds();
-        lastCpu = cpuAtStart = s.workerCpu();
-        size_t at = 0;
-        bool broken = false;
-        while (at < frame.size()) {
-            const ssize_t put = send(s.fd, frame.data() + at, frame.size() - at, MSG_NOSIGNAL);
-            if (put > 0) {
-                at += size_t(put);
-                progress = monotonicSeconds();
-                continue;
-            }
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                const State::Wait w = s.waitFor(POLLOUT, progress, lastCpu, deadline, cpuAtStart, cpuLimit);
-                if (w == State::Wait::stalled) {
-                    s.end();
-                    s.fail(Failure::hung);
-                    return std::nullopt;
-                }
-                if (w == State::Wait::broken) {
-                    broken = true;
-                    break;
-                }
-                continue;
-            }
-            broken = true;
-            break;
+        const double cpu = s.workerCpu();
+        watch = State::Watch{monotonicSeconds(), cpu, cpu, cpuLimit, deadline};
+        const State::Wait w = s.move(true, frame.data(), frame.size(), watch);
+        if (w == State::Wait::stalled) {
+            s.end();
+            s.fail(Failure::hung);
+            return std::nullopt;
         }
-        if (broken) {
+        if (w == State::Wait::broken) {
             s.end();
             continue;
         }
@@ -297,46 +304,23 @@ std::optional<std::string> HtmlParseWorker::exchange(const std::vector<parsewire
     const size_t most = std::min<size_t>(parsewire::kMaxFrame, size_t(length) * 64 + (size_t(4) << 20));
     std::string answer;
     unsigned char head[4];
-    size_t got = 0;
-    size_t expected = 0;
-    bool haveLength = false;
-    for (;;) {
-        char *into = haveLength ? answer.data() + got : reinterpret_cast<char *>(head) + got;
-        const size_t want = haveLength ? expected - got : sizeof head - got;
-        if (want == 0) {
-            if (haveLength)
-                break;
-            expected = size_t(head[0]) | size_t(head[1]) << 8 | size_t(head[2]) << 16 | size_t(head[3]) << 24;
-            if (expected > most) {
-                s.end();
-                s.fail(Failure::garbage);
-                return std::nullopt;
-            }
-            answer.resize(expected);
-            haveLength = true;
-            got = 0;
-            if (expected == 0)
-                break;
-            continue;
+    State::Wait w = s.move(false, reinterpret_cast<char *>(head), sizeof head, watch);
+    if (w == State::Wait::done) {
+        const size_t expected = size_t(head[0]) | size_t(head[1]) << 8 | size_t(head[2]) << 16 | size_t(head[3]) << 24;
+        if (expected > most) {
+            s.end();
+            s.fail(Failure::garbage);
+            return std::nullopt;
         }
-        const ssize_t n = recv(s.fd, into, want, 0);
-        if (n > 0) {
-            got += size_t(n);
-            progress = monotonicSeconds();
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const State::Wait w = s.waitFor(POLLIN, progress, lastCpu, deadline, cpuAtStart, cpuLimit);
-            if (w == State::Wait::done)
-                continue;
-            if (w == State::Wait::stalled) {
-                s.end();
-                s.fail(Failure::hung);
-                return std::nullopt;
-            }
-        }
+        answer.resize(expected);
+        w = s.move(false, answer.data(), expected, watch);
+    }
+    if (w == State::Wait::stalled) {
+        s.end();
+        s.fail(Failure::hung);
+        return std::nullopt;
+    }
+    if (w == State::Wait::broken) {
         // The worker ended with the request in its hands.
         s.reapEnded();
         s.fail(Failure::died);

@@ -123,31 +123,9 @@ QList<HElement *> HElement::children() const {
     return out;
 }
 
-namespace {
-
-// Visits the descendants of `root` in document order without recursion.
-template <typename F>
-void walk(const HElement &root, F &&visit) {
-    std::vector<std::pair<const HElement *, size_t>> stack;
-    stack.emplace_back(&root, 0);
-    while (!stack.empty()) {
-        auto &[el, index] = stack.back();
-        if (index >= el->nodes.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const HNode *node = el->nodes[index++].get();
-        visit(node);
-        if (node->kind() == HNodeKind::element)
-            stack.emplace_back(static_cast<const HElement *>(node), 0);
-    }
-}
-
-} // namespace
-
 QString HElement::textContent() const {
     QString out;
-    walk(*this, [&](const HNode *n) {
+    forEachNode(nodes, [&](const HNode *n) {
         if (n->kind() == HNodeKind::text)
             out += static_cast<const HText *>(n)->text;
     });
@@ -156,7 +134,7 @@ QString HElement::textContent() const {
 
 QList<HElement *> HElement::colgroupCols() const {
     QList<HElement *> out;
-    walk(*this, [&](const HNode *n) {
+    forEachNode(nodes, [&](const HNode *n) {
         if (n->kind() != HNodeKind::element)
             return;
         auto *e = const_cast<HElement *>(static_cast<const HElement *>(n));

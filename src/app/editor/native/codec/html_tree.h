@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zidurez {
@@ -141,6 +142,24 @@ HFragment parseHtmlAsBrowser(const QString &html, bool generateSpans, const QStr
 // Stored HTML as the application reads it for showing and for its content gate: by the fast parser
 // when it can (within the nesting bound), else by the HTML5 parser (parseStandardHtml, no spans).
 HFragment parseStoredHtml(const QString &html, const QString &contextTag = QStringLiteral("body"));
+
+// Calls `visit` with every node of `nodes` and every node below them, in document order, without
+// recursing once per level (trees may be very deep).
+template <typename F>
+void forEachNode(const HNodes &nodes, F &&visit) {
+    std::vector<std::pair<const HNodes *, size_t>> stack{{&nodes, 0}};
+    while (!stack.empty()) {
+        auto &[list, index] = stack.back();
+        if (index >= list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const HNode *node = (*list)[index++].get();
+        visit(node);
+        if (node->kind() == HNodeKind::element)
+            stack.emplace_back(&static_cast<const HElement *>(node)->nodes, 0);
+    }
+}
 
 // Frees a detached subtree without recursing once per level (trees may be very deep).
 void destroyNodes(HNodes &nodes);

@@ -229,22 +229,10 @@ QStringList inspectTaskContent(const QString &html, bool nativeEditorEnabled, Bl
     if (fragment.unreadable)
         return {QStringLiteral("parser:unreadable")};
     Inspector inspector;
-    // Every element in document order, without recursion.
-    std::vector<std::pair<const HNodes *, size_t>> stack;
-    stack.emplace_back(&fragment.nodes, 0);
-    while (!stack.empty()) {
-        auto &[nodes, index] = stack.back();
-        if (index >= nodes->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const HNode *node = (*nodes)[index++].get();
-        if (node->kind() != HNodeKind::element)
-            continue;
-        const auto *e = static_cast<const HElement *>(node);
-        inspector.element(*e);
-        stack.emplace_back(&e->nodes, 0);
-    }
+    forEachNode(fragment.nodes, [&inspector](const HNode *node) {
+        if (node->kind() == HNodeKind::element)
+            inspector.element(*static_cast<const HElement *>(node));
+    });
     return inspector.issues;
 }
 
