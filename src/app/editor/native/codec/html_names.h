@@ -42,6 +42,15 @@ inline bool startsWithHtmlName(QStringView text, QStringView prefix) {
     return text.size() >= prefix.size() && sameHtmlName(text.first(prefix.size()), prefix);
 }
 
+inline bool startsWithHtmlName(QStringView text, QLatin1StringView prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (asciiLower(text[i].unicode()) != asciiLower(char16_t(uchar(prefix[i].toLatin1()))))
+            return false;
+    return true;
+}
+
 // Whether `text` ends with `suffix`, ASCII letters in either case.
 inline bool endsWithHtmlName(QStringView text, QStringView suffix) {
     return text.size() >= suffix.size() && sameHtmlName(text.last(suffix.size()), suffix);
