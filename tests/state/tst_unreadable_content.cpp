@@ -55,6 +55,9 @@ void checkReadOnly(QWidget *screen, const QString &text) {
     QVERIFY(!screen->findChild<ZidurezEditorHost *>());
     UnreadableContentNotice *notice = shownNotice(screen);
     QVERIFY(notice);
+    // One notice says why: not also the one for formatting the editor does not support.
+    for (QWidget *other : screen->findChildren<QWidget *>(QStringLiteral("task-content-readonly-notice")))
+        QVERIFY(!other->isVisibleTo(screen->window()));
     QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("unreadable-content-size"))->text(),
              QStringLiteral("Stored text: %1 bytes").arg(text.toUtf8().size()));
 }
