@@ -1,8 +1,9 @@
 // The canvas over a large demo workspace (150 groups in 6 columns holding 2,000 tasks, seeded through
 // the demo repository's own writes before sign-in): one task's status changed through the controller
-// until the canvas is laid out again, against building the canvas's view models alone; how many cards
-// that change built again; one step of the theme's fade over the shown canvas; and the first build of
-// the whole canvas.
+// until the canvas is laid out again, against building the canvas's view models alone and against
+// building that task's card anew (its model and its widgets, laid out); how many cards that change
+// built again; one step of the theme's fade over the shown canvas; and the first build of the whole
+// canvas.
 
 #include "app/core/detach.h"
 #include "app/core/fake_clock.h"
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <memory>
 
 using namespace zidurez;
@@ -218,6 +220,57 @@ void BM_StatusChange(benchmark::State &state)
 }
 BENCHMARK(BM_StatusChange)->Unit(benchmark::kMillisecond)->Iterations(40);
 
+// A status change against the changed task's card built anew from its model (its header, body,
+// footer and the rows shown: another day in the model makes every part again), the task shown in
+// one status and then the other, each laid out and painted, in turn in the same iterations so that
+// the machine's load falls on both alike. The canvas is built again from the controller after each
+// card built that way (not timed), so every status change starts from the controller's canvas.
+double statusAgainstCard = -1;
+void BM_StatusChangeAgainstCard(benchmark::State &state)
+{
+    Scene &s = *scene();
+    const ZidurezController &c = *s.controller;
+    const TaskItem *task = c.tasks().findById(s.changedTask);
+    const TaskGroup *group = task && task->groupId() ? c.groups().findById(*task->groupId()) : nullptr;
+    GroupCard *card = group && s.view() ? s.view()->card(group->id()) : nullptr;
+    if (!card || !canvasShown(s)) {
+        state.SkipWithError("the changed task's card is not on the canvas");
+        return;
+    }
+    const TaskGroup shownGroup = *group;
+    CanvasTables tables[2];
+    tables[0] = buildCanvasTables(c.groups(), c.tasks(), c.documents(), c.workflowItems());
+    tables[1] = tables[0];
+    for (TaskItem &row : tables[1].tasksByGroup[shownGroup.id()])
+        if (row.id() == s.changedTask) {
+            TaskItem::Fields f = row.fields();
+            f.status = f.status == u"completed" ? QStringLiteral("pending") : QStringLiteral("completed");
+            row = TaskItem(std::move(f));
+        }
+    const CanvasCardContext context;
+    int changes = 0, builds = 0;
+    bool rebuilt = false;
+    const auto change = [&] {
+        const TaskItem *now = c.tasks().findById(s.changedTask);
+        if (!now) return;
+        s.drive(s.controller->updateStatus(*now, changes++ % 2 ? QStringLiteral("pending") : QStringLiteral("completed")));
+    };
+    const auto build = [&] {
+        GroupCardModel model = buildGroupCardModel(c, tables[builds % 2], context, shownGroup);
+        if (builds++ % 2) model.today = QStringLiteral("2000-01-01");
+        card->setModel(model);
+        s.settle();
+        rebuilt = true;
+    };
+    const auto back = [&] {
+        if (!std::exchange(rebuilt, false)) return;
+        s.view()->refresh();
+        s.settle();
+    };
+    statusAgainstCard = zidurez::bench::timeAgainst(state, "status_change", change, "card_built", build, back);
+}
+BENCHMARK(BM_StatusChangeAgainstCard)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 // One step of the theme's fade (dark to light over twelve steps) with the canvas shown, painted.
 void BM_ThemeFadeStep(benchmark::State &state)
 {
@@ -272,7 +325,8 @@ int main(int argc, char **argv)
         const auto &t = reporter.times;
         const char *change = "BM_StatusChange/iterations:40";
         zidurez::bench::printRatio(t, "ratio", change, "BM_ViewModelsOnly/iterations:40");
-        zidurez::bench::printFigure("status change to settled canvas", t.count(change) ? t.at(change) : -1, "ms", 16);
+        zidurez::bench::printFigure("status change to settled canvas / that card built anew, in turn", statusAgainstCard, "", 1);
+        zidurez::bench::printFigure("status change to settled canvas", t.count(change) ? t.at(change) : -1, "ms", 8);
         zidurez::bench::printFigure("cards built per status change", statusChangeBuilds, "cards", 1);
         std::printf("controller notifications per status change: %.2f\n", statusChangeNotifications);
         std::printf("groups %zu, tasks %zu\n", scene()->controller->groups().size(), scene()->controller->tasks().size());

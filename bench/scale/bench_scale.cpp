@@ -6,7 +6,9 @@
 //   second arrive: answered (painted) within 100 ms;
 // - an offline start from the stored snapshot to a settled canvas at 20,000 tasks: at most 2 s of
 //   CPU, and at most 3 times decoding the snapshot alone;
-// - quitting at 50,000 tasks, settled and just after a sign-in showed the canvas: at most 1 s.
+// - sign-in at 20,000 tasks to a settled canvas: at most 2 s;
+// - quitting at 50,000 tasks, settled and just after a sign-in showed the canvas (the account's
+//   language replacing the device's): at most 1 s.
 
 #include "support/app_rig.h"
 #include "support/bench_server.h"
@@ -414,7 +416,8 @@ void BM_Quit(benchmark::State &state)
 BENCHMARK(BM_Quit)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Quitting at 50,000 tasks as soon as a sign-in has shown the canvas, while the cards' latest notes
-// are still being answered: what is left of the sign-in must not hold the quit.
+// are still being answered and the account's language (Spanish) replaces the device's (English):
+// what is left of the sign-in must not hold the quit.
 void BM_QuitAfterSignIn(benchmark::State &state)
 {
     const BenchWorkspace &ws = workspaceOf(int(state.range(0)));
@@ -424,6 +427,7 @@ void BM_QuitAfterSignIn(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto online = std::make_unique<Online>(ws);
+        online->server.setAccountLanguage(QStringLiteral("es"));
         online->rig.signIn(ws.shape.userEmail);
         const auto shown = [&] {
             ZidurezController *c = online->rig.controller();
@@ -461,6 +465,7 @@ void report(const RatioReporter &)
     std::printf("sign-in to a settled canvas: 5k %.0f ms (cpu %.0f), 20k %.0f ms (cpu %.0f)\n", small,
                 at(figures.signInCpuMs, 5000), large, at(figures.signInCpuMs, 20000));
     printFigure("sign-in to settled canvas 20k / 5k", small > 0 && large > 0 ? large / small : -1, "", 5);
+    printFigure("sign-in to settled canvas at 20k", large, "ms", 2000);
     printFigure("cards rebuilt per last-note answer", figures.cardsPerAnswer, "cards", 1);
     std::printf("last-note answers at 5k: %d\n", figures.answers);
     printFigure("task:updated applied at 20k", figures.taskUpdatedCpuMs, "ms cpu", 2);

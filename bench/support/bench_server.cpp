@@ -188,6 +188,12 @@ BenchServer::~BenchServer()
     m_thread.wait();
 }
 
+void BenchServer::setAccountLanguage(const QString &language)
+{
+    QMutexLocker hold(&m_lock);
+    m_accountLanguage = language;
+}
+
 QString BenchServer::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
 
 int BenchServer::requestsTo(const QByteArray &path) const
@@ -291,7 +297,14 @@ FakeResponse BenchServer::Side::answer(const RecordedRequest &request)
             }
             return ok(cached("shares", Json{{"owned", owned}, {"received", Json::array()}}));
         }
-        if (path == "/api/me/preferences") return ok(envelope(R"({"preferredLanguage":"auto"})"));
+        if (path == "/api/me/preferences") {
+            QString language;
+            {
+                QMutexLocker hold(&m_owner->m_lock);
+                language = m_owner->m_accountLanguage;
+            }
+            return ok(envelope(jsonBytes(Json{{"preferredLanguage", language.toStdString()}})));
+        }
         if (path == "/api/client-capabilities")
             return ok(envelope(jsonBytes(Json{{"notesEditVersion", 1}, {"notesRichVersion", 1}})));
         if (path == "/api/task-signals") return ok(envelope(R"({"signals":[]})"));

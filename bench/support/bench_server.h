@@ -45,6 +45,9 @@ public:
     // Pushes `perSecond` events a second, the n-th (from 0) made by `make`, until stopped.
     void startEventStream(int perSecond, std::function<BenchEvent(int)> make);
     void stopEventStream();
+    // The language the account keeps ("auto" unless set; set before the sign-in), which the client
+    // adopts when the device has not chosen one of its own.
+    void setAccountLanguage(const QString &language);
     int eventsSent() const { return m_eventsSent.load(); }
     bool linkOpen() const { return m_linkOpen.load(); }
     // Requests whose path (without the query) is `path`, since the start.
@@ -65,6 +68,7 @@ private:
     QSet<QByteArray> m_unknown;
     std::atomic<int> m_eventsSent{0};
     std::atomic<bool> m_linkOpen{false};
+    QString m_accountLanguage = QStringLiteral("auto"); // under m_lock
 };
 
 } // namespace zidurez::bench

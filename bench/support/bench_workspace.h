@@ -93,6 +93,9 @@ private:
 
 BenchWorkspace makeBenchWorkspace(BenchShape shape);
 
+// "YYYY-MM-DDTHH:MM:SS.mmmZ" of `day` at `seconds` after midnight UTC.
+QString benchStamp(const QDate &day, int seconds);
+
 // The demo repository whose load answers a generated workspace.
 class BenchWorkspaceRepository : public FixtureZidurezRepository {
 public:
@@ -103,12 +106,22 @@ public:
         Workspace copy = m_workspace;
         co_return copy;
     }
+    // A status written as the demo workspace writes it, to a task the generated workspace holds (the
+    // demo's own records are not there).
+    QCoro::Task<TaskItem> updateStatus(TaskItem task, QString status, std::optional<QString> customStatusId) override
+    {
+        TaskItem::Fields f = task.fields();
+        f.status = std::move(status);
+        f.customStatusId = std::move(customStatusId);
+        if (f.status != u"completed") f.completedAt.reset();
+        else if (!f.completedAt) f.completedAt = benchStamp(QDate::currentDate(), 0);
+        TaskItem written(std::move(f));
+        co_return written;
+    }
 
 private:
     Workspace m_workspace;
 };
 
-// "YYYY-MM-DDTHH:MM:SS.mmmZ" of `day` at `seconds` after midnight UTC.
-QString benchStamp(const QDate &day, int seconds);
 
 } // namespace zidurez::bench

@@ -12,7 +12,11 @@ namespace zidurez::host {
 // later launch whether its holder is still running or on its way out.
 class DataFolderLock {
 public:
+    // Failed: the lock cannot be taken for another reason than a live holder (see failure()); the
+    // folder must then be treated as held, since nothing would keep a second process off it.
     enum class Outcome { Acquired, HeldRunning, HeldQuitting, Failed };
+    // Why the last tryAcquire failed.
+    enum class Failure { None, NoFolder, FolderNotMade, CannotOpen, NotAFile, CannotLock };
 
     // `folder` empty: the application's data folder (its name must be set by then).
     explicit DataFolderLock(QString folder = {});
@@ -28,15 +32,24 @@ public:
     // From now on a launch waits for this process to end instead of giving up.
     void markQuitting();
     QString path() const { return m_path; }
+    QString folder() const { return m_folder; }
+    Failure failure() const { return m_failure; }
+    // The system's error number behind failure(), 0 when there is none.
+    int systemError() const { return m_errno; }
+    // For the log: what failed, in English, with the system's own words.
     QString errorString() const { return m_error; }
 
     static constexpr const char *FileName = "zidurez.lock";
 
 private:
+    Outcome fail(Failure failure, int error, QString text);
     void writeState(const char *state);
 
+    QString m_folder;
     QString m_path;
     QString m_error;
+    Failure m_failure = Failure::None;
+    int m_errno = 0;
     int m_fd = -1;
     qint64 m_holderPid = 0;
 };

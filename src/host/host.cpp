@@ -41,17 +41,21 @@ Host::Host(const QString &appDirectory, HostOptions options)
 
 Host::~Host()
 {
+    // Everything goes before what it uses: the host's channels and task-window controllers before
+    // the windows and messengers they talk to, the main window (the application's widgets and the
+    // dialogs laid over them, which reach the controller as they go) before the engine that owns
+    // the controller and the application context, the engine before the service it names.
     if (m_engine) {
         m_engine->shutdown();
     }
     m_webAuth.reset();
     m_views.reset();
     m_updater.reset();
-    delete m_engine.data();
-    delete m_multiWindow.data();
     m_life.reset();
     m_chrome.reset();
     delete m_window.data();
+    delete m_engine.data();
+    delete m_multiWindow.data();
 }
 
 bool Host::start()

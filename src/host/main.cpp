@@ -1,14 +1,16 @@
 #include "host/data_folder_lock.h"
 #include "host/host.h"
+#include "host/launch_texts.h"
 #include "host/quit_signals.h"
 #include "host/single_instance.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QStringList>
+#include <QWidget>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 // GCC says it builds with AddressSanitizer by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,33 +28,11 @@ extern "C" const char *__asan_default_options() { return "new_delete_type_mismat
 
 namespace {
 
-// Said on the terminal of a second launch, which loads no application library and so has no
-// catalogue. It speaks as the application would on this system: English when the system's first
-// preferred language is English, else Spanish, the application's own language for any other.
-const char *alreadyRunningLine()
+// A launch line on the terminal, one line.
+void say(const QString &line)
 {
-    const QStringList preferred = QLocale::system().uiLanguages();
-    const bool english = !preferred.isEmpty() && QLocale(preferred.first()).language() == QLocale::English;
-    return english ? "Zidurez is already running: its window was brought to the front."
-                   : "Zidurez ya está abierto: se ha traído su ventana al frente.";
-}
-
-// A launch on a data folder another session's program holds: nothing is opened.
-QByteArray dataFolderInUseLine(qint64 pid)
-{
-    const QByteArray process = pid > 0 ? QByteArray::number(pid) : QByteArrayLiteral("?");
-    return QLocale().language() == QLocale::Spanish
-               ? "Zidurez ya está abierto con esta carpeta de datos en otra sesión (proceso " + process
-                     + "): este arranque no abre nada."
-               : "Zidurez is already running with this data folder in another session (process " + process
-                     + "): this launch opens nothing.";
-}
-
-const char *stillQuittingLine()
-{
-    return QLocale().language() == QLocale::Spanish
-               ? "Zidurez aún se está cerrando con esta carpeta de datos; vuelve a abrirlo en un momento."
-               : "Zidurez is still closing with this data folder; start it again in a moment.";
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -71,28 +51,49 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("zidurez"));
 
     using namespace zidurez::host;
+    // From the very start: a SIGTERM or Ctrl+C while the launch decides or waits, or while the
+    // window comes up, goes through the program's own quit instead of ending it on the spot.
+    QuitSignals quitSignals;
     const QStringList urls = SingleInstance::urlArguments(QCoreApplication::arguments().mid(1));
     SingleInstance instance;
     // Held until the very end, after the host has written everything.
     DataFolderLock dataFolder;
-    switch (instance.claim(urls, &dataFolder)) {
+    const SingleInstance::Role role = instance.claim(urls, &dataFolder, &QuitSignals::received);
+    // Read once the folder is decided: the application's chosen language, by its own rule. These
+    // lines come before the application library, which holds the translations, is loaded.
+    const LaunchLanguage language = launchLanguage(dataFolder.folder());
+    switch (role) {
     case SingleInstance::Role::HandedOff:
-        std::printf("%s\n", alreadyRunningLine());
-        std::fflush(stdout);
+        say(alreadyRunningText(language));
         return 0;
     case SingleInstance::Role::DataFolderInUse:
-        std::printf("%s\n", dataFolderInUseLine(dataFolder.holderPid()).constData());
-        std::fflush(stdout);
+        say(dataFolderInUseText(language, dataFolder.holderPid()));
         return 1;
     case SingleInstance::Role::StillQuitting:
-        std::printf("%s\n", stillQuittingLine());
-        std::fflush(stdout);
+        say(stillQuittingText(language));
         return 1;
+    case SingleInstance::Role::DataFolderUnlockable: {
+        // Started from a desktop there is no terminal to read: the refusal has a window of its own.
+        const QString text = dataFolderUnlockableText(language, dataFolder);
+        say(text);
+        std::fprintf(stderr, "Zidurez: %s\n", qPrintable(instance.errorString()));
+        const std::unique_ptr<QWidget> refusal(makeRefusalWindow(text));
+        QObject::connect(&quitSignals, &QuitSignals::quitRequested, refusal.get(), &QWidget::close);
+        refusal->show();
+        app.exec();
+        return 1;
+    }
+    case SingleInstance::Role::Interrupted:
+        return 0;
     case SingleInstance::Role::Failed:
         std::fprintf(stderr, "Zidurez: %s\n", qPrintable(instance.errorString()));
         return 1;
     case SingleInstance::Role::Primary:
         break;
+    }
+    // Asked to quit while it was still deciding: nothing was opened yet, and nothing is.
+    if (QuitSignals::received()) {
+        return 0;
     }
 
     HostOptions options;
@@ -100,7 +101,6 @@ int main(int argc, char *argv[])
     options.chrome.nativeDecorations = qEnvironmentVariableIntValue("ZIDUREZ_NATIVE_DECORATIONS") == 1;
     // --single-window: no view windows; a task opened in a window gets a task window of its own.
     options.singleWindow = QCoreApplication::arguments().mid(1).contains(QStringLiteral("--single-window"));
-    QuitSignals quitSignals;
     Host host(QCoreApplication::applicationDirPath(), options);
     if (!host.start()) {
         std::fprintf(stderr, "Zidurez: %s\n", qPrintable(host.errorString()));

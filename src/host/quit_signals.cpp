@@ -14,9 +14,11 @@ namespace {
 
 // A signal handler may only write to a descriptor; the event loop reads the other end.
 int g_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_received = 0;
 
 void onQuitSignal(int)
 {
+    g_received = 1;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
 }
@@ -28,6 +30,7 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     if (g_signalPipe[0] != -1 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
         return;
     }
+    g_received = 0;
     ::fcntl(g_signalPipe[0], F_SETFL, O_NONBLOCK);
     m_notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this]() {
@@ -43,6 +46,8 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+bool QuitSignals::received() { return g_received != 0; }
+
 QuitSignals::~QuitSignals()
 {
     if (!m_notifier) {
@@ -55,6 +60,7 @@ QuitSignals::~QuitSignals()
     ::close(g_signalPipe[0]);
     ::close(g_signalPipe[1]);
     g_signalPipe[0] = g_signalPipe[1] = -1;
+    g_received = 0;
 }
 
 } // namespace zidurez::host

@@ -16,6 +16,10 @@ public:
     explicit QuitSignals(QObject *parent = nullptr);
     ~QuitSignals() override;
 
+    // A quit signal came since this object was made (also before the event loop ran: a launch
+    // still waiting for another program asks this).
+    static bool received();
+
 signals:
     void quitRequested();
 

@@ -155,27 +155,35 @@ SingleInstance::Reply SingleInstance::handOff(const QStringList &urls)
     return answer == "q" ? Reply::Leaving : Reply::Silent;
 }
 
-SingleInstance::Role SingleInstance::claim(const QStringList &urls, DataFolderLock *dataLock)
+SingleInstance::Role SingleInstance::claim(const QStringList &urls, DataFolderLock *dataLock,
+                                           const std::function<bool()> &giveUp)
 {
     if (m_path.isEmpty()) {
         return Role::Failed;
     }
+    const auto givenUp = [&giveUp]() { return giveUp && giveUp(); };
     // One launch at a time decides who runs. One that waits for a program on its way out keeps
     // the others back meanwhile, so that they find the program it became.
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(QuitWaitMs + kTimeoutMs * 2);
-    lock.tryLock(QuitWaitMs + kTimeoutMs * 2);
+    const QDeadlineTimer lockWait(QuitWaitMs + kTimeoutMs * 2);
+    while (!lock.tryLock(100) && !lockWait.hasExpired()) {
+        if (givenUp()) {
+            return Role::Interrupted;
+        }
+    }
     const QDeadlineTimer quitWait(QuitWaitMs);
-    bool sawQuitting = false;
     const auto waitABit = []() { QThread::msleep(100); };
     for (;;) {
+        if (givenUp()) {
+            return Role::Interrupted;
+        }
         const Reply reply = handOff(urls);
         if (reply == Reply::Taken) {
             return Role::HandedOff;
         }
         if (reply == Reply::Leaving) {
             // Handing the URLs to a program that is ending would lose them, and the launch with them.
-            sawQuitting = true;
             if (quitWait.hasExpired()) {
                 return Role::StillQuitting;
             }
@@ -184,29 +192,34 @@ SingleInstance::Role SingleInstance::claim(const QStringList &urls, DataFolderLo
         }
         const DataFolderLock::Outcome data = dataLock ? dataLock->tryAcquire() : DataFolderLock::Outcome::Acquired;
         if (data == DataFolderLock::Outcome::HeldQuitting) {
-            sawQuitting = true;
             if (quitWait.hasExpired()) {
                 return Role::StillQuitting;
             }
             waitABit();
             continue;
         }
+        if (data == DataFolderLock::Outcome::Failed) {
+            // Nothing would keep a second program off the folder: it is as good as held.
+            m_error = dataLock->errorString();
+            return Role::DataFolderUnlockable;
+        }
         if (reply == Reply::Silent && data != DataFolderLock::Outcome::Acquired) {
             m_error = QStringLiteral("the running program did not take the message");
             return Role::Failed;
         }
         if (data == DataFolderLock::Outcome::HeldRunning) {
-            // Right after a quitting program ended, the next one may hold the folder a moment
-            // before it takes launches.
-            if (sawQuitting && !quitWait.hasExpired()) {
+            // The holder's line is written before anyone can read it: "running" is the holder's
+            // own word, there is nothing to wait for. A holder of this session that came up since
+            // the hand-off above takes it now; one of another session keeps the folder.
+            const Reply again = handOff(urls);
+            if (again == Reply::Taken) {
+                return Role::HandedOff;
+            }
+            if (again == Reply::Leaving && !quitWait.hasExpired()) {
                 waitABit();
                 continue;
             }
             return Role::DataFolderInUse;
-        }
-        if (data == DataFolderLock::Outcome::Failed) {
-            // A folder that cannot hold the lock holds no store either: the program says so itself.
-            qWarning("Zidurez host: the data folder is not locked: %s", qPrintable(dataLock->errorString()));
         }
         return listen() ? Role::Primary : Role::Failed;
     }

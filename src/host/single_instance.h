@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 class QLocalServer;
 class QLockFile;
 
@@ -20,7 +23,11 @@ class SingleInstance : public QObject {
 public:
     // DataFolderInUse: a program of another runtime folder (another session, another machine on a
     // shared home) has the data folder. StillQuitting: the one that holds it did not end in time.
-    enum class Role { Primary, HandedOff, DataFolderInUse, StillQuitting, Failed };
+    // DataFolderUnlockable: the data folder's lock cannot be taken for another reason than a live
+    // holder (its file is a folder, unreadable, another user's, not a file ...); nothing would keep
+    // a second program off the folder, so it is treated as held. Interrupted: `giveUp` said so
+    // while the launch waited.
+    enum class Role { Primary, HandedOff, DataFolderInUse, StillQuitting, DataFolderUnlockable, Interrupted, Failed };
 
     // `socketPath` empty: "zidurez-instance" in the user's runtime folder. When there is no safe
     // folder for it, claim() fails with errorString() saying why.
@@ -29,8 +36,9 @@ public:
 
     // Hands `urls` to a running program (HandedOff) or becomes the one that runs (Primary), which
     // then also holds `dataLock` when one is given. Failed when a running program took the
-    // connection but did not confirm the message.
-    Role claim(const QStringList &urls, DataFolderLock *dataLock = nullptr);
+    // connection but did not confirm the message. `giveUp`, asked while the launch waits for
+    // another one, ends the wait (a quit signal, say).
+    Role claim(const QStringList &urls, DataFolderLock *dataLock = nullptr, const std::function<bool()> &giveUp = {});
     // The program is quitting: later launches are told so and wait for it instead.
     void leave();
     QString socketPath() const { return m_path; }

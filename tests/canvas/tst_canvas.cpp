@@ -5,6 +5,9 @@
 
 #include "presentation/shell_rig.h"
 #include "presentation/window_pointer.h"
+#include "support/language_check.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/presentation/zidurez_app/view_pages.h"
 
 #include "app/presentation/canvas/canvas_columns.h"
 #include "app/presentation/canvas/canvas_model.h"
@@ -24,6 +27,7 @@
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_reorder.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QApplication>
@@ -78,7 +82,9 @@ class CreatesController : public ZidurezController {
 public:
     using ZidurezController::ZidurezController;
     using ZidurezController::_notify;
+    using ZidurezController::_notifyTasksReplaced;
     using ZidurezController::_onRealtimeEvent;
+    using ZidurezController::m_access;
     using ZidurezController::m_creates;
     using ZidurezController::m_data;
     using ZidurezController::m_notes;
@@ -503,18 +509,55 @@ private slots:
         QVERIFY(rig.controller().syncState() != SyncState::error);
     }
 
+    // A status changed on the canvas: only the model of the task's card is made again (the other
+    // cards' are not), the card shows the status in its row and its counts in their places, and the
+    // urgent count shown follows the task that is no longer open.
     void oneTaskChangeBuildsOneCard()
     {
-        CanvasRig rig(1400);
+        CanvasRig rig(1400, false, true);
+        CreatesController &c = *rig.creates;
+        // Enough cards for a whole build to show in the count of models built.
+        std::vector<TaskGroup> groups = c.m_data.groups.toVector();
+        const TaskGroup model = *c.m_data.groups.findById(QStringLiteral("group-2"));
+        for (int i = 0; i < 6; ++i) {
+            TaskGroup::Fields f = model.fields();
+            f.id = QStringLiteral("extra-group-%1").arg(i);
+            groups.push_back(TaskGroup(std::move(f)));
+        }
+        c.m_data.groups = std::move(groups);
+        c._notify();
+        rig.shell.settle();
         CanvasView *view = rig.view();
+        auto *urgent = rig.frame->findChild<UrgentTasksFab *>();
+        QVERIFY(urgent);
+        const int cards = int(view->findChildren<GroupCard *>().size());
+        QVERIFY(cards >= 8);
+        const TaskItem task = rig.taskById(QStringLiteral("task-1"));
+        const bool wasUrgent = urgent->hasTasks() && std::any_of(urgent->tasks().overdue.begin(), urgent->tasks().overdue.end(),
+                                                                  [](const TaskItem &t) { return t.id() == u"task-1"; });
+        const std::size_t urgentBefore = urgent->hasTasks() ? urgent->tasks().count() : 0;
         const int before = view->card(QStringLiteral("group-2"))->builds();
         const int changed = view->card(QStringLiteral("group-1"))->builds();
-        rig.shell.run(rig.controller().updateStatus(rig.taskById(QStringLiteral("task-1")), QStringLiteral("completed")));
+        const int models = view->modelBuilds();
+        rig.shell.run(rig.controller().updateStatus(task, QStringLiteral("completed")));
         rig.shell.settle();
-        // Only the card of the task's group was built again.
         QCOMPARE(view->card(QStringLiteral("group-2"))->builds(), before);
-        QVERIFY(view->card(QStringLiteral("group-1"))->builds() > changed);
-        QCOMPARE(view->card(QStringLiteral("group-1"))->model().completed, 2);
+        // The card takes the status in place: its row, its count and its statistics.
+        GroupCard *card = view->card(QStringLiteral("group-1"));
+        QCOMPARE(card->builds(), changed);
+        QCOMPARE(card->model().completed, 2);
+        const QList<CanvasTaskRow *> rows = card->rows();
+        const auto row = std::find_if(rows.begin(), rows.end(), [](CanvasTaskRow *r) { return r->task().id() == u"task-1"; });
+        QVERIFY(row != rows.end());
+        QCOMPARE((*row)->task().status(), QStringLiteral("completed"));
+        QCOMPARE((*row)->accessibleDescription(), canvasStatusSemantics(QStringLiteral("completed")));
+        auto *count = card->findChild<MvTextLabel *>(QStringLiteral("canvas-card-count"));
+        QVERIFY(count);
+        QCOMPARE(count->text(), QStringLiteral("2/%1").arg(card->model().tasks.size()));
+        QVERIFY(card->findChild<MvTextLabel *>(QStringLiteral("canvas-card-stats"))->text().contains(QStringLiteral("2 ")));
+        QVERIFY(view->modelBuilds() > models);
+        QVERIFY2(view->modelBuilds() - models < cards / 2, qPrintable(QString::number(view->modelBuilds() - models)));
+        QCOMPARE(urgent->hasTasks() ? urgent->tasks().count() : 0, urgentBefore - (wasUrgent ? 1 : 0));
         view->refresh();
         QCOMPARE(view->lastBuiltCards(), 0);
     }
@@ -616,6 +659,145 @@ private slots:
         // What was patched is what a whole build makes.
         view->refresh();
         QCOMPARE(view->lastBuiltCards(), 0);
+    }
+
+    // Who an overdue task counts for: a change of its assignees or its owner, or the sharing of its
+    // group, is counted again and the urgent button shows the new count; a change of
+    // none of them keeps the count and counts nothing again.
+    void theUrgentCountFollowsWhomATaskIsFor_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("change"); // a task's fields, or "share" (its group shared)
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<bool>("recount");
+        QTest::newRow("unassigned from a shared task") << "task-shared-1" << R"({"assigneeUserIds":["demo-user"]})"
+                                                       << R"({"assigneeUserIds":["demo-rocio"]})" << -1 << true;
+        QTest::newRow("assigned on a shared task") << "task-shared-1" << R"({"assigneeUserIds":["demo-rocio"]})"
+                                                   << R"({"assigneeUserIds":["demo-rocio","demo-user"]})" << 1 << true;
+        QTest::newRow("given to another owner") << "task-1" << R"({"assigneeUserIds":["demo-rocio"]})"
+                                                << R"({"userId":"demo-rocio"})" << -1 << true;
+        QTest::newRow("its group shared with a teammate") << "task-1" << R"({"assigneeUserIds":["demo-rocio"]})" << "share"
+                                                          << -1 << true;
+        QTest::newRow("renamed") << "task-1" << R"({"assigneeUserIds":["demo-rocio"]})"
+                                 << R"({"title":"Renamed by a teammate"})" << 0 << false;
+    }
+    void theUrgentCountFollowsWhomATaskIsFor()
+    {
+        QFETCH(QString, task);
+        QFETCH(QString, before);
+        QFETCH(QString, change);
+        QFETCH(int, delta);
+        QFETCH(bool, recount);
+        CanvasRig rig(1400, false, true);
+        CreatesController &c = *rig.creates;
+        auto *urgent = rig.frame->findChild<UrgentTasksFab *>();
+        QVERIFY(urgent);
+        rig.shell.advance(std::chrono::milliseconds(1000));
+        const auto shown = [urgent] { return urgent->hasTasks() ? int(urgent->tasks().overdue.size()) : 0; };
+        const auto counted = [urgent, &task] {
+            const std::vector<TaskItem> &overdue = urgent->tasks().overdue;
+            return urgent->hasTasks() &&
+                   std::any_of(overdue.begin(), overdue.end(), [&task](const TaskItem &t) { return t.id() == task; });
+        };
+        // A teammate's change of the task, told as the realtime link tells one: that task replaced in
+        // its place.
+        const auto send = [&](const Json &patch) {
+            const TaskItem before = rig.taskById(task);
+            Json row = before.toJson();
+            for (auto it = patch.begin(); it != patch.end(); ++it) row[it.key()] = it.value();
+            const TaskItem after = TaskItem::fromJson(row);
+            const SharedList<TaskItem>::Identity from = c.m_data.tasks.identity();
+            c.m_data.tasks = c.m_data.tasks.replacedAt(c.m_data.tasks.indexOf(task), after);
+            c._notifyTasksReplaced({TaskReplacement{before, after}}, from);
+            rig.shell.settle();
+        };
+        Json first = parseJson(before.toUtf8());
+        first["dueDate"] = c.clock().now().toLocal().date().addDays(-1).toString(Qt::ISODate).toStdString();
+        send(first);
+        QVERIFY(rig.taskById(task).dueDate());
+        const int overdue = shown();
+        const bool wasCounted = counted();
+        QCOMPARE(wasCounted, delta <= 0);
+        QSignalSpy recounted(urgent, &UrgentTasksFab::recounted);
+
+        if (change == u"share") {
+            ShareInvitation::Fields share;
+            share.id = QStringLiteral("share-1");
+            share.ownerId = c.user()->id();
+            share.granteeEmail = QStringLiteral("rocio@example.com");
+            share.granteeUserId = QStringLiteral("demo-rocio");
+            share.resourceType = QStringLiteral("group");
+            share.resourceId = rig.taskById(task).groupId().value_or(QString());
+            share.status = QStringLiteral("active");
+            c.m_access.ownedShares = std::vector<ShareInvitation>{ShareInvitation(share)};
+            c._notify();
+            rig.shell.settle();
+        } else {
+            send(parseJson(change.toUtf8()));
+        }
+
+        QCOMPARE(recounted.count() > 0, recount);
+        QCOMPARE(shown(), overdue + delta);
+        QCOMPARE(counted(), wasCounted ? delta == 0 : true);
+        QCOMPARE(int(c.urgentTasks().overdue.size()), shown());
+    }
+
+    // A change of language, with the canvas shown or put aside behind another view: the page, its
+    // cards and the text typed in its form to create a group stay (nothing is made again but what
+    // shows text), and no text of the canvas stays in English.
+    void aLanguageChangeKeepsTheCanvasInTheNewLanguage_data()
+    {
+        QTest::addColumn<bool>("aside");
+        QTest::newRow("shown") << false;
+        QTest::newRow("put aside") << true;
+    }
+    void aLanguageChangeKeepsTheCanvasInTheNewLanguage()
+    {
+        QFETCH(bool, aside);
+        CanvasRig rig(1400, false, true);
+        installViewPages(rig.shell.context.get());
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        QPointer<CanvasView> view = rig.view();
+        QVERIFY(view);
+        QPointer<GroupCard> card = view->card(QStringLiteral("group-1"));
+        QVERIFY(card);
+        auto *createButton = view->findChild<QWidget *>(QStringLiteral("canvas-create-group-button"));
+        QVERIFY(createButton && createButton->isVisible());
+        WindowPointer pointer(rig.shell, *rig.window);
+        pointer.click(pointer.centre(createButton));
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QLineEdit *field = nullptr;
+        for (QLineEdit *line : view->findChildren<QLineEdit *>())
+            if (!field && line->isVisible()) field = line;
+        QVERIFY(field);
+        pointer.click(pointer.centre(field));
+        pointer.type(QStringLiteral("Plan de"));
+        QCOMPARE(field->text(), QStringLiteral("Plan de"));
+        if (aside) {
+            rig.frame->setCurrentView(WorkspaceView::documents);
+            rig.shell.advance(std::chrono::milliseconds(400));
+        }
+
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        if (aside) {
+            rig.frame->setCurrentView(WorkspaceView::canvas);
+            rig.shell.advance(std::chrono::milliseconds(400));
+        }
+
+        QVERIFY(rig.shell.context->localization().isSpanish());
+        QCOMPARE(rig.view(), view.data());
+        QCOMPARE(view->card(QStringLiteral("group-1")), card.data());
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("Plan de"));
+        const QSet<QString> englishOnly = language_check::englishOnlyWords();
+        QVERIFY(!englishOnly.isEmpty());
+        const auto describe = [](const QWidget *w) { return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName(); };
+        const QStringList faults = language_check::languageFaults(view, englishOnly, {}, describe);
+        for (const QString &fault : faults) qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
     }
 
     // "Show all" on a card, and "Show less" after it, build that card alone: the canvas around it

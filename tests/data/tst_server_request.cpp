@@ -63,6 +63,8 @@ private slots:
     void deeplyNestedReplies_data();
     void deeplyNestedReplies();
     void nestingAtTheLimitIsRead();
+    void largeRepliesReadAsSmallOnes_data();
+    void largeRepliesReadAsSmallOnes();
     void unreachableServer_data();
     void unreachableServer();
     void successAndHeaders();
@@ -252,6 +254,55 @@ void TestServerRequest::nestingAtTheLimitIsRead() {
     const auto failure = failureOf(beyond);
     QVERIFY(failure);
     QCOMPARE(failure->message(), expected("Unexpected response from the server."));
+}
+
+void TestServerRequest::largeRepliesReadAsSmallOnes_data() {
+    QTest::addColumn<int>("padding"); // bytes of text in the reply beside its shape
+    QTest::addColumn<QString>("kind");
+    for (const int padding : {16, 300 * 1024}) {
+        const QByteArray size = padding > 1024 ? "large" : "small";
+        for (const char *kind : {"records", "not UTF-8", "too deep", "not JSON"})
+            QTest::newRow(size + " " + kind) << padding << QString::fromLatin1(kind);
+    }
+}
+
+// A large reply (a workspace's tasks) is read as a small one is, whatever it holds: the same data,
+// the same refusal of a body that is not UTF-8, nests too deep or is no JSON; and the repository
+// goes on working after it.
+void TestServerRequest::largeRepliesReadAsSmallOnes() {
+    QFETCH(int, padding);
+    QFETCH(QString, kind);
+    ServerRig rig;
+    const QByteArray text(padding, 'a');
+    QByteArray data = R"([{"id":"t1","title":")" + text + R"("},{"id":"t2","note":"ñandú ✓"}])";
+    if (kind == u"not UTF-8") data = QByteArray("[\"\xff\xfe") + text + "\"]";
+    if (kind == u"too deep") data = R"([")" + text + R"(",)" + nested(kJsonMaxDepth + 5) + "]";
+    const QByteArray body = kind == u"not JSON" ? "<html>" + text + "</html>" : okBody(data);
+    rig.server.enqueue(FakeResponse::json(200, body));
+    auto task = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/tasks"));
+    if (kind == u"records") {
+        const Json read = waitResult(task);
+        QCOMPARE(read.size(), size_t(2));
+        QCOMPARE(QString::fromStdString(read[0]["title"].get<std::string>()).size(), padding);
+        QCOMPARE(QString::fromStdString(read[1]["note"].get<std::string>()), QStringLiteral("ñandú ✓"));
+    } else if (kind == u"not UTF-8") {
+        bool refused = false;
+        try {
+            waitResult(task);
+        } catch (const FormatError &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+    } else {
+        const auto failure = failureOf(task);
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), expected("Unexpected response from the server."));
+        QCOMPARE(failure->status(), std::optional<int>(200));
+    }
+
+    rig.server.enqueue(FakeResponse::json(200, okBody("[2]")));
+    auto next = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/tasks"));
+    QCOMPARE(waitResult(next), Json::array({2}));
 }
 
 void TestServerRequest::unreachableServer_data() {

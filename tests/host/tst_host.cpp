@@ -7,22 +7,32 @@
 #include "engine/engine_view.h"
 #include "engine/multi_window_service.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QLockFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace zidurez::host;
 
@@ -41,6 +51,8 @@ struct Launches {
     std::map<QProcess *, QByteArray> outputs;
     // The locale the next launches start under (LANG and LC_ALL, LANGUAGE unset); the test's own when empty.
     QString locale;
+    // The user the next launches run as (the home becomes theirs); the test's own when none.
+    std::optional<uid_t> user;
 
     QString configFile() const { return home.filePath(QStringLiteral("config/Zidurez/Zidurez.conf")); }
     QString socketPath(const QString &runtime = QStringLiteral("runtime")) const
@@ -48,7 +60,15 @@ struct Launches {
         return home.filePath(runtime + QStringLiteral("/zidurez-instance"));
     }
     // The lock of the data folder, and what its holder says of itself.
-    QString dataLockPath() const { return home.filePath(QStringLiteral("data/Zidurez/Zidurez/zidurez.lock")); }
+    QString dataFolder() const { return home.filePath(QStringLiteral("data/Zidurez/Zidurez")); }
+    QString dataLockPath() const { return QDir(dataFolder()).filePath(QStringLiteral("zidurez.lock")); }
+    // The application's choice of language, as its settings write it.
+    void chooseLanguage(const char *choice)
+    {
+        QDir().mkpath(dataFolder());
+        QFile file(QDir(dataFolder()).filePath(QStringLiteral("app_locale.json")));
+        if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(R"({"language":")") + choice + R"("})");
+    }
     QByteArray dataLockText() const
     {
         QFile file(dataLockPath());
@@ -78,12 +98,32 @@ struct Launches {
         }
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
-        if (inChild) {
+        if (user) {
+            handHomeTo(*user);
+            const uid_t uid = *user;
+            process->setChildProcessModifier([inChild, uid]() {
+                if (inChild) inChild();
+                if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(120);
+            });
+        } else if (inChild) {
             process->setChildProcessModifier(inChild);
         }
         process->start(QDir(appDirectory()).filePath(QStringLiteral("Zidurez")), arguments);
         processes.push_back(std::move(process));
         return *processes.back();
+    }
+
+    // Everything in the home becomes the user's, as their own home would be, except the paths in
+    // `othersFiles`, which stay the test's.
+    QStringList othersFiles;
+    void handHomeTo(uid_t uid)
+    {
+        QDirIterator entries(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        QStringList paths{home.path()};
+        while (entries.hasNext()) paths << entries.next();
+        for (const QString &path : std::as_const(paths))
+            if (!othersFiles.contains(path)) (void)!::lchown(QFile::encodeName(path).constData(), uid, uid);
     }
 
     QByteArray output(QProcess &process)
@@ -112,6 +152,54 @@ struct Launches {
         }
     }
 };
+
+
+// This process's settings, data and caches under `home`.
+void useHome(const QTemporaryDir &home)
+{
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toLocal8Bit());
+}
+
+// A task row the canvas shows, or null.
+QWidget *visibleCanvasRow(QWidget *window)
+{
+    for (QWidget *row : window->findChildren<QWidget *>())
+        if (row->objectName().startsWith(QLatin1String("canvas-row-")) && row->isVisible()) return row;
+    return nullptr;
+}
+
+// A person's click on a top-level window: the events go to its platform window at the
+// window's own coordinates, so Qt finds the widget under the pointer as for a real mouse.
+void clickInWindow(QWidget *window, const QWidget *target, QPoint local)
+{
+    QWindow *handle = window->windowHandle();
+    const QPoint to = target->mapTo(window, local);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(handle, to - QPoint(5 - step, 5 - step) * 4);
+        QTest::qWait(10);
+    }
+    QTest::mousePress(handle, Qt::LeftButton, {}, to);
+    QTest::qWait(30);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+}
+
+// The demo workspace in a host of this process, under a home of its own, with the editor chosen
+// (`web`: the web editor) before the application starts.
+std::unique_ptr<Host> startDemoHost(const QTemporaryDir &home, bool web)
+{
+    useHome(home);
+    const QString prefs = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(prefs);
+    QFile flag(QDir(prefs).filePath(QStringLiteral("editor_flag.json")));
+    if (!flag.open(QIODevice::WriteOnly) || flag.write(web ? R"({"enabled":false})" : R"({"enabled":true})") <= 0)
+        return nullptr;
+    flag.close();
+    auto host = std::make_unique<Host>(appDirectory());
+    if (!host->start()) return nullptr;
+    host->mainWindow()->resize(1300, 860);
+    return host;
+}
 
 } // namespace
 
@@ -184,8 +272,7 @@ private slots:
     void theWorkspaceSeesCtrlWFirst()
     {
         QTemporaryDir home;
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, home.path().toLocal8Bit());
+        useHome(home);
         auto host = std::make_unique<Host>(appDirectory());
         QVERIFY2(host->start(), qPrintable(host->errorString()));
         MainHostWindow *window = host->mainWindow();
@@ -215,8 +302,7 @@ private slots:
     void aTaskOpensInATaskWindowWithOneViewPerWindow()
     {
         QTemporaryDir home;
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, home.path().toLocal8Bit());
+        useHome(home);
         HostOptions options;
         options.singleWindow = true;
         auto host = std::make_unique<Host>(appDirectory(), options);
@@ -229,11 +315,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("workspace-frame")), 15000);
         QVERIFY(!host->views()->supported());
 
-        const auto canvasRow = [window]() -> QWidget * {
-            for (QWidget *row : window->findChildren<QWidget *>())
-                if (row->objectName().startsWith(QLatin1String("canvas-row-")) && row->isVisible()) return row;
-            return nullptr;
-        };
+        const auto canvasRow = [window]() { return visibleCanvasRow(window); };
         QTRY_VERIFY_WITH_TIMEOUT(canvasRow(), 15000);
         QWidget *row = canvasRow();
         const QString rowName = row->objectName();
@@ -267,6 +349,86 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!host->life()->hasTaskWindows(), 15000);
         QVERIFY(window->isVisible());
         host.reset();
+    }
+
+    // Quitting with a reader or a task's detail open: the host takes its windows down, dialogs
+    // included, while the engine and the controller their editors use are still there.
+    void quitWithAnEditorDialogOpenTearsDownInOrder_data()
+    {
+        QTest::addColumn<bool>("web");
+        QTest::addColumn<bool>("reader");
+        QTest::newRow("native editor, reader") << false << true;
+        QTest::newRow("native editor, task detail") << false << false;
+        QTest::newRow("web editor, reader") << true << true;
+        QTest::newRow("web editor, task detail") << true << false;
+    }
+    void quitWithAnEditorDialogOpenTearsDownInOrder()
+    {
+        QFETCH(bool, web);
+        QFETCH(bool, reader);
+        QTemporaryDir home;
+        std::unique_ptr<Host> host = startDemoHost(home, web);
+        QVERIFY(host);
+        MainHostWindow *window = host->mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("login-submit")), 15000);
+        QWidget *enter = window->findChild<QWidget *>(QStringLiteral("login-submit"));
+        QTRY_VERIFY(enter->isVisible());
+        clickInWindow(window, enter, enter->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("workspace-frame")), 15000);
+
+        QPointer<QWidget> dialog;
+        if (reader) {
+            // Quick open, the document's name, the documents' tab, a click on the document: its reader.
+            QTest::qWait(300);
+            QTest::keyClick(window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("quick-open-tab-documents")), 10000);
+            QWidget *documents = window->findChild<QWidget *>(QStringLiteral("quick-open-tab-documents"));
+            QTRY_VERIFY(documents->isVisible());
+            for (const char c : QByteArray("Notas de planif"))
+                QTest::keyClick(window->windowHandle(), c);
+            QTest::qWait(300);
+            clickInWindow(window, documents, documents->rect().center());
+            QTest::qWait(300);
+            // The only document found is the first row.
+            QWidget *list = window->findChild<QWidget *>(QStringLiteral("quick-open-list"));
+            QVERIFY(list);
+            clickInWindow(window, list, QPoint(list->width() / 2, 12));
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = window->findChild<QWidget *>(QStringLiteral("document-reader"))), 15000);
+        } else {
+            const auto canvasRow = [window]() { return visibleCanvasRow(window); };
+            // The canvas places its cards as it builds them: the row is clicked once it stays put.
+            QPointer<QWidget> row;
+            QRect was;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&]() {
+                    QWidget *now = canvasRow();
+                    const QRect at = now ? QRect(now->mapTo(window, QPoint()), now->size()) : QRect();
+                    const bool settled = now && now == row && at == was;
+                    row = now;
+                    was = at;
+                    QTest::qWait(200);
+                    return settled;
+                }(),
+                15000);
+            clickInWindow(window, row, QPoint(row->width() / 2, row->height() / 2));
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = window->findChild<QWidget *>(QStringLiteral("task-detail"))), 15000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        if (reader && !web) {
+            // The native editor shows the demo's document (read-only); with the web editor chosen the
+            // demo shows it without a page, and its tasks show their content read-only.
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QWidget *>(QStringLiteral("native-editor-host")), 15000);
+        }
+
+        QPointer<zengine::Engine> engine = host->mainEngine();
+        QPointer<MainHostWindow> shown = window;
+        host.reset();
+        QVERIFY(!dialog);
+        QVERIFY(!shown);
+        QVERIFY(!engine);
     }
 
     void reportsAMissingApplicationLibrary()
@@ -414,33 +576,157 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
     }
 
-    // The line of a second launch speaks as the application would under the terminal's locale:
-    // English for English, Spanish for Spanish and for a language the application does not speak.
-    void aSecondLaunchSaysSoInTheApplicationsLanguage_data()
+    // Every launch line speaks the application's language: the one chosen in its settings, else
+    // the system's by the application's rule (English for English, Spanish for Spanish and for a
+    // language the application does not speak). Here the line of a launch handed to the running
+    // program and that of a launch from another session on the same data folder.
+    void launchLinesSpeakTheApplicationsLanguage_data()
     {
         QTest::addColumn<QString>("locale");
-        QTest::addColumn<QByteArray>("line");
-        const QByteArray spanish = "Zidurez ya está abierto: se ha traído su ventana al frente.\n";
-        QTest::newRow("German") << "de_DE.UTF-8" << spanish;
-        QTest::newRow("French") << "fr_FR.UTF-8" << spanish;
-        QTest::newRow("Spanish") << "es_ES.UTF-8" << spanish;
-        QTest::newRow("British English") << "en_GB.UTF-8"
-                                         << QByteArray("Zidurez is already running: its window was brought to the front.\n");
+        QTest::addColumn<QByteArray>("choice");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("German") << "de_DE.UTF-8" << QByteArray() << false;
+        QTest::newRow("Spanish") << "es_ES.UTF-8" << QByteArray() << false;
+        QTest::newRow("British English") << "en_GB.UTF-8" << QByteArray() << true;
+        QTest::newRow("German, English chosen") << "de_DE.UTF-8" << QByteArray("en") << true;
+        QTest::newRow("British English, Spanish chosen") << "en_GB.UTF-8" << QByteArray("es") << false;
+        QTest::newRow("British English, the system's chosen") << "en_GB.UTF-8" << QByteArray("auto") << true;
     }
-    void aSecondLaunchSaysSoInTheApplicationsLanguage()
+    void launchLinesSpeakTheApplicationsLanguage()
     {
         QFETCH(QString, locale);
-        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, choice);
+        QFETCH(bool, english);
         Launches launches;
         launches.locale = locale;
+        if (!choice.isEmpty()) launches.chooseLanguage(choice.constData());
         QProcess &first = launches.start({});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launches.socketPath()), 20000);
+        const QByteArray pid = QByteArray::number(first.processId());
+
         QProcess &second = launches.start({});
         QVERIFY2(second.waitForFinished(20000), "the second launch ends");
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(second.readAllStandardOutput(), line);
+        QCOMPARE(second.readAllStandardOutput(),
+                 english ? QByteArray("Zidurez is already running: its window was brought to the front.\n")
+                         : QByteArray("Zidurez ya está abierto: se ha traído su ventana al frente.\n"));
+
+        QProcess &elsewhere = launches.start({}, {}, QStringLiteral("runtime-2"));
+        QVERIFY2(elsewhere.waitForFinished(20000), "the launch of another session ends");
+        QCOMPARE(elsewhere.exitCode(), 1);
+        QCOMPARE(elsewhere.readAllStandardOutput(),
+                 english ? "Zidurez is already running with this data folder in another session (process " + pid +
+                               "): this launch opens nothing.\n"
+                         : "Zidurez ya está abierto con esta carpeta de datos en otra sesión (proceso " + pid +
+                               "): este arranque no abre nada.\n");
         first.terminate();
         QVERIFY(first.waitForFinished(20000));
+    }
+
+    // A lock file the program cannot take for any reason but a live holder is treated as held:
+    // each launch says why, on the terminal and in a window of its own, and opens nothing (no
+    // launch socket, no application); the file stays as it was.
+    void aDataFolderLockThatCannotBeTakenOpensNothing_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("a folder") << "folder" << QByteArray("zidurez.lock is a folder");
+        QTest::newRow("mode 000") << "mode 000" << QByteArray("this user may not open");
+        QTest::newRow("another owner") << "other owner" << QByteArray("this user may not open");
+        QTest::newRow("a FIFO") << "fifo" << QByteArray("zidurez.lock is not a regular file");
+    }
+    void aDataFolderLockThatCannotBeTakenOpensNothing()
+    {
+        QFETCH(QString, state);
+        QFETCH(QByteArray, reason);
+        Launches launches;
+        launches.locale = QStringLiteral("en_US.UTF-8");
+        // The superuser opens a file whatever its mode and owner: the program runs as an ordinary
+        // user then, as a person's would.
+        if (::getuid() == 0) launches.user = 65534;
+        else if (state == QLatin1String("other owner")) QSKIP("making a file another user's takes the superuser");
+        QVERIFY(QDir().mkpath(launches.dataFolder()));
+        const QString lock = launches.dataLockPath();
+        const QByteArray lockName = QFile::encodeName(lock);
+        if (state == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(lock));
+        } else if (state == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(lockName.constData(), 0600), 0);
+        } else {
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1 running\n");
+            file.close();
+            if (state == QLatin1String("mode 000")) QCOMPARE(::chmod(lockName.constData(), 0), 0);
+            // What a run as the superuser with this home leaves behind: the file stays the test's.
+            else launches.othersFiles << lock;
+        }
+        // Two launches at once: neither runs.
+        QProcess &one = launches.start({});
+        QProcess &two = launches.start({});
+        struct stat before {};
+        QCOMPARE(::lstat(lockName.constData(), &before), 0);
+        for (QProcess *program : {&one, &two}) {
+            QByteArray said;
+            QTRY_VERIFY_WITH_TIMEOUT((said += program->readAllStandardOutput()).endsWith('\n'), 20000);
+            QVERIFY2(said.startsWith("Zidurez can't lock its data folder, so this launch opens nothing: "), said.constData());
+            QVERIFY2(said.contains(reason), said.constData());
+        }
+        // Each waits on its window for the person to read it.
+        QVERIFY(!one.waitForFinished(1000));
+        QVERIFY(two.state() == QProcess::Running);
+        QVERIFY(!QFile::exists(launches.socketPath()));
+        struct stat after {};
+        QCOMPARE(::lstat(lockName.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_ino, before.st_ino);
+        for (QProcess *program : {&one, &two}) {
+            program->terminate();
+            QVERIFY(program->waitForFinished(20000));
+            QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program->exitCode(), 1);
+        }
+    }
+
+    // The program that takes the data folder writes its line before any launch can read it: a
+    // launch that finds the folder held while the last holder's "quitting" line is still there
+    // waits for the new holder's own line, and once it reads "running" says at once that the
+    // folder is in use, instead of waiting for a quit that is over. The test plays a program
+    // caught between taking the folder and writing its line: it holds the line's lock (a lock of
+    // the open file over the whole file) and the folder's.
+    void aLaunchReadsTheHoldersOwnLine()
+    {
+        Launches launches;
+        launches.locale = QStringLiteral("en_US.UTF-8");
+        QVERIFY(QDir().mkpath(launches.dataFolder()));
+        {
+            QFile stale(launches.dataLockPath());
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("999999 quitting\n");
+        }
+        const int fd = ::open(QFile::encodeName(launches.dataLockPath()).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        struct flock line {};
+        line.l_type = F_WRLCK;
+        line.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(fd, F_OFD_SETLK, &line), 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+        QProcess &late = launches.start({}, {}, QStringLiteral("runtime-2"));
+        QVERIFY(!late.waitForFinished(1500));
+        const QByteArray running = QByteArray::number(qint64(::getpid())) + " running\n";
+        QCOMPARE(::pwrite(fd, running.constData(), size_t(running.size()), 0), ssize_t(running.size()));
+        QCOMPARE(::ftruncate(fd, running.size()), 0);
+        line.l_type = F_UNLCK;
+        QCOMPARE(::fcntl(fd, F_OFD_SETLK, &line), 0);
+
+        QVERIFY2(late.waitForFinished(10000), "the launch ends as soon as it reads the holder's line");
+        QCOMPARE(late.exitCode(), 1);
+        QCOMPARE(late.readAllStandardOutput(),
+                 "Zidurez is already running with this data folder in another session (process " +
+                     QByteArray::number(qint64(::getpid())) + "): this launch opens nothing.\n");
+        ::close(fd);
     }
 
     void theMainWindowFrameIsRestored()
@@ -457,5 +743,28 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHost)
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZID_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZID_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(ZID_ADDRESS_SANITIZER)
+// The web engine's own library frees some objects through a base of another size, as in the program.
+extern "C" const char *__asan_default_options() { return "new_delete_type_mismatch=0"; }
+#endif
+
+int main(int argc, char *argv[])
+{
+    // Test environment only: CI runs as root without a GPU, where the web engine's sandbox cannot start.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    // As the program says it before its application object exists: the web editor shares its GL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestHost test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_host.moc"

@@ -765,6 +765,28 @@ private slots:
         QVERIFY(!root.scopeOf(QStringLiteral("w1")));
         QVERIFY(root.mainScope());
     }
+
+    // The program quits with a view window open: the context takes down what hangs on it, the
+    // windows root, the manager and the workspace in each window, before the controller and the
+    // shared timer those workspaces hold.
+    void aViewWindowStillOpenGoesWithTheContext()
+    {
+        auto rig = std::make_unique<ManagerRig>();
+        AppContext *context = rig->shell.context.get();
+        auto *root = new ZidurezWindowsRoot(context, rig->manager, &rig->controller(), true, nullptr, context);
+        rig->shell.settle();
+        const QString taskId = rig->controller().tasks().at(0).id();
+        QVERIFY(rig->shell.run(root->mainScope()->openViewWindow(WorkspaceTabKind::task, taskId, false)));
+        rig->shell.settle();
+        QPointer<WorkspaceFrame> frame = root->scopeOf(QStringLiteral("w1"))->findChild<WorkspaceFrame *>();
+        QVERIFY(frame);
+        QVERIFY(frame->timerShare());
+        QPointer<WorkspaceFrame> mainFrame = root->mainScope()->findChild<WorkspaceFrame *>();
+        QVERIFY(mainFrame);
+        rig.reset();
+        QVERIFY(!frame);
+        QVERIFY(!mainFrame);
+    }
 };
 
 QTEST_MAIN(TestViewWindows)

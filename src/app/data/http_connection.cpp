@@ -302,6 +302,22 @@ QCoro::Task<bool> HttpExchange::waitFor(HttpExchange *exchange, Clock *clock,
 QCoro::Task<QString> readResponseBody(HttpExchange *exchange, Clock *clock,
                                       std::optional<Duration> idle, Duration total,
                                       std::function<bool()> clockAlive) {
+    auto read = readResponseBytes(exchange, clock, idle, total, std::move(clockAlive));
+    const QByteArray bytes = co_await std::move(read);
+    co_return decodeUtf8Body(bytes);
+}
+
+QString decodeUtf8Body(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw FormatError(QStringLiteral("Respuesta con UTF-8 inválido"));
+    return text;
+}
+
+QCoro::Task<QByteArray> readResponseBytes(HttpExchange *exchange, Clock *clock,
+                                          std::optional<Duration> idle, Duration total,
+                                          std::function<bool()> clockAlive) {
     QByteArray bytes;
     const Duration start = clock->monotonic();
     try {
@@ -336,11 +352,7 @@ QCoro::Task<QString> readResponseBody(HttpExchange *exchange, Clock *clock,
             exchange->abort();
         throw;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw FormatError(QStringLiteral("Respuesta con UTF-8 inválido"));
-    co_return text;
+    co_return bytes;
 }
 
 void discardExchange(HttpExchange *exchange) {

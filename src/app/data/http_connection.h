@@ -143,6 +143,13 @@ private:
 QCoro::Task<QString> readResponseBody(HttpExchange *exchange, Clock *clock,
                                       std::optional<Duration> idle, Duration total,
                                       std::function<bool()> clockAlive = {});
+// The same read giving the body's bytes as they came, for a caller that decodes them elsewhere
+// (see decodeUtf8Body): it fails as readResponseBody does, but for invalid UTF-8.
+QCoro::Task<QByteArray> readResponseBytes(HttpExchange *exchange, Clock *clock,
+                                          std::optional<Duration> idle, Duration total,
+                                          std::function<bool()> clockAlive = {});
+// The body as text; FormatError("Respuesta con UTF-8 inválido") when it is not UTF-8.
+QString decodeUtf8Body(const QByteArray &bytes);
 
 // Releases a failed exchange: aborts the request, its errors ignored, and drops whatever of the
 // response was not read.

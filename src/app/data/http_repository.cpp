@@ -9,6 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QWebSocket>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace zidurez {
@@ -17,6 +19,28 @@ namespace zidurez {
 namespace {
 
 using std::chrono::seconds;
+
+// Bodies from this size on are parsed on a worker; smaller ones cost less than the hop.
+constexpr qsizetype kParseOnWorkerFrom = 64 * 1024;
+
+// A response body read as JSON: `notText` when it is not UTF-8, else the value (discarded when it
+// is no JSON). Reads only the bytes it is given.
+struct ParsedBody {
+    bool notText = false;
+    Json value;
+};
+
+ParsedBody parseBody(const QByteArray &bytes) {
+    ParsedBody parsed;
+    try {
+        (void)decodeUtf8Body(bytes);
+    } catch (const FormatError &) {
+        parsed.notText = true;
+        return parsed;
+    }
+    parsed.value = tryParseJson(bytes);
+    return parsed;
+}
 
 ZidurezException sessionChanged(bool outcomeUnknown = false) {
     return ZidurezException(
@@ -305,7 +329,7 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
             409, write);
     }
 
-    QString responseText;
+    QByteArray responseBytes;
     try {
         const std::optional<Duration> idle =
             large ? std::optional<Duration>(kLargeReadIdle) : std::nullopt;
@@ -313,8 +337,8 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
                                : large ? notNegative(kLargeReadBudget - elapsed())
                                        : kConnectTimeout;
         // The clock may go with the repository between two chunks, as before the response head.
-        auto reading = readResponseBody(ex, clock, idle, total, [self] { return !self.isNull(); });
-        responseText = co_await std::move(reading);
+        auto reading = readResponseBytes(ex, clock, idle, total, [self] { return !self.isNull(); });
+        responseBytes = co_await std::move(reading);
     } catch (const HttpTransportError &error) {
         discardExchange(ex);
         if (!self)
@@ -336,7 +360,22 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
         throw uncertainFailure();
 
     const bool success2xx = status >= 200 && status < 300;
-    const Json decoded = tryParseJson(responseText.toUtf8());
+    // A large body (a workspace's tasks, say) is checked and parsed on a worker, so the window
+    // keeps answering meanwhile; the worker gets a copy of its own.
+    ParsedBody parsed;
+    if (responseBytes.size() >= kParseOnWorkerFrom) {
+        QByteArray copy(responseBytes.constData(), responseBytes.size());
+        responseBytes.clear();
+        QFuture<ParsedBody> parsing = QtConcurrent::run(&parseBody, std::move(copy));
+        parsed = co_await std::move(parsing);
+        if (!self || self->m_generation != generation)
+            throw sessionChanged();
+    } else {
+        parsed = parseBody(responseBytes);
+    }
+    if (parsed.notText)
+        throw FormatError(QStringLiteral("Respuesta con UTF-8 inválido"));
+    const Json decoded = std::move(parsed.value);
     if (decoded.is_discarded()) {
         if (write && success2xx)
             throw uncertainFailure();

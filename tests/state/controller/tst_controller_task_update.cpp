@@ -151,6 +151,62 @@ private slots:
         QCOMPARE(findTask(c.tasks(), QStringLiteral("t1"))->status(), QStringLiteral("completed"));
     }
 
+    // A status change reaches the screens as a change of its task alone, through every notification
+    // of it: under way, queued, acknowledged by the server and the queue emptied (or written by the
+    // demo workspace). Screens that keep what they built then redo that task's rows and counts, not
+    // the workspace; the sync state moved beside it, which the frame's bars read themselves.
+    void aStatusChangeNotifiesItsTaskAlone_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("queued and sent") << true;
+        QTest::newRow("demo workspace") << false;
+    }
+    void aStatusChangeNotifiesItsTaskAlone() {
+        QFETCH(bool, server);
+        std::unique_ptr<StructRig> serverRig;
+        std::unique_ptr<TaskWriteDemoRig> demoRig;
+        OpenController *c = nullptr;
+        const TaskItem task = taskRow(QStringLiteral("t1"));
+        if (server) {
+            serverRig = std::make_unique<StructRig>();
+            serverRig->activate();
+            c = serverRig->controller.get();
+            serverRig->server.setDefaultHandler([](const RecordedRequest &) {
+                return ok(Json{{"id", "t1"}, {"userId", "u1"}, {"title", "Task"}, {"status", "completed"},
+                               {"updatedAt", "2026-01-02T00:00:00.000Z"}});
+            });
+        } else {
+            demoRig = std::make_unique<TaskWriteDemoRig>();
+            c = demoRig->controller.get();
+            demoRig->repo->tasks = {task, taskRow(QStringLiteral("t2"))};
+            c->m_access.taskCapabilities.insert(task.id(), Json{{"canEdit", true}});
+        }
+        c->m_data.tasks = std::vector<TaskItem>{task, taskRow(QStringLiteral("t2"))};
+        if (!server) TaskPeek::patchCalendar(*c, task);
+        int notifications = 0, whole = 0, others = 0, ofTheTask = 0;
+        connect(c, &ZidurezController::changed, this, [&] {
+            ++notifications;
+            const ZidurezChange &change = c->lastChange();
+            whole += change.whole() ? 1 : 0;
+            others += !change.whole() && change.touchesTask(QStringLiteral("t2")) ? 1 : 0;
+            ofTheTask += change.touchesTask(QStringLiteral("t1")) ? 1 : 0;
+        });
+        QVERIFY(waitResult(c->updateStatus(task, QStringLiteral("completed"))));
+        if (server) {
+            QVERIFY(spinUntil([&] {
+                const TaskItem *now = findTask(c->tasks(), QStringLiteral("t1"));
+                return c->queue()->operations().empty() && !c->m_sync.flushingQueue && now &&
+                       now->updatedAt() == u"2026-01-02T00:00:00.000Z";
+            }));
+            spinFor(50);
+        }
+        QCOMPARE(findTask(c->tasks(), QStringLiteral("t1"))->status(), QStringLiteral("completed"));
+        QVERIFY(notifications >= 2);
+        QCOMPARE(whole, 0);
+        QCOMPARE(others, 0);
+        QVERIFY(ofTheTask >= 1);
+        QVERIFY(c->m_sync.pendingTaskIds.isEmpty());
+    }
+
     void subtaskStatus() {
         StructRig rig;
         rig.activate();

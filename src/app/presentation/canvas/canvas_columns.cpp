@@ -119,6 +119,14 @@ CanvasColumnHeader::CanvasColumnHeader(ZidurezController *controller, qint64 ind
     refresh();
 }
 
+void CanvasColumnHeader::retranslate()
+{
+    m_titleField->setHint(QCoreApplication::translate("CanvasColumns", "Add a title"));
+    m_descField->setHint(QCoreApplication::translate("CanvasColumns", "Add a description"));
+    m_delete->setTooltip(QCoreApplication::translate("CanvasColumns", "Delete column"));
+    refresh();
+}
+
 std::optional<CanvasColumn> CanvasColumnHeader::record() const
 {
     if (!m_controller) return std::nullopt;
@@ -749,6 +757,14 @@ void CanvasColumnGroups::taskPointerChanged()
 }
 
 // ---- CanvasNewColumnSlot ------------------------------------------------------------------------
+
+void CanvasNewColumnSlot::retranslate()
+{
+    if (auto *button = qobject_cast<MvPressable *>(m_button))
+        button->setSemanticsLabel(QCoreApplication::translate("CanvasColumns", "New column"));
+    // The label is drawn in the language of the moment.
+    if (m_button) m_button->update();
+}
 
 CanvasNewColumnSlot::CanvasNewColumnSlot(ZidurezController *controller, QWidget *parent)
     : QWidget(parent), m_controller(controller)

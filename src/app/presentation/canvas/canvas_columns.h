@@ -49,6 +49,8 @@ public:
     bool deleteEnabled() const;
     MvTextField *titleField() const { return m_titleField; }
     MvTextField *descriptionField() const { return m_descField; }
+    // Its texts in the language now in force; what is being typed in its fields stays.
+    void retranslate();
     QString shownTitle() const;
 
     // Follows the controller.
@@ -170,6 +172,8 @@ public:
     bool dragMode() const { return m_dragMode; }
     bool hovered() const { return m_hover; }
     void refresh();
+    // Its label in the language now in force.
+    void retranslate();
     QWidget *button() const { return m_button; }
 
     QSize sizeHint() const override;

@@ -244,6 +244,17 @@ bool canvasSameTask(const TaskItem &x, const TaskItem &y)
            sameJson(a.timerElapsed, b.timerElapsed) && sameJson(a.lifecycleCapabilities, b.lifecycleCapabilities);
 }
 
+bool canvasSameTaskButStatus(const TaskItem &a, const TaskItem &b)
+{
+    if (a.id() != b.id()) return false;
+    TaskItem::Fields f = a.fields();
+    f.status = b.status();
+    f.customStatusId = b.customStatusId();
+    f.completedAt = b.completedAt();
+    f.updatedAt = b.updatedAt();
+    return canvasSameTask(TaskItem(std::move(f)), b);
+}
+
 bool canvasSameGroup(const TaskGroup &x, const TaskGroup &y)
 {
     const TaskGroup::Fields &a = x.fields();
@@ -273,6 +284,16 @@ bool canvasSameCardChrome(const GroupCardModel &a, const GroupCardModel &b)
 {
     return cardScalars(a) == cardScalars(b) && a.tasks.size() == b.tasks.size() && canvasSameGroup(a.group, b.group) &&
            a.createFailures == b.createFailures;
+}
+
+bool canvasSameCardButCounts(const GroupCardModel &a, const GroupCardModel &b)
+{
+    if ((a.progress.total > 0) != (b.progress.total > 0)) return false;
+    GroupCardModel relaxed = a;
+    relaxed.completed = b.completed;
+    relaxed.blocked = b.blocked;
+    relaxed.progress = b.progress;
+    return canvasSameCardChrome(relaxed, b);
 }
 
 bool canvasSameCardButRights(const GroupCardModel &a, const GroupCardModel &b)

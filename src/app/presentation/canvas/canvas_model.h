@@ -127,6 +127,10 @@ struct GroupCardModel {
 // Whether two models differ at most in their tasks, in a way the card shows only in its rows: the
 // same group, counts, progress, rights and state, and as many tasks.
 bool canvasSameCardChrome(const GroupCardModel &a, const GroupCardModel &b);
+// Whether two models differ at most in their tasks and the counts made of them (completed, blocked,
+// progress), in a way the card shows in its rows and in those counts' texts and bar: as many tasks,
+// and a progress shown in both or in neither.
+bool canvasSameCardButCounts(const GroupCardModel &a, const GroupCardModel &b);
 // Whether two models differ at most in rights the card shows only in what a press does (changing
 // the Flow, deleting the group: its menu reads them when it opens).
 bool canvasSameCardButRights(const GroupCardModel &a, const GroupCardModel &b);
@@ -135,6 +139,9 @@ bool canvasSameCardButRights(const GroupCardModel &a, const GroupCardModel &b);
 // each card's tasks, and this costs a fraction of comparing their JSON texts; it never calls two
 // records the same whose texts differ (numbers in carried JSON compare by their text).
 bool canvasSameTask(const TaskItem &a, const TaskItem &b);
+// Whether two copies of a task differ at most in their status (with its custom status, completion
+// time and last update): what a status change moves, and a task row shows in place.
+bool canvasSameTaskButStatus(const TaskItem &a, const TaskItem &b);
 bool canvasSameGroup(const TaskGroup &a, const TaskGroup &b);
 
 // Shared facts of one build for every card.

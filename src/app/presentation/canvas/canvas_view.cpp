@@ -19,6 +19,7 @@
 #include "app/presentation/flow/workflow_entry_actions.h"
 #include "app/state/flow/workflow_order.h"
 #include "app/state/controller/zidurez_controller.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
@@ -118,6 +119,12 @@ public:
         m_button->setOnPressed(std::move(onCreate));
     }
     CanvasBigButton *button() const { return m_button; }
+    void retranslate()
+    {
+        if (m_button)
+            m_button->setTexts(QCoreApplication::translate("Canvas", "Create Task Group"),
+                               QCoreApplication::translate("Canvas", "Organize your tasks by creating a new group"));
+    }
 
 private:
     QVBoxLayout *m_layout;
@@ -131,6 +138,14 @@ private:
 
 // ---- CanvasBigButton ----------------------------------------------------------------------------
 
+void CanvasBigButton::setTexts(QString label, QString line)
+{
+    m_label = std::move(label);
+    m_line = std::move(line);
+    m_pressable->setSemanticsLabel(m_label);
+    m_pressable->update();
+}
+
 CanvasBigButton::CanvasBigButton(QString label, QString line, QWidget *parent)
     : QWidget(parent), m_pressable(new MvPressable(this)), m_label(std::move(label)), m_line(std::move(line))
 {
@@ -138,9 +153,10 @@ CanvasBigButton::CanvasBigButton(QString label, QString line, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_pressable->setSemanticsLabel(m_label);
     MvPressable *pressable = m_pressable;
-    const QString title = m_label;
-    const QString sub = m_line;
-    m_pressable->setBuilder([pressable, title, sub](QPainter &p, const QRectF &rect, const MvPressState &state) {
+    CanvasBigButton *self = this;
+    m_pressable->setBuilder([pressable, self](QPainter &p, const QRectF &rect, const MvPressState &state) {
+        const QString &title = self->m_label;
+        const QString &sub = self->m_line;
         const ZidurezPalette palette = ZidurezPalette::of(pressable);
         p.setRenderHint(QPainter::Antialiasing);
         const bool active = pressable->isActive();
@@ -281,7 +297,8 @@ CanvasView::CanvasView(WorkspaceFrame *frame, QWidget *parent)
     toolbarLayout->setContentsMargins(0, 0, 0, 0);
     toolbarLayout->setSpacing(8);
     if (frame && frame->context()) toolbarLayout->addWidget(new TutorialsHubButton(&frame->context()->guidedTour(), m_toolbar));
-    if (QWidget *invitations = canvasInvitationsButton(frame, m_toolbar)) toolbarLayout->addWidget(invitations);
+    m_invitations = canvasInvitationsButton(frame, m_toolbar);
+    if (m_invitations) toolbarLayout->addWidget(m_invitations);
     m_toolbar->hide();
     m_pageAnim = new QVariantAnimation(this);
     connect(m_pageAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -292,14 +309,52 @@ CanvasView::CanvasView(WorkspaceFrame *frame, QWidget *parent)
     // once for all of them.
     if (m_controller) connect(m_controller, &ZidurezController::changed, this, &CanvasView::controllerChanged);
     if (m_state) connect(m_state, &CanvasState::changed, this, &CanvasView::refresh);
-    if (frame && frame->context())
-        connect(&frame->context()->localization(), &Localization::changed, this, [this] {
-            for (const QPointer<CanvasColumnGroups> &column : std::as_const(m_columns))
-                if (column) column->header()->refresh();
-            delete m_shared;
-            refresh();
-        });
+    // A change of language is taken in place (the frame keeps the page): making a canvas of
+    // hundreds of groups again would cost far more than the texts it changes.
+    mvMarkFollowsLanguage(this);
+    if (frame && frame->context()) connect(&frame->context()->localization(), &Localization::changed, this, &CanvasView::retranslate);
     if (MvTopInset *inset = MvTopInset::find(parent)) connect(inset, &MvTopInset::changed, this, &CanvasView::placeOverlays);
+}
+
+void CanvasView::retranslate()
+{
+    for (const QPointer<CanvasColumnGroups> &column : std::as_const(m_columns))
+        if (column) column->header()->retranslate();
+    if (m_newColumn) m_newColumn->retranslate();
+    if (auto *control = static_cast<CreateGroupControl *>(m_create.data())) control->retranslate();
+    if (auto *toolbar = qobject_cast<QHBoxLayout *>(m_toolbar->layout())) {
+        delete m_invitations;
+        m_invitations = canvasInvitationsButton(m_frame, m_toolbar);
+        if (m_invitations) toolbar->addWidget(m_invitations);
+    }
+    // The notice of stale columns and the shared column are made again in the new language, and
+    // so is the body of an error or of an empty canvas.
+    delete m_stale;
+    m_stale = nullptr;
+    if (m_mode == Mode::error || m_mode == Mode::empty) m_mode = Mode::none;
+    // Nothing the tables hold depends on the language: with the workspace as it was built, the
+    // cards take models in the new language in their places.
+    const ZidurezController *controller = m_controller;
+    if (m_built.valid && !m_refreshing && !m_refreshQueued && controller &&
+        (m_mode == Mode::wide || m_mode == Mode::narrow) && controller->tasks().is(m_built.tasks) &&
+        controller->groups().is(m_built.groups) && controller->documents().is(m_built.documents) &&
+        controller->workflowItems().is(m_built.flow) && controller->canvasColumns().is(m_built.columns)) {
+        QSet<QString> groups;
+        for (const std::vector<TaskGroup> *list : {&m_built.tables.own, &m_built.tables.shared})
+            for (const TaskGroup &group : *list) groups.insert(group.id());
+        m_built.context = cardContext();
+        rebuildCardsOf(groups, m_built.context);
+        if (m_shared) {
+            if (auto *heading = m_shared->findChild<MvTextLabel *>(QStringLiteral("canvas-shared-heading")))
+                heading->setText(QCoreApplication::translate("Canvas", "Shared with me"));
+            if (auto *line = m_shared->findChild<MvTextLabel *>(QStringLiteral("canvas-shared-line")))
+                line->setText(QCoreApplication::translate("Canvas", "Other people's groups. Position is read-only."));
+        }
+        placeOverlays();
+        return;
+    }
+    delete m_shared;
+    refresh();
 }
 
 CanvasView::~CanvasView()
@@ -386,6 +441,33 @@ void CanvasView::setMode(Mode mode)
     m_scope->show();
     m_toolbar->raise();
     if (m_stale) m_stale->raise();
+}
+
+void CanvasView::scheduleRelayout()
+{
+    if (m_relayoutQueued) return;
+    m_relayoutQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_relayoutQueued = false;
+        // Only the room around the columns changed (the bars, the floating buttons, a zoom): the
+        // columns are placed again from what the last build was made of, unless a change of the
+        // workspace waits for a build, or the page is not on screen to be laid out.
+        const ZidurezController *controller = m_controller;
+        const bool same = m_built.valid && controller && controller->tasks().is(m_built.tasks) &&
+                          controller->groups().is(m_built.groups) && controller->documents().is(m_built.documents) &&
+                          controller->workflowItems().is(m_built.flow) && controller->canvasColumns().is(m_built.columns) &&
+                          cardContext() == m_built.context;
+        if (!same || m_refreshQueued || m_refreshing || !m_pending.isNone() || !isVisible() ||
+            (m_mode != Mode::wide && m_mode != Mode::narrow) || (m_mode == Mode::wide) != (width() >= kCanvasWideFrom)) {
+            scheduleRefresh();
+            return;
+        }
+        m_refreshing = true;
+        if (m_mode == Mode::wide) layoutWide(m_built.tables);
+        else layoutNarrow(m_built.tables);
+        placeOverlays();
+        m_refreshing = false;
+    }, Qt::QueuedConnection);
 }
 
 void CanvasView::scheduleRefresh()
@@ -502,7 +584,7 @@ void CanvasView::showEvent(QShowEvent *)
     // padded again whenever they change (a closed last tab, a zoom), not only at the next rebuild.
     if (MvTopInset *inset = MvTopInset::find(this)) {
         connect(inset, &MvTopInset::changed, this, &CanvasView::placeOverlays, Qt::UniqueConnection);
-        connect(inset, &MvTopInset::changed, this, &CanvasView::scheduleRefresh, Qt::UniqueConnection);
+        connect(inset, &MvTopInset::changed, this, &CanvasView::scheduleRelayout, Qt::UniqueConnection);
     }
     if (!m_waitingForShow) return;
     m_waitingForShow = false;
@@ -720,8 +802,10 @@ QWidget *CanvasView::sharedColumn(const std::vector<TaskGroup> &shared)
     delete glyph;
     auto *texts = new QVBoxLayout;
     auto *heading = new MvTextLabel(QCoreApplication::translate("Canvas", "Shared with me"), header);
+    heading->setObjectName(QStringLiteral("canvas-shared-heading"));
     heading->setStyle(MvText::title(palette.text));
     auto *line = new MvTextLabel(QCoreApplication::translate("Canvas", "Other people's groups. Position is read-only."), header);
+    line->setObjectName(QStringLiteral("canvas-shared-line"));
     line->setStyle(MvText::small(palette.textSecondary));
     texts->addWidget(heading);
     texts->addWidget(line);

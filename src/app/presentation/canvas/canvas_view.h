@@ -43,6 +43,8 @@ class CanvasBigButton : public QWidget {
 public:
     CanvasBigButton(QString label, QString line, QWidget *parent = nullptr);
     void setOnPressed(std::function<void()> onPressed);
+    // Its label and line, as the language changes.
+    void setTexts(QString label, QString line);
     bool isButtonEnabled() const;
     void press();
     QSize sizeHint() const override;
@@ -148,6 +150,9 @@ protected:
 
 private:
     void setMode(Mode mode);
+    // The page's texts in the language now in force, keeping its cards, columns, scroll and what is
+    // being typed in its forms; the cards are built again as they are seen.
+    void retranslate();
     void clearBody();
     QWidget *createGroupControl(qint64 column, qint64 position);
     QWidget *sharedColumn(const std::vector<TaskGroup> &shared);
@@ -156,6 +161,8 @@ private:
     // A notification of the controller: joined to what is waiting, built at the next turn.
     void controllerChanged();
     void queueRefresh();
+    // The columns placed again at the next turn for a change of the room around them alone.
+    void scheduleRelayout();
     // The tasks of `change` put into the tables of the last build, and their cards' models built
     // again; false (nothing shown changed yet) when only a whole build can show the change.
     bool patchTasks(const ZidurezChange &change);
@@ -192,6 +199,7 @@ private:
     Mode m_mode = Mode::none;
     bool m_refreshing = false;
     bool m_refreshQueued = false;
+    bool m_relayoutQueued = false;
     // Not shown yet: the first build waits for the width the page is shown at.
     bool m_waitingForShow = true;
 
@@ -207,6 +215,7 @@ private:
     std::optional<QPoint> m_swipeFrom;
     CanvasDotsBar *m_dots = nullptr;
     QWidget *m_toolbar = nullptr;
+    QPointer<QWidget> m_invitations;
     QWidget *m_stale = nullptr;
     QPointer<QWidget> m_create;
     QPointer<QWidget> m_shared;

@@ -64,6 +64,18 @@ QString blockedWord(int n)
 {
     return n == 1 ? QCoreApplication::translate("CanvasCard", "blocked", "one") : QCoreApplication::translate("CanvasCard", "blocked", "many");
 }
+// "2/5" in the header, the statistics line and the progress percentage of a card's model.
+QString cardCountText(const GroupCardModel &model)
+{
+    return QStringLiteral("%1/%2").arg(model.completed).arg(model.tasks.size());
+}
+QString cardStatsText(const GroupCardModel &model)
+{
+    QString text = QStringLiteral("%1 %2   %3 %4").arg(model.open()).arg(activeWord(model.open())).arg(model.completed).arg(completedWord(model.completed));
+    if (model.blocked > 0) text += QStringLiteral("   %1 %2").arg(model.blocked).arg(blockedWord(model.blocked));
+    return text;
+}
+QString cardPercentText(const GroupCardModel &model) { return QStringLiteral("%1%").arg(model.progress.percent); }
 // A 24 × 24 chip in the group colour at 14 % with the group glyph.
 class GroupChip : public QWidget {
 public:
@@ -174,9 +186,17 @@ class ProgressBar : public QWidget {
 public:
     ProgressBar(QColor color, int percent, QWidget *parent) : QWidget(parent), m_color(color), m_percent(percent)
     {
+        setObjectName(QStringLiteral("canvas-card-progress-bar"));
         setFixedHeight(4);
         setAccessibleName(QCoreApplication::translate("CanvasCard", "Group progress"));
         setAccessibleDescription(QStringLiteral("%1%").arg(percent));
+    }
+    void setPercent(int percent)
+    {
+        if (percent == m_percent) return;
+        m_percent = percent;
+        setAccessibleDescription(QStringLiteral("%1%").arg(percent));
+        update();
     }
 
 protected:
@@ -342,19 +362,10 @@ CanvasTaskRow::CanvasTaskRow(ZidurezController &controller, TaskItem task, QStri
     if (m_task.dueDate()) m_date = formatIsoDay(*m_task.dueDate(), language, true);
     m_initial = canvasAssigneeInitial(m_task);
 
-    const ZidurezPalette palette = ZidurezPalette::of(parent);
-    const bool done = m_task.status() == QLatin1String("completed");
     auto *title = new MvTextLabel(m_task.title());
-    MvTextStyle style = MvText::body(done ? palette.textSecondary : palette.text);
-    style.size = 13;
-    style.weight = 400;
-    title->setStyle(style);
+    m_titleText = title;
+    styleTitle(parent);
     title->setMaxLines(1);
-    if (done) {
-        QFont font = title->font();
-        font.setStrikeOut(true);
-        title->setFont(font);
-    }
     m_title = new MvAiSignalTitle(m_task.id(), title, this);
     auto *bubble = new NotesBubbleButton(&controller, QStringLiteral("task"), m_task.id(), 96, this);
     connect(bubble, &NotesBubbleButton::contentChanged, this, &CanvasTaskRow::layoutParts);
@@ -388,6 +399,30 @@ CanvasTaskRow::CanvasTaskRow(ZidurezController &controller, TaskItem task, QStri
 }
 
 QString CanvasTaskRow::statusSemantics() const { return canvasStatusSemantics(m_task.status()); }
+
+void CanvasTaskRow::styleTitle(const QWidget *context)
+{
+    // A completed task's title is struck through, in the secondary colour.
+    const ZidurezPalette palette = ZidurezPalette::of(context);
+    const bool done = m_task.status() == QLatin1String("completed");
+    MvTextStyle style = MvText::body(done ? palette.textSecondary : palette.text);
+    style.size = 13;
+    style.weight = 400;
+    m_titleText->setStyle(style);
+    QFont font = m_titleText->font();
+    font.setStrikeOut(done);
+    m_titleText->setFont(font);
+}
+
+void CanvasTaskRow::setStatusFrom(const TaskItem &task, const QString &today)
+{
+    m_task = task;
+    m_overdue = canvasTaskOverdue(m_task, today);
+    styleTitle(this);
+    m_handle->setTask(m_task);
+    setAccessibleDescription(statusSemantics());
+    update();
+}
 
 void CanvasTaskRow::setDropAfter(std::optional<bool> after)
 {
@@ -601,16 +636,36 @@ bool GroupCard::setModel(const GroupCardModel &model)
         return true;
     }
     // Only the tasks differ (a task renamed, say): the rows are brought up to date, the rest stays.
+    // A status changed moves the counts too: their texts and the bar change in place.
     const bool rowsOnly = m_model && canvasSameCardChrome(*m_model, model);
+    const bool countsToo = !rowsOnly && m_model && m_top && canvasSameCardButCounts(*m_model, model);
     m_model = model;
     m_groupId = model.group.id();
     setObjectName(QStringLiteral("canvas-card-") + m_groupId);
     if (rowsOnly) {
         buildRows();
+    } else if (countsToo) {
+        showCounts();
+        buildRows();
     } else {
         build();
     }
     return true;
+}
+
+void GroupCard::showCounts()
+{
+    const GroupCardModel &model = *m_model;
+    if (auto *count = m_top->findChild<MvTextLabel *>(QStringLiteral("canvas-card-count")))
+        count->setText(cardCountText(model));
+    if (auto *stats = m_middle ? m_middle->findChild<MvTextLabel *>(QStringLiteral("canvas-card-stats")) : nullptr)
+        stats->setText(cardStatsText(model));
+    if (QWidget *progress = m_middle ? m_middle->findChild<QWidget *>(QStringLiteral("canvas-card-progress")) : nullptr) {
+        if (auto *bar = progress->findChild<ProgressBar *>(QStringLiteral("canvas-card-progress-bar")))
+            bar->setPercent(model.progress.percent);
+        if (auto *percent = progress->findChild<MvTextLabel *>(QStringLiteral("canvas-card-progress-percent")))
+            percent->setText(cardPercentText(model));
+    }
 }
 
 namespace {
@@ -715,8 +770,17 @@ void GroupCard::buildRows(bool laidOut)
         const TaskItem &task = model.tasks[std::size_t(i)];
         RowEntry entry = m_rowCache.value(task.id());
         const bool failed = model.createFailures.contains(task.id());
-        if (!entry.row || !entry.shown || !canvasSameTask(entry.row->task(), task) || entry.row->groupId() != m_groupId ||
-            entry.today != model.today || entry.language != model.language || bool(entry.failure) != failed) {
+        const bool kept = entry.row && entry.shown && entry.row->groupId() == m_groupId && entry.today == model.today &&
+                          entry.language == model.language && bool(entry.failure) == failed;
+        // A status changed shows in the row in its place: its menu and drag take the new copy.
+        if (kept && !canvasSameTask(entry.row->task(), task) && canvasSameTaskButStatus(entry.row->task(), task)) {
+            entry.row->setStatusFrom(task, model.today);
+            if (auto *menu = qobject_cast<TaskContextMenuRegion *>(entry.row->parentWidget())) {
+                menu->setTask(task);
+                if (auto *draggable = qobject_cast<TaskDraggable *>(menu->parentWidget())) draggable->setTask(task);
+            }
+        }
+        if (!kept || !canvasSameTask(entry.row->task(), task)) {
             auto *taskRow = new CanvasTaskRow(*m_host->cardController(), task, m_groupId, model.today, model.language,
                                               [self](const TaskItem &t) {
                                                   if (self && self->m_host->cardFrame()) self->m_host->cardFrame()->tabs().clickTask(t);
@@ -813,8 +877,7 @@ QWidget *GroupCard::buildTop()
     }
     h->addWidget(new NotesBubbleButton(controller, QStringLiteral("group"), group.id(), 96, header));
     if (!model.tasks.empty()) {
-        auto *count = label(QStringLiteral("%1/%2").arg(model.completed).arg(model.tasks.size()),
-                            MvText::small(palette.textSecondary), 1, header);
+        auto *count = label(cardCountText(model), MvText::small(palette.textSecondary), 1, header);
         count->setObjectName(QStringLiteral("canvas-card-count"));
         // On the buttons' middle line, not at the top of the row they make.
         h->addWidget(count, 0, Qt::AlignVCenter);
@@ -918,9 +981,7 @@ QWidget *GroupCard::buildMiddle()
     stats->setObjectName(QStringLiteral("canvas-card-stats"));
     stats->setStyle(MvText::small(palette.textSecondary));
     stats->setMaxLines(2);
-    QString text = QStringLiteral("%1 %2   %3 %4").arg(model.open()).arg(activeWord(model.open())).arg(model.completed).arg(completedWord(model.completed));
-    if (model.blocked > 0) text += QStringLiteral("   %1 %2").arg(model.blocked).arg(blockedWord(model.blocked));
-    stats->setText(text);
+    stats->setText(cardStatsText(model));
     column->addWidget(stats);
     // Progress.
     if (model.progress.total > 0) {
@@ -928,7 +989,9 @@ QWidget *GroupCard::buildMiddle()
         progressRow->setObjectName(QStringLiteral("canvas-card-progress"));
         auto *p = row(progressRow, 8);
         p->addWidget(new ProgressBar(color, model.progress.percent, progressRow), 1);
-        p->addWidget(label(QStringLiteral("%1%").arg(model.progress.percent), MvText::caption(palette.textSecondary), 1, progressRow));
+        MvTextLabel *percent = label(cardPercentText(model), MvText::caption(palette.textSecondary), 1, progressRow);
+        percent->setObjectName(QStringLiteral("canvas-card-progress-percent"));
+        p->addWidget(percent);
         column->addWidget(progressRow);
     }
     // Action row.

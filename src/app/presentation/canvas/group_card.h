@@ -49,6 +49,9 @@ public:
     void setDropAfter(std::optional<bool> after);
     // Takes a dropped task: places it before or after this row's task.
     void dropTask(const TaskItem &task, std::optional<bool> after);
+    // A newer copy of the row's task that differs at most in its status (canvasSameTaskButStatus):
+    // the glyph, the title and what the row says change in place.
+    void setStatusFrom(const TaskItem &task, const QString &today);
 
     QSize sizeHint() const override;
 
@@ -61,6 +64,7 @@ protected:
 
 private:
     void layoutParts();
+    void styleTitle(const QWidget *context);
     // A font of the row's small texts (date, initial) at a design size, as the row shows it.
     QFont smallFont(double size) const;
 
@@ -74,6 +78,7 @@ private:
     std::function<void(const TaskItem &)> m_onClick;
     class TaskDragHandle *m_handle = nullptr;
     QWidget *m_title = nullptr;
+    class MvTextLabel *m_titleText = nullptr;
     QWidget *m_bubble = nullptr;
 };
 
@@ -116,6 +121,8 @@ private:
     // The rows of the shown tasks, reusing those whose task is unchanged; `laidOut` when the rest
     // of the card was just built (the rows are placed again in any case).
     void buildRows(bool laidOut = false);
+    // The task counts of the model in the header, the statistics and the progress, in their places.
+    void showCounts();
     QWidget *buildTop();
     QWidget *buildMiddle();
     QWidget *buildBottom();

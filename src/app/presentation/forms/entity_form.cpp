@@ -265,6 +265,42 @@ void EntityForm::build() {
     layout->addWidget(m_buttons);
 }
 
+void EntityForm::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_input)
+        retranslate();
+}
+
+void EntityForm::retranslate() {
+    const bool inlineLook = m_options.inlineLook;
+    if (m_heading)
+        m_heading->setText(m_options.heading ? m_options.heading() : QString());
+    m_noAccess->setText(tr("Access unavailable."));
+    if (m_intro)
+        m_intro->setText(tr("Organize a stage of the project around a clear goal. You can add tasks and pick its "
+                            "icon afterward."));
+    m_otherDraft->setText(inlineLook ? tr("Review the other field's draft before editing.")
+                                     : tr("There's a draft for another field. Open it to review it before editing."));
+    if (m_label)
+        m_label->setText(label());
+    if (m_options.initialValue.isEmpty() && !inlineLook)
+        m_input->setHint(label());
+    m_input->setAccessibleName(label());
+    if (m_savingDraft)
+        m_savingDraft->setText(tr("Saving draft…"));
+    m_retryRead->setLabel(inlineLook ? tr("Retry reading") : tr("Retry reading draft"));
+    m_retrySave->setLabel(tr("Retry saving draft"));
+    if (m_saveFailed)
+        m_saveFailed->setText(tr("Couldn't save the local draft."));
+    m_reviewSync->setLabel(tr("Review sync"));
+    if (m_closeInlineButton)
+        m_closeInlineButton->setLabel(tr("Close"));
+    if (m_cancel)
+        m_cancel->setLabel(tr("Cancel"));
+    // The primary button's label follows its state in refresh().
+    refresh();
+}
+
 void EntityForm::refresh() {
     const bool access = hasAccess();
     const bool inlineLook = m_options.inlineLook;

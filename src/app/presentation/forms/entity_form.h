@@ -95,9 +95,12 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void build();
+    // The form's own texts in the language now in force; the text being typed stays.
+    void retranslate();
     void refresh();
     void changed(const QString &value);
     void reportActive(bool active);

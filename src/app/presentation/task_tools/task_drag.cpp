@@ -212,6 +212,17 @@ TaskDraggable::TaskDraggable(ZidurezController& controller, TaskItem task, QWidg
 
 bool TaskDraggable::dragging() const { return sourceDragging(m_source); }
 
+void TaskDraggable::setTask(TaskItem task) {
+    m_task = std::move(task);
+    // A running drag keeps the copy it started with; otherwise the source is made anew with this one.
+    if (m_source && !sourceDragging(m_source)) {
+        delete m_source;
+        m_source = nullptr;
+        m_draggable = false;
+    }
+    refresh();
+}
+
 void TaskDraggable::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Shown again, perhaps under another window.
@@ -248,6 +259,16 @@ TaskDragHandle::TaskDragHandle(ZidurezController& controller, TaskItem task, int
 }
 
 bool TaskDragHandle::dragging() const { return sourceDragging(m_source); }
+
+void TaskDragHandle::setTask(TaskItem task) {
+    m_task = std::move(task);
+    if (m_source && !sourceDragging(m_source)) {
+        delete m_source;
+        m_source = nullptr;
+        m_shown = false;
+    }
+    refresh();
+}
 
 QSize TaskDragHandle::sizeHint() const { return m_shown ? QSize(m_width, m_height) : QSize(0, 0); }
 

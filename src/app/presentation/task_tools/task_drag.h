@@ -79,6 +79,8 @@ public:
     bool isDraggable() const { return m_draggable; }
     // True while this row's drag runs.
     bool dragging() const;
+    // A newer copy of the row's task (the row kept in place): a drag started from now on carries it.
+    void setTask(TaskItem task);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -106,6 +108,8 @@ public:
 
     bool isShown() const { return m_shown; }
     bool dragging() const;
+    // As TaskDraggable::setTask.
+    void setTask(TaskItem task);
     QSize sizeHint() const override;
 
 protected:

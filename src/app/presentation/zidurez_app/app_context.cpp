@@ -78,7 +78,13 @@ AppContext::AppContext(zengine::Engine *engine, Options options)
 
 AppContext::~AppContext()
 {
-    // The controller goes first: its listeners may still reach the holders below.
+    // What hangs on the context (the windows root, the view-window manager with the workspace of
+    // every window still open, the quit guard) uses the controller and the holders below: it goes
+    // while they are all still there, in the order it was made, as the object tree would take it.
+    QList<QPointer<QObject>> attached;
+    for (QObject *child : children()) attached.append(child);
+    for (const QPointer<QObject> &child : std::as_const(attached)) delete child.data();
+    // Then the controller: its listeners may still reach the holders below.
     if (m_controller) m_controller->dispose();
     m_updateChecker.reset();
     m_controller.reset();

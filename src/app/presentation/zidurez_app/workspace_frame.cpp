@@ -504,7 +504,7 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
         // The frame's bars and the page shown do not follow tasks; a tab of a task shows its title.
         connect(controller, &ZidurezController::changed, this, [this, controller] {
             const ZidurezChange &change = controller->lastChange();
-            if (change.whole()) {
+            if (change.whole() || barsState() != m_barsShown) {
                 rebuild();
                 return;
             }
@@ -1052,7 +1052,15 @@ void WorkspaceFrame::rebuild()
     layoutChildren();
     reportWindow();
     syncEmbeddedBar();
+    m_barsShown = barsState();
     emit rebuilt();
+}
+
+QString WorkspaceFrame::barsState() const
+{
+    if (!m_controller) return {};
+    return QString::number(int(m_controller->syncState())) + QLatin1Char('\n') + m_controller->syncLabel() + QLatin1Char('\n')
+           + (m_controller->errorMessage() ? QStringLiteral("!") + *m_controller->errorMessage() : QString());
 }
 
 void WorkspaceFrame::syncEmbeddedBar()

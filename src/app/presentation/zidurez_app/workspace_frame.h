@@ -262,6 +262,10 @@ private:
     bool m_retranslateScheduled = false;
     // The language the bars and the page were made in.
     int m_shownLanguage = -1;
+    // What the bars showed of the sync state and the error at the last rebuild: a change of a few
+    // tasks (a status written and then sent) may move those and nothing else the frame shows.
+    QString barsState() const;
+    QString m_barsShown;
 };
 
 } // namespace zidurez

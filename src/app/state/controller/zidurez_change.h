@@ -25,8 +25,10 @@ public:
     // Anything may have changed.
     ZidurezChange() = default;
     // Only these tasks changed, each replaced in its place in the task list `from` (same id, same
-    // position; its group may differ); the calendar and Flow copies of them may have followed (their
-    // lists are then new objects). No other record, list, right or state a screen reads changed.
+    // position; its group may differ; the same copy when only its write state moved: under way,
+    // queued, sent); the calendar and Flow copies of them may have followed (their lists are then
+    // new objects), and so may the sync state and the error the frame's bars show. No other
+    // record, list, right or state a screen reads changed.
     static ZidurezChange tasksReplaced(std::vector<TaskReplacement> tasks, SharedList<TaskItem>::Identity from)
     {
         ZidurezChange change;

@@ -237,6 +237,27 @@ void ZidurezController::_notifyTasksReplaced(std::vector<TaskReplacement> tasks,
     _notify();
 }
 
+void ZidurezController::_notifyTaskInPlace(const QString &id) {
+    const TaskItem *task = m_data.tasks.findById(id);
+    if (!task) {
+        _notify();
+        return;
+    }
+    const TaskItem copy = *task;
+    _notifyTasksReplaced({TaskReplacement{copy, copy}}, m_data.tasks.identity());
+}
+
+std::optional<std::pair<TaskReplacement, SharedList<TaskItem>::Identity>>
+ZidurezController::_replaceTaskInPlace(const TaskItem &task) {
+    const std::ptrdiff_t at = m_data.tasks.indexOf(task.id());
+    if (at < 0)
+        return std::nullopt;
+    TaskReplacement replaced{m_data.tasks[std::size_t(at)], task};
+    SharedList<TaskItem>::Identity from = m_data.tasks.identity();
+    m_data.tasks.replaceAt(at, task);
+    return std::make_pair(std::move(replaced), std::move(from));
+}
+
 void ZidurezController::setLifecycleSource(zengine::Engine *engine) {
     m_lifecycleSource = engine;
 }

@@ -711,8 +711,12 @@ public:
     // ---- end of Flow, documents, flashcards, filters, focus time ----
 
     // What the notification being delivered changed: narrow when the controller knows it to be
-    // (a realtime change of one task), else whole(); whole() outside of a notification.
+    // (a realtime change of one task, a task's status written, queued or sent), else whole();
+    // whole() outside of a notification.
     const ZidurezChange &lastChange() const { return m_change; }
+    // A task write of its status alone: it moves no task between lists and no right, so the screens
+    // that follow tasks redo that task and the counts that read it.
+    static bool onlyStatusPatch(const Json &patch);
 
 signals:
     void changed();
@@ -996,6 +1000,12 @@ protected:
     // The same notification, telling listeners that only these tasks changed, each replaced in its
     // place (ZidurezChange::tasksReplaced).
     void _notifyTasksReplaced(std::vector<TaskReplacement> tasks, SharedList<TaskItem>::Identity from);
+    // The narrow notification of a task whose write state moved (under way, queued, sent) while its
+    // record stayed as it was; a whole one when the list holds no task of that id.
+    void _notifyTaskInPlace(const QString &id);
+    // Puts `task` in the place of the task of its id. The copy it replaced and the list it was
+    // replaced in, for _notifyTasksReplaced; none (and no change) when the list holds no such task.
+    std::optional<std::pair<TaskReplacement, SharedList<TaskItem>::Identity>> _replaceTaskInPlace(const TaskItem &task);
     // groupLastNoteChanged() of that group (an empty id: every group), unless disposed.
     void _notifyGroupLastNote(const QString &groupId);
     // Static on purpose: after an await `this` may be gone, and a member call would let the compiler

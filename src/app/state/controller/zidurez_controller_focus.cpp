@@ -271,7 +271,8 @@ QCoro::Task<> ZidurezController::_runFocusTimeDrain(qint64 epoch) {
     }
     if (self && m_flowArea.focusDrainEpoch == epoch) m_flowArea.focusDrainRunning = false;
     if (!_alive(self, epoch)) co_return;
-    _notify();
+    // Every flush asks for this drain: with no registration waiting it changed nothing to show.
+    if (!waiting.isEmpty()) _notify();
     if (sent) _start(refresh());
 }
 

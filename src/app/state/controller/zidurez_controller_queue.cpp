@@ -28,6 +28,29 @@ QString queueSignature(const DurableQueue &queue) {
 
 bool patchHas(const PendingOperation &op, const char *key) { return op.patch().is_object() && op.patch().contains(key); }
 
+// The tasks whose queued writes came, went or changed their phase between the two views of the
+// queue, when each of those writes is a task's status alone; none when any other write moved.
+std::optional<QSet<QString>> statusWritesMoved(const std::vector<PendingOperation> &before,
+                                               const std::vector<PendingOperation> &after) {
+    QHash<QString, PendingPhase> phases;
+    for (const PendingOperation &op : before) phases.insert(op.id(), op.phase());
+    QSet<QString> tasks;
+    const auto moved = [&tasks](const PendingOperation &op) {
+        if (!op.isTask() || !ZidurezController::onlyStatusPatch(op.patch())) return false;
+        tasks.insert(op.resourceId());
+        return true;
+    };
+    for (const PendingOperation &op : after) {
+        const auto seen = phases.constFind(op.id());
+        const bool same = seen != phases.cend() && *seen == op.phase();
+        if (seen != phases.cend()) phases.erase(seen);
+        if (!same && !moved(op)) return std::nullopt;
+    }
+    for (const PendingOperation &op : before)
+        if (phases.contains(op.id()) && !moved(op)) return std::nullopt;
+    return tasks;
+}
+
 } // namespace
 
 QString ZidurezController::storageUnavailableText() const {
@@ -205,14 +228,13 @@ bool ZidurezController::_mergeAckedTask(const PendingOperation &op, const Json &
         if (m_sync.queue) merged = m_sync.queue->overlay(PendingKind::task, op.resourceId(), merged);
         const TaskItem task = TaskItem::fromJson(merged);
 
-        std::vector<TaskItem> next = m_data.tasks.toVector();
-        for (TaskItem &t : next) {
-            if (t.id() == op.resourceId()) t = task;
-        }
-        m_data.tasks = std::move(next);
+        auto replaced = _replaceTaskInPlace(task);
         _markLocal(op.resourceId());
         ++m_data.localRevision;
-        _notify();
+        if (replaced && onlyStatusPatch(op.patch()))
+            _notifyTasksReplaced({std::move(replaced->first)}, std::move(replaced->second));
+        else
+            _notify();
         return true;
     } catch (...) {
         return false;
@@ -235,6 +257,7 @@ QCoro::Task<> ZidurezController::_flushDurable(qint64 epoch) {
     const QPointer<ZidurezController> self(this);
     m_sync.flushingQueue = queue;
     const QString signature = queueSignature(*queue);
+    const std::vector<PendingOperation> queuedOps = queue->operations();
     const std::optional<QString> message = m_sync.syncError;
     const qint64 queuedBefore = qint64(queue->operations().size());
     const qint64 settledBefore = m_sync.settledCount;
@@ -267,7 +290,17 @@ QCoro::Task<> ZidurezController::_flushDurable(qint64 epoch) {
         if (_alive(self, epoch) && !m_sync.offline) _start(_flushDurable(epoch));
     }
     _scheduleQueueRetry(queue, epoch);
-    if (_alive(self, epoch) && (m_sync.syncError != message || queueSignature(*queue) != signature)) _notify();
+    if (!_alive(self, epoch) || (m_sync.syncError == message && queueSignature(*queue) == signature)) co_return;
+    // Status writes sent move the sync state and those tasks' write state alone.
+    const std::optional<QSet<QString>> moved = statusWritesMoved(queuedOps, queue->operations());
+    if (!moved) {
+        _notify();
+        co_return;
+    }
+    std::vector<TaskReplacement> same;
+    for (const QString &id : *moved)
+        if (const TaskItem *task = m_data.tasks.findById(id)) same.push_back(TaskReplacement{*task, *task});
+    _notifyTasksReplaced(std::move(same), m_data.tasks.identity());
 }
 
 std::optional<QString> ZidurezController::_queueMessage(const DurableQueue &queue) const {

@@ -196,15 +196,17 @@ QCoro::Task<bool> ZidurezController::updateStatus(TaskItem task, QString status,
     const QString id = task.id();
     m_sync.pendingTaskIds.insert(id);
     m_session.errorMessage.reset();
-    _notify();
+    // A status touches its task's rows and the counts that read it, not the rest of the workspace.
+    _notifyTaskInPlace(id);
     std::exception_ptr error;
+    std::optional<std::pair<TaskReplacement, SharedList<TaskItem>::Identity>> replaced;
     try {
         auto write = m_repository->updateStatus(task, status, customStatusId);
         const TaskItem written = co_await std::move(write);
         if (!_alive(self, epoch))
             co_return false;
         ++m_data.localRevision;
-        m_data.tasks = withTaskReplaced(m_data.tasks, written);
+        replaced = _replaceTaskInPlace(written);
         // The calendar keeps what a status change cannot touch: owner, time of day, zone, edit right.
         std::vector<CalendarItem> calendar = m_data.calendarItems.toVector();
         for (CalendarItem &item : calendar) {
@@ -258,7 +260,10 @@ QCoro::Task<bool> ZidurezController::updateStatus(TaskItem task, QString status,
         }
     }
     m_sync.pendingTaskIds.remove(id);
-    _notify();
+    if (!error && replaced)
+        _notifyTasksReplaced({std::move(replaced->first)}, std::move(replaced->second));
+    else
+        _notify();
     _runDeferredRefresh(epoch);
     co_return !error;
 }

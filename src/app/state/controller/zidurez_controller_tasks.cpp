@@ -40,6 +40,16 @@ SharedList<T> withoutMatches(const SharedList<T> &list, Drop drop, bool &changed
 
 } // namespace
 
+bool ZidurezController::onlyStatusPatch(const Json &patch) {
+    if (!patch.is_object() || patch.empty())
+        return false;
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        if (it.key() != "status" && it.key() != "customStatusId")
+            return false;
+    }
+    return true;
+}
+
 QCoro::Task<bool> ZidurezController::_enqueueTask(TaskItem task, Json patch, Json expected, std::optional<Json> formDrafts) {
     const QString id = resolveTaskId(task.id());
     if (id != task.id()) {
@@ -91,26 +101,26 @@ QCoro::Task<bool> ZidurezController::_enqueueTask(TaskItem task, Json patch, Jso
 
     // From here on the change is committed and will be sent: a failure to show it locally must not
     // report it as lost. The next load shows it instead.
+    std::optional<std::pair<TaskReplacement, SharedList<TaskItem>::Identity>> replaced;
     try {
-        const std::vector<TaskItem> &tasks = m_data.tasks;
-        const auto current = std::find_if(tasks.begin(), tasks.end(), [&](const TaskItem &t) { return t.id() == id; });
-        Json row = queue->overlay(PendingKind::task, id, _taskJson(current != tasks.end() ? *current : task));
+        const TaskItem *current = m_data.tasks.findById(id);
+        Json row = queue->overlay(PendingKind::task, id, _taskJson(current ? *current : task));
         if (patch.contains("status"))
             row = stampTaskCompletion(row, m_clock->nowUtc(), previousStatus);
         const TaskItem written = TaskItem::fromJson(row);
-        std::vector<TaskItem> next = m_data.tasks.toVector();
-        for (TaskItem &t : next) {
-            if (t.id() == id)
-                t = written;
-        }
-        m_data.tasks = SharedList<TaskItem>(std::move(next));
+        replaced = _replaceTaskInPlace(written);
         _patchCalendarFromTask(written);
         ++m_data.localRevision;
     } catch (const std::exception &) {
         _scheduleEventRefresh(epoch);
     }
     m_sync.syncError = tr("Change saved on this device; waiting to sync.");
-    _notify();
+    // The change shows in the rows of that task (and the counts that read it) alone; the sync state
+    // beside it reaches the bars that show it.
+    if (replaced && onlyStatusPatch(patch))
+        _notifyTasksReplaced({std::move(replaced->first)}, std::move(replaced->second));
+    else
+        _notify();
     _start(_flushDurable(epoch));
     co_return true;
 }

@@ -1,0 +1,1 @@
+zid_bench(bench_live_changes SOURCES zidurez_app/bench_live_changes.cpp)
