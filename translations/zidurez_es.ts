@@ -5396,6 +5396,42 @@
         <source>Undo</source>
         <translation>Deshacer</translation>
     </message>
+    <message>
+        <source>Too late to undo: the note was already deleted.</source>
+        <translation>Demasiado tarde para deshacer: la nota ya se eliminó.</translation>
+    </message>
+    <message>
+        <source>Your reply to a note</source>
+        <translation>Tu respuesta a una nota</translation>
+    </message>
+    <message>
+        <source>Your edit of a note</source>
+        <translation>Tu edición de una nota</translation>
+    </message>
+    <message>
+        <source>Your reply couldn&apos;t be sent: the note is no longer available.</source>
+        <translation>No se pudo enviar tu respuesta: la nota ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Your edit couldn&apos;t be saved: the note is no longer available.</source>
+        <translation>No se pudo guardar tu edición: la nota ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Copy text</source>
+        <translation>Copiar texto</translation>
+    </message>
+    <message>
+        <source>Discard this text?</source>
+        <translation>¿Descartar este texto?</translation>
+    </message>
+    <message>
+        <source>What you typed will be lost.</source>
+        <translation>Lo que escribiste se perderá.</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
 </context>
 <context>
     <name>PasswordReset</name>
@@ -7661,6 +7697,30 @@
     <message>
         <source>Discard draft</source>
         <translation>Descartar borrador</translation>
+    </message>
+    <message>
+        <source>a reply</source>
+        <translation>respuesta</translation>
+    </message>
+    <message>
+        <source>a note</source>
+        <translation>nota</translation>
+    </message>
+    <message>
+        <source>The item is no longer available, so its notes can&apos;t be checked. Copy the text if you still need it.</source>
+        <translation>El elemento ya no está disponible, así que sus notas no se pueden revisar. Copia el texto si aún lo necesitas.</translation>
+    </message>
+    <message>
+        <source>Open the item&apos;s notes and check them before allowing another attempt.</source>
+        <translation>Abre las notas del elemento y revísalas antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>Copy text</source>
+        <translation>Copiar texto</translation>
+    </message>
+    <message>
+        <source>Discard this note?</source>
+        <translation>¿Descartar esta nota?</translation>
     </message>
 </context>
 <context>

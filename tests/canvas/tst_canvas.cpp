@@ -5,6 +5,7 @@
 
 #include "presentation/shell_rig.h"
 #include "presentation/window_pointer.h"
+#include "support/gallery_output.h"
 #include "support/language_check.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/zidurez_app/view_pages.h"
@@ -17,6 +18,7 @@
 #include "app/presentation/canvas/group_last_note.h"
 #include "app/presentation/common/create_failure_notice.h"
 #include "app/presentation/signals/urgent_tasks_fab.h"
+#include "app/presentation/zidurez_app/entity_state.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/data/fixture_repository.h"
@@ -1041,6 +1043,36 @@ private slots:
             }
         }
         QVERIFY(far > 0);
+    }
+
+    // Every card carries its group's full status badge; a card dragged over another column shows the
+    // drop bar, its ends rounded. Saved as a picture in each theme.
+    void cardBadgesAndTheDropBar_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void cardBadgesAndTheDropBar()
+    {
+        QFETCH(QString, theme);
+        CanvasRig rig(1400);
+        paintAsFrame(rig.shell, rig.window.get(), theme);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        CanvasView *view = rig.view();
+        const QList<GroupCard *> cards = view->findChildren<GroupCard *>();
+        QVERIFY(!cards.isEmpty());
+        for (GroupCard *card : cards) {
+            auto *state = card->findChild<EntityStateControl *>();
+            QVERIFY2(state && !state->isCompact(), qPrintable(card->groupId()));
+        }
+        CanvasColumnGroups *target = view->column(1);
+        GroupCard *other = view->card(QStringLiteral("group-2"));
+        target->hoverGroup(rig.groupById(QStringLiteral("group-1")), other->mapToGlobal(QPoint(10, 5)));
+        rig.shell.settle();
+        QVERIFY(target->barShown());
+        saveToGallery(rig.window.get(), QStringLiteral("canvas-group-drag-") + theme);
+        target->leave();
     }
 
     void groupDragSlotsAndDrop()

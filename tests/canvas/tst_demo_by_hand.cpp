@@ -39,7 +39,8 @@ using namespace zidurez::test;
 namespace {
 
 struct DemoByHand : DemoWindow {
-    explicit DemoByHand(int width = 1400) : DemoWindow(QSize(width, 900)) {}
+    explicit DemoByHand(int width = 1400, QStringList languages = {QStringLiteral("en")})
+        : DemoWindow(QSize(width, 900), std::move(languages)) {}
 
     QWindow *window() const { return app->windowHandle(); }
 
@@ -256,6 +257,68 @@ private slots:
         demo.key(Qt::Key_Return);
         demo.rig.advance(std::chrono::milliseconds(800));
         QVERIFY(written(QStringLiteral("Second")));
+    }
+
+    // Two notes written one after the other without waiting for the first to be sent: the keys that
+    // follow a send at once, at 100 ms a key, or at a person's pace (the next key 100-150 ms after
+    // the send) all land in the next note, in either language, sent with Enter or with Add note.
+    void composerKeepsWhatIsTypedRightAfterASend_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<int>("afterSend");
+        QTest::addColumn<int>("perKey");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("en, Enter, at once") << "en" << false << 0 << 0 << "Four" << "Five";
+        QTest::newRow("en, Enter, 100 ms a key") << "en" << false << 100 << 100 << "Four" << "Five";
+        QTest::newRow("es, Enter, a person's pace") << "es" << false << 120 << 150 << "Cuatro" << "Cinco";
+        QTest::newRow("es, Add note, at once") << "es" << true << 0 << 0 << "ocho" << "nueve";
+        QTest::newRow("en, Add note, a person's pace") << "en" << true << 200 << 130 << "eight" << "nine";
+    }
+    void composerKeepsWhatIsTypedRightAfterASend() {
+        QFETCH(QString, language);
+        QFETCH(bool, button);
+        QFETCH(int, afterSend);
+        QFETCH(int, perKey);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        DemoByHand demo(1400, {language});
+        NotesPanel *panel = demo.openGroupNotes();
+        QVERIFY(panel);
+        const auto pause = [&](int ms) {
+            if (ms > 0) demo.rig.advance(std::chrono::milliseconds(ms));
+            else demo.rig.settle();
+        };
+        const auto typeAtPace = [&](const QString &text) {
+            for (const QChar c : text) {
+                QTest::keyClick(demo.window(), c.toLatin1());
+                pause(perKey);
+            }
+        };
+        const auto send = [&] {
+            if (button) {
+                QWidget *press = demo.find(QStringLiteral("notes-composer-send"));
+                QVERIFY(press);
+                QTest::mouseClick(demo.window(), Qt::LeftButton, {}, demo.at(press));
+            } else {
+                QTest::keyClick(demo.window(), Qt::Key_Return);
+            }
+        };
+        typeAtPace(first);
+        send();
+        pause(afterSend);
+        typeAtPace(second);
+        send();
+        demo.rig.advance(std::chrono::seconds(1));
+        QStringList posted;
+        for (const WorkflowNote &note : panel->notes()->notes())
+            if (note.authorUserId() == demo.controller.user()->id() && note.content() != u"Nota sintética de grupo")
+                posted << note.content();
+        posted.sort();
+        QStringList expected{first, second};
+        expected.sort();
+        QCOMPARE(posted, expected);
+        QVERIFY(panel->composerEditor() && !panel->composerEditor()->hasText());
     }
 
     // The thread opens with the keys in its composer, and Escape there closes it, the text kept

@@ -41,6 +41,8 @@
 #include <QTest>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QWheelEvent>
+#include <QWindow>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -795,9 +797,95 @@ void TestDocumentsScreen::searchMakesOnlyTheTilesInView() {
 }
 
 // Tab goes on from the last tile in view to the next document's tile, brought into view, and
-// Shift+Tab back; a change of the workspace meanwhile leaves the keyboard on its tile and the list
+// Shift+Tab back; scrolled out of view (Page Down) the tile keeps the keyboard, and a change of the
+// workspace meanwhile, its own document's included, leaves the keyboard on its tile and the list
 // where it was scrolled.
-void TestDocumentsScreen::keyboardAndSyncAcrossTheTilesInView() {}
+void TestDocumentsScreen::keyboardAndSyncAcrossTheTilesInView() {
+    ScreenRig rig;
+    fillLibrary(rig);
+    DocumentsScreen &screen = rig.make();
+    QWindow *window = rig.env.root->windowHandle();
+    auto *area = screen.findChild<QScrollArea *>(QStringLiteral("documents-scroll"));
+    QVERIFY(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    const std::vector<TaskDocument> shown = screen.shownDocuments();
+    const auto indexOf = [&shown](const QString &id) {
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].id() == id)
+                return int(i);
+        return -1;
+    };
+    // The tile of the document the keyboard is on, if any.
+    const auto focusedTile = []() -> DocumentTile * {
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto *tile = qobject_cast<DocumentTile *>(w))
+                return tile;
+        return nullptr;
+    };
+    const QList<DocumentTile *> before = tilesInView(screen);
+    QVERIFY(!before.isEmpty());
+    QPointer<DocumentTile> last = before.last();
+    const int lastIndex = indexOf(last->document().id());
+    QVERIFY(lastIndex >= 0 && lastIndex + 1 < int(shown.size()));
+    const QString nextId = shown[size_t(lastIndex + 1)].id();
+    for (DocumentTile *tile : before)
+        QVERIFY(tile->document().id() != nextId);
+
+    // Tab through the last tile in view goes on to the next document's tile, brought into view.
+    last->setFocus(Qt::TabFocusReason);
+    rig.env.settle();
+    const int top = bar->value();
+    for (int i = 0; i < 12 && focusedTile() == last.data(); ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        rig.env.settle();
+    }
+    QPointer<DocumentTile> next = focusedTile();
+    QVERIFY(next);
+    QCOMPARE(next->document().id(), nextId);
+    QVERIFY(bar->value() > top);
+    QVERIFY(tilesInView(screen).contains(next.data()));
+    // Shift+Tab from it goes back to the one before.
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    rig.env.settle();
+    QVERIFY(focusedTile());
+    QCOMPARE(focusedTile()->document().id(), last->document().id());
+    QTest::keyClick(window, Qt::Key_Tab);
+    rig.env.settle();
+    QCOMPARE(focusedTile(), next.data());
+
+    // Page Down, pressed on the tile, scrolls the list far on: the tile keeps the keyboard.
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(window, Qt::Key_PageDown);
+        rig.env.settle();
+    }
+    const int away = bar->value();
+    QVERIFY2(away > top + 2 * area->viewport()->height(), qPrintable(QString::number(away)));
+    QVERIFY(next && !tilesInView(screen).contains(next.data()));
+    QCOMPARE(focusedTile(), next.data());
+
+    // A change of the workspace meanwhile (another document renamed, and then this one) leaves the
+    // keyboard on this document's tile and the list where it was scrolled.
+    const auto rename = [&rig](const QString &id, const QString &title) {
+        std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+        for (TaskDocument &d : documents)
+            if (d.id() == id) {
+                Json row = d.toJson();
+                row["title"] = title.toStdString();
+                d = TaskDocument::fromJson(row);
+            }
+        rig.controller.m_data.documents = documents;
+        rig.controller.notifyListeners();
+        rig.env.settle();
+    };
+    rename(shown.front().id(), QStringLiteral("Renamed elsewhere"));
+    QCOMPARE(bar->value(), away);
+    QCOMPARE(focusedTile(), next.data());
+    rename(nextId, QStringLiteral("Plan renamed on the server"));
+    QCOMPARE(bar->value(), away);
+    QVERIFY(focusedTile());
+    QCOMPARE(focusedTile()->document().id(), nextId);
+    QCOMPARE(focusedTile()->document().title(), QStringLiteral("Plan renamed on the server"));
+}
 
 void TestDocumentsScreen::demoDocumentsView_data() {
     QTest::addColumn<QString>("language");

@@ -294,6 +294,33 @@ private slots:
         QCOMPARE(resolveRichMention(rig.controller.get(), "group", rig.controller->groups().at(0).id(), "@g").label,
                  rig.controller->groups().at(0).title());
         QVERIFY(!resolveRichMention(nullptr, "task", task.id(), "@t").resolved);
+
+        // A change of a task no chip names builds nothing again; renaming the named one does.
+        const QString id = task.id();
+        const auto renamed = [&rig](const QString &which, const QString &title) {
+            std::vector<TaskItem> tasks = rig.controller->tasks().toVector();
+            for (TaskItem &t : tasks)
+                if (t.id() == which) {
+                    Json row = t.toJson();
+                    row["title"] = title.toStdString();
+                    t = TaskItem::fromJson(row);
+                }
+            rig.controller->m_data.tasks = std::move(tasks);
+            rig.controller->notifyListeners();
+        };
+        const QString other = rig.controller->tasks().at(1).id();
+        QVERIFY(other != id);
+        const QPointer<RichMarkupView> kept = view;
+        renamed(other, QStringLiteral("Someone else's work"));
+        env.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(kept);
+        renamed(id, QStringLiteral("Renamed task"));
+        env.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!kept);
+        QCOMPARE(content->markupViews().size(), 1);
+        QCOMPARE(content->markupViews().first()->mentions()[0].label, QStringLiteral("Renamed task"));
     }
 
     void segmentedBodyPlacesTablesInTheColumn() {

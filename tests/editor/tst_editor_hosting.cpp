@@ -5,6 +5,7 @@
 
 #include "../ui/ui_test_env.h"
 #include "../support/held_prefs_folder.h"
+#include "editor_projection_fixture.h"
 #include "app/core/fake_clock.h"
 #include "app/editor/editor_chrome.h"
 #include "app/editor/editor_keyboard_box.h"
@@ -354,11 +355,8 @@ private slots:
             doc("d3", "Three", nullptr)});
         EditorProjectionMemo memo;
         const EditorProjection first = memo.of(in);
-        const Json &p = *first;
-        QCOMPARE(p["tasks"].size(), size_t(1));
-        QCOMPARE(p["workflowTaskIds"], Json::array({"t2"}));
-        QCOMPARE(p["documents"][1]["editedAt"], Json(1500));
-        QCOMPARE(p["documents"][2]["editedAt"], Json(0));
+        // The projection holds the controller's lists themselves: nothing of them is copied.
+        QVERIFY(first->tasks.sameAs(in.tasks) && first->documents.sameAs(in.documents));
         // Saving content replaces the list but keeps the four values: the same projection.
         in.documents = SharedList<TaskDocument>(in.documents.toVector());
         QVERIFY(memo.of(in) == first);
@@ -375,6 +373,46 @@ private slots:
         QVERIFY(third != second);
         in.tasks = SharedList<TaskItem>(in.tasks.toVector());
         QVERIFY(memo.of(in) != third);
+
+        // What the web page is told: the chips' items only (a task in the trash never), and the
+        // Flow whole, its trashed task included.
+        const Json p = editorPageProjection(first, {QStringLiteral("task:t1"), QStringLiteral("task:t2"),
+                                                    QStringLiteral("document:d2"), QStringLiteral("document:d3"),
+                                                    QStringLiteral("document:missing"), QStringLiteral("group:none")});
+        QCOMPARE(p["tasks"].size(), size_t(1));
+        QCOMPARE(p["tasks"][0]["id"], Json("t1"));
+        QCOMPARE(p["workflowTaskIds"], Json::array({"t2"}));
+        QCOMPARE(p["documents"].size(), size_t(2));
+        QCOMPARE(p["documents"][0]["editedAt"], Json(1500));
+        QCOMPARE(p["documents"][1]["editedAt"], Json(0));
+        QCOMPARE(p["taskGroups"], Json::array());
+        QCOMPARE(editorPageProjection(first, {})["documents"], Json::array());
+    }
+
+    // The chips a stored text holds, in the forms the dialect and older writers give them.
+    void mentionKeysOfStoredText_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("none") << "<p>plain <span class=\"x\">text</span></p>" << QStringList{};
+        QTest::newRow("written chip")
+            << "<p><span data-id=\"t1\" data-label=\"A\" data-mention-suggestion-char=\"@\" data-mention-type=\"task\" "
+               "data-mention-status=\"pending\" class=\"mention-chip mention-status-pending\" data-mention-id=\"t1\">@A</span></p>"
+            << QStringList{"task:t1"};
+        QTest::newRow("data-type only, type by default")
+            << "<p><span data-type=\"mention\" data-id=\"d9\">@D</span> and <span data-type=\"mention\" "
+               "data-mention-type=\"sprint\" data-mention-id=\"s1\">@S</span></p>"
+            << QStringList{"document:d9", "sprint:s1"};
+        QTest::newRow("a span that is no chip") << "<p><span data-id=\"t1\" data-mention-type=\"task\">x</span></p>"
+                                                << QStringList{};
+        QTest::newRow("a chip without an id") << "<p><span class=\"mention-chip\" data-mention-type=\"group\">@G</span></p>"
+                                              << QStringList{};
+    }
+    void mentionKeysOfStoredText() {
+        QFETCH(QString, html);
+        QFETCH(QStringList, keys);
+        QStringList got(mentionKeysIn(html).begin(), mentionKeysIn(html).end());
+        got.sort();
+        QCOMPARE(got, keys);
     }
 
     void mentionSearch_data() {
@@ -396,19 +434,19 @@ private slots:
         Json tasks = Json::array();
         for (int i = 0; i < 25; ++i)
             tasks.push_back(Json{{"id", "n" + std::to_string(i)}, {"title", "Numbered " + std::to_string(i)},
-                                 {"status", "pending"}, {"editedAt", 1000 + i}});
-        tasks.push_back(Json{{"id", "t-roses"}, {"title", "roses"}, {"status", "pending"}, {"groupId", "g-open"},
-                             {"editedAt", 1}});
-        tasks.push_back(Json{{"id", "t-cafe"}, {"title", "Café con leche"}, {"status", "pending"}, {"editedAt", 1}});
-        tasks.push_back(Json{{"id", "t-bin"}, {"title", "binned"}, {"status", "trash"}, {"editedAt", 1}});
-        tasks.push_back(Json{{"id", "t-blank"}, {"title", "  "}, {"status", "pending"}, {"editedAt", 0}});
-        const Json projection{
+                                 {"updatedAt", QStringLiteral("2026-01-01T00:00:%1.000Z").arg(10 + i).toStdString()}});
+        const char *old = "2025-01-01T00:00:00.000Z";
+        tasks.push_back(Json{{"id", "t-roses"}, {"title", "roses"}, {"groupId", "g-open"}, {"updatedAt", old}});
+        tasks.push_back(Json{{"id", "t-cafe"}, {"title", "Café con leche"}, {"updatedAt", old}});
+        tasks.push_back(Json{{"id", "t-bin"}, {"title", "binned"}, {"status", "trash"}, {"updatedAt", old}});
+        tasks.push_back(Json{{"id", "t-blank"}, {"title", "  "}});
+        const EditorProjection projection = test::projectionOf(Json{
             {"tasks", tasks},
-            {"documents", Json::array({Json{{"id", "d-roses"}, {"title", "roses"}, {"editedAt", 1}}})},
+            {"documents", Json::array({Json{{"id", "d-roses"}, {"title", "roses"}, {"updatedAt", old}}})},
             {"taskGroups", Json::array({Json{{"id", "g-open"}, {"title", "Garden jardin"}, {"archived", false}},
                                         Json{{"id", "g-old"}, {"title", "Old"}, {"archived", true}}})},
-            {"sprints", Json::array({Json{{"id", "s1"}, {"name", "Sprint one"}}})}};
-        const ProjectionSource source(std::make_shared<const Json>(projection));
+            {"sprints", Json::array({Json{{"id", "s1"}, {"name", "Sprint one"}, {"groupId", "g-open"}}})}});
+        const ProjectionSource source(projection);
         const QList<MentionCandidate> found = source.search(query, kind);
         QStringList got;
         for (const MentionCandidate &c : found) got << c.id;
@@ -417,12 +455,16 @@ private slots:
             got = got.mid(0, ids.size());
         }
         QCOMPARE(got, ids);
+        // The same question again reads the same answer (the folded texts are kept between them).
+        QCOMPARE(source.search(query, kind).size(), found.size());
         // Archived groups and sprints resolve without being offered; trashed tasks do neither.
         QCOMPARE(source.lookup(QStringLiteral("group"), QStringLiteral("g-old"))->title, QStringLiteral("Old"));
         QCOMPARE(source.lookup(QStringLiteral("sprint"), QStringLiteral("s1"))->title, QStringLiteral("Sprint one"));
         QVERIFY(!source.lookup(QStringLiteral("task"), QStringLiteral("t-bin")));
         QCOMPARE(source.lookup(QStringLiteral("task"), QStringLiteral("t-roses"))->detail,
                  std::optional<QString>(QStringLiteral("Garden jardin")));
+        QCOMPARE(source.lookup(QStringLiteral("task"), QStringLiteral("t-blank"))->title, QStringLiteral("—"));
+        QVERIFY(!source.lookup(QStringLiteral("note"), QStringLiteral("n1")));
         const ProjectionSource none(nullptr);
         QVERIFY(none.search(QString(), QStringLiteral("all")).isEmpty());
         QVERIFY(!none.lookup(QStringLiteral("task"), QStringLiteral("t-roses")));
@@ -962,17 +1004,17 @@ private slots:
                              BlockNode::make(ids, BlockType::taskItem, {{"state", QStringLiteral("pending")}},
                                              {BlockNode::paragraph(ids, {TextInline::make(QStringLiteral("Review"))})})})};
         const QString html = encodeDocument(EditorDocument(ids, blocks));
-        const Json projection{
+        const EditorProjection projection = test::projectionOf(Json{
             {"tasks", Json::array({Json{{"id", "t1"}, {"title", "Ship the beta"}, {"status", "in_progress"},
-                                        {"groupId", "g1"}, {"editedAt", 2}}})},
-            {"documents", Json::array({Json{{"id", "d1"}, {"title", "Release notes"}, {"editedAt", 1}}})},
-            {"taskGroups", Json::array({Json{{"id", "g1"}, {"title", "Web"}, {"archived", false}}})}};
+                                        {"groupId", "g1"}, {"updatedAt", "2026-01-02T00:00:00.000Z"}}})},
+            {"documents", Json::array({Json{{"id", "d1"}, {"title", "Release notes"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}}})},
+            {"taskGroups", Json::array({Json{{"id", "g1"}, {"title", "Web"}, {"archived", false}}})}});
         auto *column = new QVBoxLayout(ui.root.get());
         column->setContentsMargins(0, 0, 0, 0);
         NativeEditorHost::Options fill;
         fill.html = html;
         fill.editable = true;
-        fill.projection = std::make_shared<const Json>(projection);
+        fill.projection = projection;
         auto *full = new NativeEditorHost(fill, ui.root.get());
         full->setMinimumHeight(280);
         column->addWidget(full);

@@ -17,6 +17,7 @@
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
 #include "app/editor/synthetic_editor.h"
+#include "editor_projection_fixture.h"
 #include "app/core/detach.h"
 #include "app/editor/editor_session.h"
 #include "app/editor/native/editor_flag.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
@@ -473,9 +475,10 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QTRY_VERIFY_WITH_TIMEOUT(!reloaded->changes.isEmpty() && storedTaskState(reloaded->changes.last()) == back, 10000);
     }
 
-    // What "@" offers reads the projection the host sends: tasks (not in the trash, matched on their
-    // group's title too), documents and open groups, newest edit first; archived groups and sprints
-    // are only named on chips.
+    // What "@" offers the page asks its host for, which searches the workspace's lists: tasks (not in
+    // the trash, matched on their group's title too), documents and open groups, newest edit first;
+    // archived groups and sprints are only named on chips, and an id the page may not keep is not
+    // offered.
     void mentionCandidates_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("offered");
@@ -490,16 +493,17 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
     void mentionCandidates() {
         QFETCH(QString, query);
         QFETCH(QString, offered);
-        auto projection = std::make_shared<Json>(Json::parse(R"({
-            "taskGroups": [{"id": "g1", "title": "Alpha team", "archived": false, "editedAt": 300},
-                           {"id": "g2", "title": "Old stuff", "archived": true, "editedAt": 900}],
-            "tasks": [{"id": "t1", "title": "Launch", "status": "pending", "groupId": "g1", "editedAt": 400},
-                      {"id": "t2", "title": "Binned", "status": "trash", "groupId": "g1", "editedAt": 800},
-                      {"id": "t3", "title": "  ", "status": "pending", "editedAt": 10},
-                      {"id": "t-9'><img src=x>", "title": "Hostile", "status": "pending", "editedAt": 950}],
-            "documents": [{"id": "d1", "title": "Roadmap", "editedAt": 500},
-                          {"id": "d2", "title": "Budget página", "editedAt": 200}],
-            "sprints": [{"id": "s1", "name": "Sprint nine", "groupId": "g1"}]})"));
+        const auto at = [](int ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString(); };
+        const EditorProjection projection = zidurez::test::projectionOf(Json{
+            {"taskGroups", Json::array({Json{{"id", "g1"}, {"title", "Alpha team"}, {"archived", false}, {"updatedAt", at(300)}},
+                                        Json{{"id", "g2"}, {"title", "Old stuff"}, {"archived", true}, {"updatedAt", at(900)}}})},
+            {"tasks", Json::array({Json{{"id", "t1"}, {"title", "Launch"}, {"groupId", "g1"}, {"updatedAt", at(400)}},
+                                   Json{{"id", "t2"}, {"title", "Binned"}, {"status", "trash"}, {"groupId", "g1"}, {"updatedAt", at(800)}},
+                                   Json{{"id", "t3"}, {"title", "  "}, {"updatedAt", at(10)}},
+                                   Json{{"id", "t-9'><img src=x>"}, {"title", "Hostile"}, {"updatedAt", at(950)}}})},
+            {"documents", Json::array({Json{{"id", "d1"}, {"title", "Roadmap"}, {"updatedAt", at(500)}},
+                                       Json{{"id", "d2"}, {"title", "Budget página"}, {"updatedAt", at(200)}}})},
+            {"sprints", Json::array({Json{{"id", "s1"}, {"name", "Sprint nine"}, {"groupId", "g1"}}})}});
         auto page = openPage(QStringLiteral("<p></p>"), nullptr, projection);
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         page->host->runPageScriptForTest(QStringLiteral(
@@ -511,12 +515,13 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
     }
 
     // Chips name what they point to from the projection: a sprint by its name, an archived group by
-    // its title, a task by its current title.
+    // its title, a task by its current title. The page is told of those items alone.
     void mentionChipsNameTheirItems() {
-        auto projection = std::make_shared<Json>(Json::parse(R"({
-            "taskGroups": [{"id": "g2", "title": "Old stuff", "archived": true}],
-            "tasks": [{"id": "t1", "title": "Launch now", "status": "pending"}],
-            "sprints": [{"id": "s1", "name": "Sprint nine"}]})"));
+        const EditorProjection projection = zidurez::test::projectionOf(Json{
+            {"taskGroups", Json::array({Json{{"id", "g2"}, {"title", "Old stuff"}, {"archived", true}},
+                                        Json{{"id", "g3"}, {"title", "Not named in the text"}}})},
+            {"tasks", Json::array({Json{{"id", "t1"}, {"title", "Launch now"}}})},
+            {"sprints", Json::array({Json{{"id", "s1"}, {"name", "Sprint nine"}, {"groupId", "g2"}}})}});
         const auto chip = [](const char *type, const char *id) {
             return QStringLiteral("<span data-type=\"mention\" data-mention-type=\"%1\" data-mention-id=\"%2\" "
                                   "data-label=\"stale\">@stale</span>").arg(QLatin1String(type), QLatin1String(id));
@@ -531,6 +536,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QVERIFY2(chips[0].endsWith(QStringLiteral("Sprint nine")), qPrintable(text));
         QVERIFY2(chips[1].endsWith(QStringLiteral("Old stuff")), qPrintable(text));
         QVERIFY2(chips[2].endsWith(QStringLiteral("Launch now")), qPrintable(text));
+        QVERIFY(!page->host->lastProjection().contains(QStringLiteral("Not named in the text")));
     }
 
     // Every link the page writes opens in a new context that cannot reach back or be named: the
@@ -826,7 +832,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         for (int i = 1; i <= 40; ++i) lines += QStringLiteral("<p>line %1</p>").arg(i);
         Json tasks = Json::array();
         for (int i = 1; i <= 8; ++i) tasks.push_back(Json{{"id", "t" + std::to_string(i)}, {"title", "Task " + std::to_string(i)}});
-        auto projection = std::make_shared<Json>(Json{{"tasks", tasks}});
+        const EditorProjection projection = zidurez::test::projectionOf(Json{{"tasks", tasks}});
         QWidget *parent = w.frame;
         int shownHeight = 600;
         if (inScrollView) {

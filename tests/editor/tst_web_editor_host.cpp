@@ -4,6 +4,7 @@
 // The page's messages are handed in as the relay would hand them over.
 
 #include "../ui/ui_test_env.h"
+#include "editor_projection_fixture.h"
 #include "web_page_messages.h"
 #include "app/editor/editor_cover_layer.h"
 #include "app/editor/synthetic_editor.h"
@@ -40,7 +41,7 @@ struct HostRig {
         options.epoch = 5;
         options.flow = flow;
         options.cover = cover;
-        options.projection = std::make_shared<const Json>(Json::object());
+        options.projection = projectionOf(Json::object());
         options.onChanged = [this](const QString &html) { changes << html; };
         options.onDirty = [this](bool value) { dirty << value; };
         options.onReady = [this](bool editable, const QStringList &) { readyEditable = editable; };
@@ -240,10 +241,16 @@ private slots:
     void projectionQuietPeriod() {
         HostRig rig;
         rig.ready();
+        const auto titled = [](const std::string &title) {
+            return projectionOf(Json{{"tasks", Json::array({Json{{"id", "t"}, {"title", title}},
+                                                            Json{{"id", "other"}, {"title", "Not named here"}}})}});
+        };
+        // The page's text names the task: what the page is told holds it, and nothing else.
+        const Json change{{"type", "change"},
+                          {"html", "<p><span data-type=\"mention\" data-mention-type=\"task\" data-mention-id=\"t\">@t</span></p>"}};
+        QVERIFY(rig.send(toQString(jsonText(change))));
         for (int i = 1; i <= 3; ++i) {
-            Json projection = Json::object();
-            projection["tasks"] = Json::array({Json{{"id", "t"}, {"title", std::to_string(i)}}});
-            rig.host->setProjection(std::make_shared<const Json>(projection));
+            rig.host->setProjection(titled(std::to_string(i)));
             rig.env.advanceMs(300);
         }
         QCOMPARE(rig.host->projectionsSent(), 0);
@@ -252,12 +259,60 @@ private slots:
         rig.env.advanceMs(1);
         QCOMPARE(rig.host->projectionsSent(), 1);
         QVERIFY(rig.host->lastProjection().contains(QStringLiteral("\"3\"")));
+        QVERIFY(!rig.host->lastProjection().contains(QStringLiteral("Not named here")));
         // The same text again is not sent.
-        Json same = Json::object();
-        same["tasks"] = Json::array({Json{{"id", "t"}, {"title", "3"}}});
-        rig.host->setProjection(std::make_shared<const Json>(same));
+        rig.host->setProjection(titled("3"));
         rig.env.advanceMs(2000);
         QCOMPARE(rig.host->projectionsSent(), 1);
+    }
+
+    // The page's mention menu asks the host, which searches the whole workspace it was given; a
+    // question from another session, frame or origin, of an unknown kind or too long is refused.
+    void mentionQuestions_data() {
+        QTest::addColumn<QVariantMap>("question");
+        QTest::addColumn<bool>("mainFrame");
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QStringList>("answer");
+        const QVariantMap all{{"query", "plan"}, {"kind", "all"}};
+        QTest::newRow("all kinds, newest first") << all << true << kPageOrigin << QStringList{"task:t2", "document:d1", "task:t1"};
+        QVariantMap groups = all;
+        groups["query"] = QString();
+        groups["kind"] = QStringLiteral("group");
+        QTest::newRow("groups only") << groups << true << kPageOrigin << QStringList{"group:g1"};
+        QTest::newRow("a sub-frame") << all << false << kPageOrigin << QStringList{"refused"};
+        QTest::newRow("another origin") << all << true << QStringLiteral("https://example.com") << QStringList{"refused"};
+        QVariantMap sprint = all;
+        sprint["kind"] = QStringLiteral("sprint");
+        QTest::newRow("a kind never offered") << sprint << true << kPageOrigin << QStringList{"refused"};
+        QVariantMap longQuery = all;
+        longQuery["query"] = QString(201, u'a');
+        QTest::newRow("201 characters") << longQuery << true << kPageOrigin << QStringList{"refused"};
+        QVariantMap longest = all;
+        longest["query"] = QString(200, u'a');
+        QTest::newRow("200 characters") << longest << true << kPageOrigin << QStringList{};
+        QVariantMap stranger = all;
+        stranger["session"] = QStringLiteral("0123456789abcdef01234567");
+        QTest::newRow("another session") << stranger << true << kPageOrigin << QStringList{"refused"};
+    }
+    void mentionQuestions() {
+        QFETCH(QVariantMap, question);
+        QFETCH(bool, mainFrame);
+        QFETCH(QString, origin);
+        QFETCH(QStringList, answer);
+        HostRig rig;
+        rig.ready();
+        rig.host->setProjection(projectionOf(Json{
+            {"tasks", Json::array({Json{{"id", "t1"}, {"title", "Plan A"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}},
+                                   Json{{"id", "t2"}, {"title", "Plan B"}, {"updatedAt", "2026-01-03T00:00:00.000Z"}}})},
+            {"documents", Json::array({Json{{"id", "d1"}, {"title", "The plan"}, {"updatedAt", "2026-01-02T00:00:00.000Z"}}})},
+            {"taskGroups", Json::array({Json{{"id", "g1"}, {"title", "Team"}}})}}));
+        if (!question.contains(QStringLiteral("session"))) question.insert(QStringLiteral("session"), rig.host->session());
+        const QVariantMap reply = rig.host->handleMentionsCall(mainFrame, origin, {question});
+        QStringList got;
+        if (!reply.value(QStringLiteral("accepted")).toBool()) got << QStringLiteral("refused");
+        for (const QVariant &item : reply.value(QStringLiteral("items")).toList())
+            got << item.toMap().value(QStringLiteral("type")).toString() + u':' + item.toMap().value(QStringLiteral("id")).toString();
+        QCOMPARE(got, answer);
     }
 
     void disposalReportsCleanOnlyAfterTheFlush() {

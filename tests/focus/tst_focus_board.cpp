@@ -268,6 +268,44 @@ private slots:
         QCOMPARE(host->kind(), AiEffectKind::note);
     }
 
+    // The strip under the title follows the task's blocked flag, not its status, and says why.
+    void blockedStripFollowsTheFlag_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("pending, blocked, with a reason") << "pending" << true << "Waiting for the client" << "Waiting for the client";
+        QTest::newRow("in progress, blocked, blank reason") << "in_progress" << true << "   " << "Blocked";
+        QTest::newRow("blocked, no reason at all") << "pending" << true << QString() << "Blocked";
+        QTest::newRow("a reason left, flag not set") << "in_progress" << false << "Old reason" << QString();
+        QTest::newRow("not blocked") << "pending" << false << QString() << QString();
+    }
+    void blockedStripFollowsTheFlag() {
+        QFETCH(QString, status);
+        QFETCH(bool, blocked);
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        Board b;
+        Json extra = Json::object();
+        if (blocked) extra["isBlocked"] = true;
+        if (!reason.isNull()) extra["blockingReason"] = reason.toStdString();
+        b.setTasks({focusBoardTask(QStringLiteral("t1"), status, extra), focusBoardTask(QStringLiteral("t2"))});
+        b.open();
+        const auto strip = [&b](const QString &id) {
+            FocusCard *card = b.card(id);
+            return card ? card->findChild<FocusPill *>(QStringLiteral("focus-blocked")) : nullptr;
+        };
+        QVERIFY(b.card(QStringLiteral("t1")));
+        QCOMPARE(strip(QStringLiteral("t1")) ? strip(QStringLiteral("t1"))->text() : QString(), shown);
+        // A sync change that blocks the other task shows its strip.
+        QVERIFY(b.card(QStringLiteral("t2")) && !strip(QStringLiteral("t2")));
+        b.setTasks({focusBoardTask(QStringLiteral("t1"), status, extra),
+                    focusBoardTask(QStringLiteral("t2"), QStringLiteral("pending"), Json{{"isBlocked", true}})});
+        b.notify();
+        QVERIFY(strip(QStringLiteral("t2")));
+        QCOMPARE(strip(QStringLiteral("t2"))->text(), QStringLiteral("Blocked"));
+    }
+
     void cardShowsOverflowAndNoBlankNote() {
         Board b;
         std::vector<FocusTag> tags;

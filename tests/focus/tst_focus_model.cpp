@@ -223,7 +223,7 @@ private slots:
 
     void progressAndHeader() {
         Rig rig;
-        QCOMPARE(focusHeaderLine(rig.c(), rig.group(), std::nullopt), QStringLiteral("Group g · 0 of 0 completed"));
+        QCOMPARE(focusHeaderLine(rig.c(), rig.group(), std::nullopt, rig.c().tasks()), QStringLiteral("Group g · 0 of 0 completed"));
         QCOMPARE(focusProgress(kG, {}).percent(), 0);
         QCOMPARE(focusProgress(kG, {}).ratio(), 0.0);
         rig.setTasks({task(QStringLiteral("t1"), QStringLiteral("completed"), Json{{"sprintId", "a"}}),
@@ -245,9 +245,9 @@ private slots:
             QCOMPARE(mixed.completed, 1);
             QCOMPARE(mixed.total, 3);
         }
-        QCOMPARE(focusHeaderLine(rig.c(), rig.group(), QStringLiteral("a")),
+        QCOMPARE(focusHeaderLine(rig.c(), rig.group(), QStringLiteral("a"), focusGroupTasks(rig.c(), kG)),
                  QStringLiteral("Group g · Sprint a · 1 of 3 completed"));
-        QCOMPARE(focusHeaderLine(rig.c(), rig.group(), QStringLiteral("unknown")), QStringLiteral("Group g · 1 of 3 completed"));
+        QCOMPARE(focusHeaderLine(rig.c(), rig.group(), QStringLiteral("unknown"), rig.c().tasks()), QStringLiteral("Group g · 1 of 3 completed"));
     }
 
     void cardValues() {

@@ -13,7 +13,9 @@
 namespace zidurez::test {
 
 struct DemoWindow {
-    explicit DemoWindow(QSize size = {1400, 860}) : controller(rig.demo())
+    // `languages`: the system's languages, which pick the interface's language.
+    explicit DemoWindow(QSize size = {1400, 860}, QStringList languages = {QStringLiteral("en")})
+        : rig(std::move(languages)), controller(rig.demo())
     {
         installViewPages(rig.context.get());
         app = std::make_unique<ZidurezApp>(rig.context.get(), &controller, true, nullptr);

@@ -14,6 +14,7 @@ private slots:
     void mapProblems_data();
     void mapProblems();
     void mapOfSpans();
+    void mapIsKeptPerBlock();
     void rectsAndPositions();
     void addRowTakesNeighbourTypes();
     void addRowAndColumnWidenSpanningCells();
@@ -67,6 +68,28 @@ void TestTableEdit::mapOfSpans() {
     const TableMap clash = TableMap::of(*b.table({{{"a"}, {"b", 1, 2}}, {{"c", 2, 1}}}));
     QCOMPARE(clash.at(1, 1), 1);
     QCOMPARE(clash.at(1, 0), 65536);
+}
+
+// One map per table block object: every call on the block reads the same map, an edit (a new block)
+// gets its own map of the new grid, and so does a copy with the same content.
+void TestTableEdit::mapIsKeptPerBlock() {
+    Build b;
+    const BlockPtr t = b.table({{{"a"}, {"b"}}, {{"c"}, {"d"}}});
+    const TableMap first = TableMap::of(*t);
+    QCOMPARE(TableMap::of(*t).map.constData(), first.map.constData());
+    const BlockPtr wider = addColumn(b.ids, t, 2);
+    const TableMap next = TableMap::of(*wider);
+    QCOMPARE(next.width, 3);
+    QVERIFY(next.map.constData() != first.map.constData());
+    QCOMPARE(TableMap::of(*t).width, 2);
+    const BlockNode copy(*t);
+    QCOMPARE(TableMap::of(copy).map, first.map);
+    QVERIFY(TableMap::of(copy).map.constData() != first.map.constData());
+    // A block given other content by assignment forgets the old grid.
+    BlockNode reused(*t);
+    QCOMPARE(TableMap::of(reused).width, 2);
+    reused = *wider;
+    QCOMPARE(TableMap::of(reused).width, 3);
 }
 
 void TestTableEdit::rectsAndPositions() {

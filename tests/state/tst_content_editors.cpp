@@ -36,6 +36,9 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "support/gallery_output.h"
+#include "app/presentation/zidurez_app/stock_style.h"
+#include "app/presentation/zidurez_app/zidurez_theme.h"
+#include "app/ui/mv_text_label.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_toast.h"
@@ -1267,6 +1270,32 @@ private slots:
         NativeContentView *read = below->findChild<NativeContentView *>();
         QVERIFY(read);
         QCOMPARE(read->html(), QStringLiteral("<p>Rich <strong>notes</strong></p>"));
+    }
+
+    // Empty content that may be edited invites writing: "Tap to write", in lines as tall as those of
+    // the text to come. Saved as pictures in each palette and language.
+    void emptyContentInvitesWriting_data() { readerEditsInPlace_data(); }
+    void emptyContentInvitesWriting() {
+        QFETCH(QString, palette);
+        QFETCH(QString, language);
+        Localization shown({language});
+        shown.apply();
+        EditorsRig rig;
+        rig.ui.env.setPalette(zidurezPaletteOrDark(palette));
+        // The window's stock widgets (the page's scroll area) in the application's own style.
+        StockStyle stock;
+        StockStyleScope stockScope(rig.ui.root.get(), &stock);
+        // The window in the theme's colours, as the application dresses it.
+        rig.ui.root->setPalette(zidurezTheme(palette).widgetPalette);
+        rig.ui.root->setAutoFillBackground(true);
+        rig.ui.root->resize(900, 1000);
+        auto detail = rig.taskDetail(Json{{"id", "t1"}, {"userId", "u1"}, {"title", "Plan the launch"}, {"status", "pending"},
+                                          {"updatedAt", "2026-01-01T00:00:00.000Z"}});
+        rig.ui.advanceMs(300);
+        auto *invite = detail->findChild<MvTextLabel *>(QStringLiteral("content-tap-to-write"));
+        QVERIFY(invite && invite->isVisibleTo(detail.get()));
+        QCOMPARE(invite->text(), language == u"es" ? QStringLiteral("Toca para escribir") : QStringLiteral("Tap to write"));
+        saveToGallery(rig.ui.root.get(), QStringLiteral("task-detail-tap-to-write-%1-%2").arg(language, palette));
     }
 
     // The task's content edited in place sits in the page's "task-inline-editor": the native editor

@@ -92,6 +92,7 @@ private slots:
     void section();
     void threads();
     void fab();
+    void fabEasesBetweenItsLooks();
     void gallery();
 };
 
@@ -514,6 +515,66 @@ void TestAiSignalWidgets::fab() {
     }
 }
 
+// Opened, the button grows from its total badge to its group chips and they cross-fade; closed, it
+// goes back the same way. Under reduced motion both changes are immediate.
+void TestAiSignalWidgets::fabEasesBetweenItsLooks() {
+    for (const bool reduced : {false, true}) {
+        UiTestEnv env(QSize(900, 600));
+        env.env.setReducedMotion(reduced);
+        QVERIFY(env.showRoot());
+        Signals s(env.clock);
+        s.add(signalJson("a", "t1", "needs_review", std::nullopt, u"Bot"_s));
+        s.add(signalJson("w", "t2", "working"));
+        AiSignalsFab::Options options;
+        options.controller = &s.table;
+        options.taskTitleById = [](const QString &id) -> std::optional<QString> { return u"Task "_s + id; };
+        auto *fab = new AiSignalsFab(options, env.root.get());
+        // Placed as the column of floating buttons places it: its outer edge stays.
+        const auto place = [fab] {
+            fab->resize(fab->sizeHint());
+            fab->move(900 - 16 - fab->width(), 600 - 16 - 44);
+        };
+        QObject::connect(fab, &AiSignalsFab::geometryWanted, fab, place);
+        place();
+        fab->show();
+        env.settle();
+        const int badge = fab->width();
+        QCOMPARE(fab->badgeOpacity(), 1.0);
+        QCOMPARE(fab->chipsOpacity(), 0.0);
+        QTest::mouseClick(env.root->windowHandle(), Qt::LeftButton, {}, fab->geometry().center());
+        env.settle();
+        QVERIFY(fab->expanded());
+        if (!reduced) {
+            QCOMPARE(fab->width(), badge);
+            env.advanceMs(110);
+            QVERIFY(fab->width() > badge);
+            QVERIFY(fab->badgeOpacity() > 0 && fab->badgeOpacity() < 1);
+            QVERIFY(fab->chipsOpacity() > 0 && fab->chipsOpacity() < 1);
+            const int between = fab->width();
+            env.advanceMs(150);
+            QVERIFY(fab->width() > between);
+        }
+        const int chips = fab->width();
+        QVERIFY(chips > badge);
+        QCOMPARE(fab->badgeOpacity(), 0.0);
+        QCOMPARE(fab->chipsOpacity(), 1.0);
+        QCOMPARE(fab->geometry().right(), 900 - 16 - 1);
+        static_cast<AiSignalsPanel *>(fab->panel())->close();
+        env.settle();
+        QVERIFY(!fab->expanded());
+        if (!reduced) {
+            QCOMPARE(fab->width(), chips);
+            env.advanceMs(110);
+            QVERIFY(fab->width() < chips && fab->width() > badge);
+            env.advanceMs(150);
+        }
+        QCOMPARE(fab->width(), badge);
+        QCOMPARE(fab->badgeOpacity(), 1.0);
+        delete fab;
+        env.settle();
+    }
+}
+
 void TestAiSignalWidgets::gallery() {
     for (const QString &language : {u"en"_s, u"es"_s}) {
         Localization localization({language});
@@ -582,7 +643,10 @@ void TestAiSignalWidgets::gallery() {
             const QString suffix = language + u'-' + paletteName;
             saveToGallery(env.root.get(), u"ai-signals-"_s + suffix);
             fab->open();
-            env.advanceMs(400);
+            // Half-way: the badge giving way to the chips as the button grows.
+            env.advanceMs(110);
+            saveToGallery(env.root.get(), u"ai-signals-opening-"_s + suffix);
+            env.advanceMs(290);
             saveToGallery(env.root.get(), u"ai-signals-panel-"_s + suffix);
             static_cast<AiSignalsPanel *>(fab->panel())->close();
             env.advanceMs(400);

@@ -208,6 +208,50 @@ private slots:
         QVERIFY(!MvToast::current(t->root.get()));
     }
 
+    // A toast that must be offered whole steps aside for a newer one and comes back for the rest
+    // of its time (at least two seconds) once that one has gone; its owner hears each step. Two
+    // of them replaced in turn come back latest first.
+    void replacedToastComesBackForItsRest() {
+        QStringList heard;
+        const auto comingBack = [&](const QString &name) {
+            MvToastOptions o;
+            o.actionLabel = "Undo";
+            o.onAction = [] {};
+            o.duration = std::chrono::seconds(6);
+            o.comesBack = true;
+            o.onShownChanged = [&heard, name](bool shown, Duration left) {
+                heard << QStringLiteral("%1 %2 %3").arg(name, shown ? "back" : "away").arg(left.count() / 1000);
+            };
+            MvToast::show(t->root.get(), name, o);
+        };
+        comingBack("A");
+        t->advanceMs(1000);
+        MvToast::show(t->root.get(), "Reply"); // 3 s
+        QCOMPARE(MvToast::current(t->root.get())->message(), QStringLiteral("Reply"));
+        t->advanceMs(3000);
+        QCOMPARE(MvToast::current(t->root.get())->message(), QStringLiteral("A"));
+        t->advanceMs(4990);
+        QCOMPARE(MvToast::current(t->root.get())->message(), QStringLiteral("A"));
+        t->advanceMs(10);
+        QVERIFY(!MvToast::current(t->root.get()));
+
+        comingBack("B");
+        t->advanceMs(5500);
+        comingBack("C");
+        t->advanceMs(1000);
+        MvToast::show(t->root.get(), "Plain"); // 3 s: C waits, then B
+        t->advanceMs(3000);
+        QCOMPARE(MvToast::current(t->root.get())->message(), QStringLiteral("C"));
+        t->advanceMs(5000);
+        QCOMPARE(MvToast::current(t->root.get())->message(), QStringLiteral("B"));
+        t->advanceMs(2000); // B had half a second left: it is shown for two
+        QVERIFY(!MvToast::current(t->root.get()));
+        QCOMPARE(heard, (QStringList{"A away 5000", "A back 5000", "B away 2000", "C away 5000", "C back 5000",
+                                     "B back 2000"}));
+        t->settle();
+        QVERIFY(!t->root->findChild<MvToast*>());
+    }
+
     void toastActionRemovesThenCalls() {
         bool called = false;
         bool goneWhenCalled = false;

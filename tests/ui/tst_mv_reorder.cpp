@@ -314,6 +314,26 @@ private slots:
         QCOMPARE(list->placedKeys(), (QStringList{"a", "b", "c"}));
     }
 
+    // A list emptied and at once filled with other rows: the first filling after empty animates
+    // nothing new, but the rows that left still shrink away where they stood, ahead of the new ones.
+    void emptiedAndRefilledKeepsTheGhostsShrinking() {
+        MvAnimatedColumn* list = column({"a", "b"});
+        list->setChildren({});
+        t->advanceMs(100);
+        const double shrunk = list->itemFor("a")->sizeFactor();
+        QVERIFY(shrunk < 1);
+        list->setChildren(rows({"c"}));
+        t->settle();
+        QCOMPARE(list->ghostKeys(), (QStringList{"a", "b"}));
+        QCOMPARE(list->placedKeys(), (QStringList{"a", "b", "c"}));
+        QCOMPARE(list->itemFor("c")->sizeFactor(), 1.0);
+        t->advanceMs(60);
+        QVERIFY(list->itemFor("a")->sizeFactor() < shrunk);
+        t->advanceMs(200);
+        QVERIFY(list->ghostKeys().isEmpty());
+        QCOMPARE(list->placedKeys(), QStringList{"c"});
+    }
+
     void unrelatedListsAndLimits() {
         QStringList first, second;
         for (int i = 0; i < 40; ++i) {

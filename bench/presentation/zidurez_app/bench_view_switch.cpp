@@ -15,7 +15,7 @@
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 
-#include "support/bench_workspace.h"
+#include "support/demo_frame_scene.h"
 #include "support/finish_task.h"
 #include "support/first_paint.h"
 #include "support/offscreen_main.h"
@@ -41,117 +41,10 @@ using zidurez::bench::finish;
 
 namespace {
 
-struct Scene {
-    int size;
-    QTemporaryDir prefs;
-    std::unique_ptr<AppContext> context;
-    ZidurezController *controller = nullptr;
-    std::unique_ptr<QWidget> window;
-    WorkspaceFrame *frame = nullptr;
-    QStringList groupIds;
+using Scene = bench::DemoFrameScene;
 
-    explicit Scene(int tasks) : size(tasks)
-    {
-        AppContext::Options options;
-        options.prefsRoot = prefs.path();
-        options.systemLanguages = {QStringLiteral("en")};
-        context = std::make_unique<AppContext>(nullptr, options);
-        const bench::BenchWorkspace made = bench::makeBenchWorkspace(
-            {.tasks = tasks, .userId = FixtureZidurezRepository::demoUser().id(), .today = context->clock().now().toLocal().date()});
-        for (const Json &group : made.rows.groups) groupIds << jsonString(group["id"]);
-        StartupOptions start;
-        start.demoRepository = std::make_shared<bench::BenchWorkspaceRepository>(&context->clock(), made.workspace());
-        context->setController(finish(createZidurezController(context.get(), start)), true);
-        controller = context->controller();
-        finish(controller->login(QString(), QString()));
-        installViewPages(context.get());
-        window = std::make_unique<QWidget>();
-        context->environment().install(window.get());
-        window->resize(1400, 900);
-        window->show();
-        frame = new WorkspaceFrame(context.get(), controller, true, window.get());
-        frame->resize(1400, 900);
-        frame->show();
-        idle(2000);
-    }
-    ~Scene()
-    {
-        delete frame;
-        window.reset();
-        idle(200);
-    }
-
-    // Runs the loop for at least `ms` of real time (the page's entry fades over 220 ms), then until
-    // nothing is left to do.
-    static void idle(int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        settle();
-    }
-    // Until nothing is left to do, without waiting for anything.
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-    // A press and a release at the middle of `target`, as a pointer makes them.
-    void click(QWidget *pressed) const
-    {
-        if (!pressed) return;
-        // The event goes to the innermost widget under the pointer, as the window hands it on.
-        const QPoint middle = pressed->rect().center();
-        QWidget *target = pressed->childAt(middle);
-        if (!target) target = pressed;
-        const QPointF local = target->mapFrom(pressed, QPointF(middle));
-        const QPointF global = target->mapToGlobal(local);
-        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &release);
-    }
-    QWidget *named(const QString &name) const
-    {
-        for (QWidget *w : window->findChildren<QWidget *>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-    QWidget *navLink(int view) const { return named(QStringLiteral("nav-link-%1").arg(view)); }
-    // Seconds from the press on `target` to the first paint of the window.
-    double pressToFirstPaint(QWidget *target) const
-    {
-        bench::FirstPaint watch(window.get());
-        QElapsedTimer timer;
-        timer.start();
-        click(target);
-        watch.wait();
-        return double(timer.nsecsElapsed()) / 1e9;
-    }
-    // The view on the home tab (a focus board opens in a tab of its own in a window this wide).
-    void show(int view)
-    {
-        WorkspaceTabs &tabs = frame->tabs().tabs();
-        if (!tabs.active().isHome()) frame->tabs().selectTab(tabs.home().uid);
-        if (frame->currentView() != view) frame->setCurrentView(view);
-        idle(300);
-    }
-};
-
-std::unique_ptr<Scene> current;
-
-Scene &scene(int tasks)
-{
-    if (!current || current->size != tasks) {
-        current.reset();
-        current = std::make_unique<Scene>(tasks);
-    }
-    return *current;
-}
+bench::DemoFrameScenes scenes;
+Scene &scene(int tasks) { return scenes.of(tasks); }
 
 // "<row>/<size>" → mean milliseconds to first paint, and the figures of the Docs keystroke.
 std::map<std::string, double> firstPaints;
@@ -345,6 +238,6 @@ int main(int argc, char **argv)
         printFigure("back to a focus board at 20k, to first paint", figure("focus", 20000), "ms", 100);
         for (const char *row : {"canvas", "home", "docs", "calendar", "focus"})
             std::printf("%s at 5k, to first paint: %.1f ms\n", row, figure(row, 5000));
-        current.reset();
+        scenes.reset();
     });
 }

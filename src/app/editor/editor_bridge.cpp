@@ -350,4 +350,20 @@ std::optional<EditorLayoutReport> SyntheticEditorBridge::acceptLayout(bool mainF
     return out;
 }
 
+std::optional<EditorMentionQuery> SyntheticEditorBridge::acceptMentionQuery(bool mainFrame, const QString &origin,
+                                                                           const QVariantList &arguments) const {
+    if (!mainFrame || !isTrustedOriginText(origin)) return std::nullopt;
+    if (arguments.size() != 1 || !isMap(arguments.first())) return std::nullopt;
+    const QVariantMap call = arguments.first().toMap();
+    const QVariant session = call.value(QStringLiteral("session"));
+    const QVariant query = call.value(QStringLiteral("query"));
+    const QVariant kind = call.value(QStringLiteral("kind"));
+    if (!isString(session) || session.toString() != m_session) return std::nullopt;
+    if (!isString(query) || query.toString().size() > kMaxMentionQueryLength) return std::nullopt;
+    static const QStringList kinds{QStringLiteral("all"), QStringLiteral("task"), QStringLiteral("document"),
+                                   QStringLiteral("group")};
+    if (!isString(kind) || !kinds.contains(kind.toString())) return std::nullopt;
+    return EditorMentionQuery{query.toString(), kind.toString()};
+}
+
 } // namespace zidurez

@@ -41,6 +41,13 @@ struct EditorLayoutReport {
     std::optional<double> caretBottom;
 };
 
+// What the page's mention menu asks the host for: the candidates of `kind` ("all", "task",
+// "document" or "group") that match `query`.
+struct EditorMentionQuery {
+    QString query;
+    QString kind;
+};
+
 // The one place that decides whether a message of the web editor page is believed: who sent it,
 // which session and revision it belongs to, its order, its kind and the size of every field. A
 // refused message changes nothing, so the page must send the refused number again.
@@ -56,6 +63,7 @@ public:
     static constexpr int kMaxMenuTabs = 4;
     static constexpr int kMaxProjectionLength = 2000000;
     static constexpr int kMaxLinkLength = 65536;
+    static constexpr int kMaxMentionQueryLength = 200;
 
     SyntheticEditorBridge(QString session, qint64 revision, QUrl origin, QString resourceId, qint64 epoch,
                           QString documentPath = QStringLiteral("/"));
@@ -85,6 +93,12 @@ public:
     // A call of the "zidurezLayout" handler (flow layout): no envelope and no sequence.
     std::optional<EditorLayoutReport> acceptLayout(bool mainFrame, const QString &origin,
                                                    const QVariantList &arguments) const;
+
+    // A call of the "zidurezMentions" handler: from the main frame and a trusted origin, one map
+    // with this bridge's "session", a "query" of at most kMaxMentionQueryLength characters and a
+    // known "kind". A question with no effect: no envelope and no sequence.
+    std::optional<EditorMentionQuery> acceptMentionQuery(bool mainFrame, const QString &origin,
+                                                         const QVariantList &arguments) const;
 
     // The argument list of a page call from its JSON text, numbers written as integers kept apart
     // from the others ("3" from "3.0"); none when the text is not a JSON array.

@@ -8,6 +8,7 @@
 #include "app/state/shared_list.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,11 +35,6 @@ class NativeEditorHost;
 class ZidurezEditorHost;
 class ZidurezController;
 
-// The map every editor receives for mentions: tasks (not in the trash), documents, groups,
-// sprints, custom statuses and the Flow, built from the controller's lists. Shared and never
-// changed, so an unchanged projection is the very same object.
-using EditorProjection = std::shared_ptr<const Json>;
-
 // The controller's lists a projection is built from (the list objects themselves).
 struct EditorProjectionInputs {
     SharedList<TaskItem> tasks;
@@ -49,8 +45,25 @@ struct EditorProjectionInputs {
     SharedList<WorkflowItem> workflowItems;
 };
 
-// Builds a new projection.
+// What every editor may mention and name: tasks (not in the trash), documents, groups, sprints,
+// custom statuses and the Flow, as the controller's lists themselves. The lists are held, never
+// copied or walked, so an editor opens at the same cost in any workspace; a chip looks its item up
+// and the mention menu searches when the user asks (ProjectionSource). Shared and never changed,
+// so an unchanged projection is the very same object.
+using EditorProjection = std::shared_ptr<const EditorProjectionInputs>;
+
+// A new projection over these lists.
 EditorProjection editorProjection(const EditorProjectionInputs &inputs);
+
+// The projection as the web editor's page takes it: a map of "tasks", "documents", "taskGroups",
+// "sprints", "customStatuses", "workflowItems" and "workflowTaskIds", where the first four hold
+// only the items named by `mentioned` (keys "<type>:<id>", see mentionKeysIn): what the page's
+// chips show. Its mention menu asks the host for candidates instead of searching a copy of the
+// workspace. Custom statuses and the Flow are small and go whole.
+Json editorPageProjection(const EditorProjection &projection, const QSet<QString> &mentioned);
+
+// The "<type>:<id>" keys of every mention chip in stored rich text.
+QSet<QString> mentionKeysIn(const QString &html);
 
 // A record's "editedAt": its time in whole milliseconds since the epoch, 0 when absent or unreadable.
 qint64 editedAtOf(const std::optional<QString> &time);

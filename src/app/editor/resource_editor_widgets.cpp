@@ -28,6 +28,7 @@
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_text_label.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_observable.h"
 #include "app/ui/mv_pop_guard.h"
@@ -1076,10 +1077,17 @@ TapToEditContent::TapToEditContent(bool enabled, bool showPlaceholder, std::func
     layout->setContentsMargins(int(gutter), 0, int(gutter), 0);
     if (showPlaceholder) {
         delete child;
-        QLabel *placeholder = mvPlainLabel(tr("Tap to write"), 14, ZidurezPalette::of(this).textFaint, this);
-        placeholder->setObjectName(QStringLiteral("content-tap-to-edit-placeholder"));
-        if (maxWidth) placeholder->setMaximumWidth(int(*maxWidth));
-        layout->addWidget(placeholder, 0, maxWidth ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignTop | Qt::AlignLeft);
+        auto *invite = new MvTextLabel(tr("Tap to write"), this);
+        invite->setObjectName(QStringLiteral("content-tap-to-write"));
+        // The lines of the text that will be written here.
+        MvTextStyle style = MvText::body(ZidurezPalette::of(this).textFaint);
+        style.size = 14;
+        style.lineHeight = 1.6;
+        invite->setStyle(style);
+        invite->setMaxLines(0);
+        invite->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        if (maxWidth) invite->setMaximumWidth(int(*maxWidth));
+        layout->addWidget(invite, 0, maxWidth ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignTop | Qt::AlignLeft);
     } else if (child) {
         // The child reads, the whole area takes the tap.
         child->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -467,6 +467,7 @@ function call(handler,args){return new Promise(function(resolve){var id=++next;w
  document.dispatchEvent(new CustomEvent('zidurez-out',{detail:JSON.stringify({id:id,handler:handler,args:args})}));});}
 window.zidurezPost=function(m){return call('zidurezEditor',[m]);};
 window.zidurezLayout=function(m){return call('zidurezLayout',[m]);};
+window.zidurezMentions=function(m){return call('zidurezMentions',[m]);};
 window.zidurezFlushed=function(){return call('flushed',[]);};
 })();)JS";
 
@@ -476,6 +477,7 @@ ZidurezEditorHost::ZidurezEditorHost(Options options, QWidget *parent) : QWidget
     setObjectName(QStringLiteral("web-editor-host"));
     m_session = secureRandomHex(12);
     m_nonce = secureRandomHex(12);
+    m_mentionKeys = mentionKeysIn(m_options.html);
     m_themeId = ZidurezPalette::of(this).id;
     m_link = new EditorPageLink(this, m_options);
     auto *layout = new QVBoxLayout(this);
@@ -573,6 +575,11 @@ void ZidurezEditorHost::prepare() {
             if (self) self->handleLayoutCall(mainFrame, origin, args);
             return QStringLiteral("{\"accepted\":true}");
         }
+        if (handler == QLatin1String("zidurezMentions")) {
+            if (!self) return refused;
+            const QVariantMap reply = self->handleMentionsCall(mainFrame, origin, args);
+            return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(reply)).toJson(QJsonDocument::Compact));
+        }
         if (handler == QLatin1String("flushed") && mainFrame && link->bridge && link->bridge->isTrustedOriginText(origin)) {
             emit link->flushed();
             return QStringLiteral("{\"accepted\":true}");
@@ -628,6 +635,9 @@ QVariantMap ZidurezEditorHost::handleEditorCall(bool mainFrame, const QString &o
         if (editable && m_options.autofocus) focusEditor();
         if (editable) setStatus(EditorStatus::ready);
         else setStatus(EditorStatus::readOnly, u'[' + issues.join(QStringLiteral(", ")) + u']');
+    } else if (type == QLatin1String("change") || type == QLatin1String("incompatibleChange")) {
+        // The chips the page shows now: what the projection sent to it names.
+        m_mentionKeys = mentionKeysIn(message.value(QStringLiteral("html")).toString());
     } else if (type == QLatin1String("pasteRejected")) {
         setStatus(EditorStatus::pasteRejected);
     } else if (type == QLatin1String("open")) {
@@ -881,8 +891,8 @@ void ZidurezEditorHost::onLoadStopped(const QUrl &url) {
         setStatus(EditorStatus::originUnverified);
         return;
     }
-    const QString projection = m_options.projection ? toQString(jsonText(*m_options.projection)) : QStringLiteral("{}");
-    m_lastProjection = projection;
+    const Json projection = pageProjection();
+    m_lastProjection = toQString(jsonText(projection));
     Json init = Json::object();
     init["version"] = 1;
     init["session"] = m_session;
@@ -894,7 +904,7 @@ void ZidurezEditorHost::onLoadStopped(const QUrl &url) {
     init["nativeChrome"] = editorUsesNativeChrome();
     m_pageLocale = editorEnglish(this) ? QStringLiteral("en") : QStringLiteral("es");
     init["locale"] = m_pageLocale;
-    init["projection"] = m_options.projection ? *m_options.projection : Json::object();
+    init["projection"] = projection;
     init["html"] = m_options.html;
     const QString call = QStringLiteral("(function(){if(typeof window.zidurezInitialize!=='function')return "
                                         "'bundle-unavailable';return JSON.stringify(window.zidurezInitialize(%1,%2));})()")
@@ -993,9 +1003,29 @@ void ZidurezEditorHost::setProjection(EditorProjection projection) {
         });
 }
 
+Json ZidurezEditorHost::pageProjection() const {
+    return m_options.projection ? editorPageProjection(m_options.projection, m_mentionKeys) : Json::object();
+}
+
+QVariantMap ZidurezEditorHost::handleMentionsCall(bool mainFrame, const QString &origin, const QVariantList &args) {
+    const std::optional<EditorMentionQuery> query =
+        m_link && m_link->bridge ? m_link->bridge->acceptMentionQuery(mainFrame, origin, args) : std::nullopt;
+    if (!query) return {{QStringLiteral("accepted"), false}};
+    // One source per projection: its candidates are gathered once, at the first question.
+    if (!m_mentionSource || m_mentionSource->projection() != m_options.projection)
+        m_mentionSource = std::make_shared<ProjectionSource>(m_options.projection);
+    QVariantList items;
+    for (const MentionCandidate &c : m_mentionSource->search(query->query, query->kind))
+        items << QVariantMap{{QStringLiteral("type"), c.type},
+                             {QStringLiteral("id"), c.id},
+                             {QStringLiteral("title"), c.title},
+                             {QStringLiteral("detail"), c.detail.value_or(QString())}};
+    return {{QStringLiteral("accepted"), true}, {QStringLiteral("items"), items}};
+}
+
 void ZidurezEditorHost::sendProjection() {
     if (!m_link) return;
-    const QString text = m_options.projection ? toQString(jsonText(*m_options.projection)) : QStringLiteral("{}");
+    const QString text = toQString(jsonText(pageProjection()));
     if (text == m_lastProjection || text.size() > SyntheticEditorBridge::kMaxProjectionLength) return;
     m_lastProjection = text;
     ++m_projectionsSent;

@@ -6,6 +6,7 @@
 #include "engine/app_lifecycle.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QWidget>
 
@@ -24,6 +25,7 @@ class EditorCoverLayer;
 class Localization;
 class MvObservable;
 class MvValueAnim;
+class ProjectionSource;
 class TimerHandle;
 struct ZidurezPalette;
 class EditorPageLink;
@@ -185,6 +187,9 @@ public:
     // The effects of one page message (from the relay, or a test): the reply map.
     QVariantMap handleEditorCall(bool mainFrame, const QString &origin, const QString &url, const QVariantList &args);
     void handleLayoutCall(bool mainFrame, const QString &origin, const QVariantList &args);
+    // The page's mention menu asks for candidates: {"accepted": true, "items": [{type, id, title,
+    // detail}, ...]} (at most 20), or {"accepted": false} for a question the bridge refuses.
+    QVariantMap handleMentionsCall(bool mainFrame, const QString &origin, const QVariantList &args);
     // The handshake steps, from the engine's load events.
     void onLoadStopped(const QUrl &url);
     void onInitResult(const std::optional<QString> &result);
@@ -213,6 +218,8 @@ private:
     void setStatus(EditorStatus status, const QString &detail = QString());
     void applyTheme();
     void sendProjection();
+    // What the page is told of the projection: the items its chips name.
+    Json pageProjection() const;
     void focusEditor();
     void passEscapeOn();
     void runScript(const QString &script);
@@ -244,6 +251,9 @@ private:
     int m_loadCount = 0;
     QString m_lastProjection;
     int m_projectionsSent = 0;
+    // The "<type>:<id>" of every chip in the text the page holds (as loaded, then as last sent).
+    QSet<QString> m_mentionKeys;
+    std::shared_ptr<ProjectionSource> m_mentionSource;
     std::optional<double> m_contentHeight;
     double m_pageWidth = 0;
     bool m_pageFocused = false;

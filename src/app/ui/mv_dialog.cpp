@@ -33,6 +33,8 @@ namespace {
 
 constexpr int kMargin = 20;
 constexpr int kPadding = 20;
+// A dialog placed as a popover: the padding of the kit's anchored dialogs.
+constexpr int kPopoverPadding = 24;
 
 // A scroll area whose preferred height is its content's, so a short body takes no extra room and a
 // long one scrolls inside the card.
@@ -388,20 +390,32 @@ void MvDialog::setMaxWidth(double width) {
 // The card's widths, paddings and gaps are the kit's design lengths, zoomed with the interface.
 int MvDialog::px(double logical) const { return static_cast<int>(std::lround(MvTokens::px(this, logical))); }
 
+void MvDialog::setPopover(bool popover) {
+    if (popover == m_popover) return;
+    m_popover = popover;
+    updateGeometry();
+    relayout();
+    update();
+}
+
+int MvDialog::margin() const { return m_popover ? 0 : kMargin; }
+
+int MvDialog::padding() const { return px(m_popover ? kPopoverPadding : kPadding); }
+
 QRect MvDialog::cardRect() const {
-    const int w = std::max(0, std::min(px(m_maxWidth), width() - 2 * kMargin));
-    return QRect((width() - w) / 2, kMargin, w, std::max(0, height() - 2 * kMargin));
+    const int w = std::max(0, std::min(px(m_maxWidth), width() - 2 * margin()));
+    return QRect((width() - w) / 2, margin(), w, std::max(0, height() - 2 * margin()));
 }
 
 QSize MvDialog::sizeHint() const {
-    const int w = px(m_maxWidth) + 2 * kMargin;
+    const int w = px(m_maxWidth) + 2 * margin();
     return QSize(w, heightForWidth(w));
 }
 
 int MvDialog::heightForWidth(int width) const {
-    const int cardWidth = std::min(px(m_maxWidth), width - 2 * kMargin);
-    const int inner = std::max(1, cardWidth - 2 * px(kPadding));
-    int h = 2 * kMargin + 2 * px(kPadding);
+    const int cardWidth = std::min(px(m_maxWidth), width - 2 * margin());
+    const int inner = std::max(1, cardWidth - 2 * padding());
+    int h = 2 * margin() + 2 * padding();
     if (m_icon) h += px(34 + 12);
     h += m_title->heightForWidth(inner);
     if (m_body) h += px(8) + static_cast<BodyScroll*>(m_scroll)->contentHeight(inner);
@@ -412,7 +426,7 @@ int MvDialog::heightForWidth(int width) const {
 
 void MvDialog::relayout() {
     const QRect card = cardRect();
-    const int padding = px(kPadding);
+    const int padding = this->padding();
     const QRect inner = card.adjusted(padding, padding, -padding, -padding);
     int y = inner.top();
     if (m_icon) {
@@ -465,7 +479,7 @@ void MvDialog::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette p = ZidurezPalette::of(this);
     const QRectF card = cardRect();
-    mvPaintShadows(painter, card, 14, mvCardShadows(p));
+    if (!m_popover) mvPaintShadows(painter, card, 14, mvCardShadows(p));
     mvPaintOutlinedBox(painter, card, p.border, p.surface, 14);
 }
 

@@ -92,6 +92,9 @@ public:
     void setBodyText(const QString& text);
     void setActions(const QList<QWidget*>& actions);
     void setMaxWidth(double width);
+    // Shown as a popover by a pop-up route, which draws the card's shadow: the card fills the widget
+    // (no margin of its own for the shadow) and keeps 24 of padding.
+    void setPopover(bool popover);
 
     QRect cardRect() const;
     QWidget* body() const { return m_body; }
@@ -110,12 +113,15 @@ private:
     void restyle();
     void relayout();
     int px(double logical) const;
+    int margin() const;
+    int padding() const;
 
     class Badge;
     QString m_titleText;
     std::optional<MvGlyph> m_icon;
     MvTone m_tone = MvTone::violet;
     double m_maxWidth = 420;
+    bool m_popover = false;
     Badge* m_badge = nullptr;
     class QLabel* m_title = nullptr;
     class QScrollArea* m_scroll = nullptr;

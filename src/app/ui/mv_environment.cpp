@@ -31,6 +31,8 @@ MvEnvironment::MvEnvironment(Clock& clock, WindowBridge* bridge, QObject* parent
 }
 
 MvEnvironment::~MvEnvironment() {
+    // Nothing comes back into a slot that is going away.
+    m_toast.waiting.clear();
     if (m_toast.widget) delete m_toast.widget.data();
     m_toast.timer.reset();
     for (const auto& root : std::as_const(m_roots))

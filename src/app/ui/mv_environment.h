@@ -52,6 +52,9 @@ public:
     struct ToastSlot {
         QPointer<QWidget> widget;
         std::unique_ptr<TimerHandle> timer;
+        // Toasts another one replaced before their time, the latest last: the latest comes back
+        // once the slot is free again.
+        QList<QPointer<QWidget>> waiting;
     };
     ToastSlot& toastSlot() { return m_toast; }
 

@@ -190,17 +190,25 @@ QWidget *MvRecycledGrid::take(int index)
     Tile &tile = m_tiles[key];
     if (!tile.widget || tile.signature != signature) {
         QWidget *focus = QApplication::focusWidget();
-        const bool focused = tile.widget && focus && (tile.widget == focus || tile.widget->isAncestorOf(focus));
-        if (tile.widget) {
-            tile.widget->hide();
-            tile.widget->deleteLater();
-        }
+        QWidget *old = tile.widget;
+        const bool focused = old && focus && (old == focus || old->isAncestorOf(focus));
         tile.widget = m_model.make(index, this);
-        tile.widget->hide();
         tile.signature = signature;
         ++m_made;
-        // A tile made again for a change of its entry keeps the keyboard.
-        if (focused) tile.widget->setFocus(Qt::OtherFocusReason);
+        if (focused) {
+            // A tile made again for a change of its entry keeps the keyboard: the new one takes it
+            // where the old one stands before the old one goes, so the focus never passes to another
+            // widget (which the scroll area would bring into view).
+            tile.widget->setGeometry(old->geometry());
+            tile.widget->show();
+            tile.widget->setFocus(Qt::OtherFocusReason);
+        } else {
+            tile.widget->hide();
+        }
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
     }
     tile.used = m_placements;
     return tile.widget;

@@ -465,9 +465,12 @@ void MvAnimatedChildren::reconcile(const QStringList& newKeys, const QHash<QStri
     for (const QString& key : newKeys)
         if (!oldSet.contains(key) && !m_items.contains(key)) added << key;
 
-    const bool animate = oldKeys != newKeys && !MvMotion::reduced(this) && !(m_suppress && m_suppress())
-        && !oldKeys.isEmpty();
-    if (oldKeys != newKeys && !animate) clearGhosts();
+    // Reduced motion and a drag under way end every ghost; a list that was empty (a first filling, or
+    // a refill right after it was emptied) animates nothing new but lets the ghosts still shrinking
+    // finish where they stand.
+    const bool still = MvMotion::reduced(this) || (m_suppress && m_suppress());
+    if (oldKeys != newKeys && still) clearGhosts();
+    const bool animate = oldKeys != newKeys && !still && !oldKeys.isEmpty();
     if (animate && added.size() <= kGhostLimit) m_entering = QSet<QString>(added.begin(), added.end());
 
     if (animate && removed.size() <= kGhostLimit) {

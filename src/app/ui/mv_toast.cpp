@@ -28,23 +28,75 @@ void MvToast::show(QWidget* context, const QString& message, MvToastOptions opti
 
     auto& slot = env->toastSlot();
     mvRetireTimer(slot.timer);
-    if (slot.widget) delete slot.widget.data();
+    // Out of the slot before it goes, so its going brings nothing back in the meantime.
+    const QPointer<QWidget> shown = std::exchange(slot.widget, nullptr);
+    auto* shownToast = qobject_cast<MvToast*>(shown.data());
+    if (shownToast && shownToast->stepAside()) slot.waiting << shown;
+    else if (shown) delete shown.data();
 
     if (!options.palette) options.palette = ZidurezPalette::of(context ? context : overlay);
     if (!options.duration) options.duration = withAction ? longDuration : shortDuration;
 
     auto* toast = new MvToast(overlay, message, options);
-    slot.widget = toast;
-    QPointer<MvToast> entry = toast;
-    QPointer<MvEnvironment> owner = env;
-    slot.timer = env->clock().singleShot(*options.duration, [entry, owner] {
+    toast->holdSlot(*env, *options.duration);
+}
+
+void MvToast::holdSlot(MvEnvironment& env, Duration duration) {
+    auto& slot = env.toastSlot();
+    slot.widget = this;
+    m_duration = duration;
+    m_shownAt = env.clock().monotonic();
+    QPointer<MvToast> entry = this;
+    QPointer<MvEnvironment> owner = &env;
+    slot.timer = env.clock().singleShot(duration, [entry, owner] {
         if (owner && owner->toastSlot().widget == entry) {
             owner->toastSlot().widget = nullptr;
             mvRetireTimer(owner->toastSlot().timer);
         }
         if (entry) entry->deleteLater();
         if (entry) entry->hide();
+        if (owner) comeBack(*owner);
     });
+}
+
+bool MvToast::stepAside() {
+    if (!m_comesBack || !m_env) return false;
+    const Duration left = m_duration - (m_env->clock().monotonic() - m_shownAt);
+    if (left <= Duration::zero()) return false;
+    m_duration = std::max(left, returnAtLeast);
+    m_waiting = true;
+    hide();
+    if (m_onShownChanged) m_onShownChanged(false, m_duration);
+    return true;
+}
+
+void MvToast::comeBack(MvEnvironment& env) {
+    auto& slot = env.toastSlot();
+    while (!slot.widget && !slot.waiting.isEmpty()) {
+        auto* toast = qobject_cast<MvToast*>(slot.waiting.last().data());
+        if (!toast) {
+            slot.waiting.removeLast();
+            continue;
+        }
+        // Its window is closing or hidden: it waits for a later turn.
+        if (!toast->parentWidget() || !toast->parentWidget()->isVisible()) return;
+        slot.waiting.removeLast();
+        toast->m_waiting = false;
+        toast->holdSlot(env, toast->m_duration);
+        toast->place();
+        toast->QWidget::show();
+        toast->raise();
+        if (toast->m_onShownChanged) toast->m_onShownChanged(true, toast->m_duration);
+    }
+}
+
+MvToast::~MvToast() {
+    // Taken away before its time (its owner went): the slot is free for one that waits.
+    if (m_env && m_env->toastSlot().widget == this) {
+        m_env->toastSlot().widget = nullptr;
+        mvRetireTimer(m_env->toastSlot().timer);
+        comeBack(*m_env);
+    }
 }
 
 MvToast* MvToast::current(const QWidget* context) {
@@ -56,7 +108,8 @@ MvToast* MvToast::current(const QWidget* context) {
 MvToast::MvToast(QWidget* overlay, const QString& message, const MvToastOptions& options)
     : QWidget(overlay), m_message(message), m_palette(*options.palette), m_tone(options.tone),
       m_bottomOffset(options.bottomOffset), m_duration(*options.duration),
-      m_onAction(options.onAction), m_enter(this, 0) {
+      m_onAction(options.onAction), m_env(MvEnvironment::of(overlay)), m_comesBack(options.comesBack),
+      m_onShownChanged(options.onShownChanged), m_enter(this, 0) {
     setObjectName(QStringLiteral("mv-toast"));
     m_icon = options.icon;
     if (!m_icon) {
@@ -99,7 +152,7 @@ MvToast::MvToast(QWidget* overlay, const QString& message, const MvToastOptions&
 }
 
 void MvToast::pressed() {
-    MvEnvironment* env = MvEnvironment::of(this);
+    QPointer<MvEnvironment> env = m_env;
     auto action = m_onAction;
     if (env && env->toastSlot().widget == this) {
         mvRetireTimer(env->toastSlot().timer);
@@ -108,6 +161,7 @@ void MvToast::pressed() {
     hide();
     deleteLater();
     if (action) action();
+    if (env) comeBack(*env);
 }
 
 QRect MvToast::boxRect() const { return rect().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom); }

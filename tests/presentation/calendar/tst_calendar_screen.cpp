@@ -33,6 +33,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace zidurez;
@@ -68,6 +70,7 @@ QStringList idsOf(const std::vector<CalendarItem> &items) {
 class CalendarController : public OpenController {
 public:
     using OpenController::OpenController;
+    using ZidurezController::_onRealtimeEvent;
     using ZidurezController::m_prefs;
 };
 
@@ -109,6 +112,38 @@ struct CalendarRig {
         return env.root->findChild<T *>(name);
     }
     CalendarMonthCell *cell(const QString &day) const { return find<CalendarMonthCell>(u"calendar-month-day-"_s + day); }
+    // The tasks of the rows and their calendar items, as a load gives them.
+    void setTasks(const std::vector<Json> &rows) {
+        std::vector<TaskItem> tasks;
+        for (const Json &row : rows) tasks.push_back(TaskItem::fromJson(row));
+        controller.m_data.tasks = std::move(tasks);
+        setItems(rows);
+    }
+    // A teammate's change of one task, as the realtime link delivers it.
+    void teammateChanges(const QString &id, const Json &fields) {
+        Json row = controller.tasks().findById(id)->toJson();
+        for (const auto &[key, value] : fields.items()) row[key] = value;
+        row["updatedAt"] = "2030-01-01T00:00:00.000Z";
+        controller._onRealtimeEvent(ApiEvent{u"task:updated"_s, row}, controller.sessionEpoch());
+        env.settle();
+    }
+    // A click of the mouse at the middle of `widget`, through the window.
+    void click(QWidget *widget) {
+        QWidget *window = widget->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+        env.settle();
+    }
+    // What the month shows: every cell's chips and its "more", in grid order.
+    QStringList monthContent() const {
+        QStringList out;
+        for (CalendarMonthCell *c : screen->body()->findChildren<CalendarMonthCell *>()) {
+            QStringList chips;
+            for (CalendarMonthChip *chip : c->findChildren<CalendarMonthChip *>()) chips << chip->tooltipText();
+            out << c->objectName() + u'=' + chips.join(u',') + u'|' + c->moreText();
+        }
+        out.sort();
+        return out;
+    }
     int chips(const QString &day) const { return int(cell(day)->findChildren<CalendarMonthChip *>().size()); }
 };
 
@@ -138,6 +173,7 @@ private slots:
     void buildsOnceWhenShown_data();
     void buildsOnceWhenShown();
     void previousMonthDay();
+    void teammatesChangesRedoOnlyTheirDays();
     void monthGridKeyboard();
     void sessionReset();
     void toolbarAndPopover();
@@ -833,6 +869,62 @@ void TestCalendarScreen::groupingFailure() {
     QVERIFY(!screen->viewMessage());
     QVERIFY(!rig.find(u"calendar-view-message"_s));
     QVERIFY(rig.controller.calendarGroupByAssignee());
+}
+
+// A teammate's change of a task redoes the days that show it, in the month and in the day panel,
+// and nothing when no day on screen shows it; the day chosen, the keyboard on it and the page's
+// scroll stay; what is shown then is what a whole build shows.
+void TestCalendarScreen::teammatesChangesRedoOnlyTheirDays() {
+    CalendarRig rig;
+    rig.setTasks({calRow(u"a"_s, u"2025-03-10"_s), calRow(u"b"_s, u"2025-03-13"_s), calRow(u"c"_s, u"2025-03-13"_s),
+                  calRow(u"far"_s, u"2025-07-01"_s)});
+    CalendarScreen *screen = rig.make(1300);
+    rig.click(rig.cell(u"2025-03-13"_s));
+    QCOMPARE(screen->selectedDay(), QDate(2025, 3, 13));
+    QVERIFY(rig.cell(u"2025-03-13"_s)->hasFocus());
+    screen->setGeometry(0, 0, 1300, 420);
+    rig.env.settle();
+    auto *bar = rig.find<QScrollArea>(u"calendar-scroll"_s)->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    const int builds = screen->builds();
+    const QPointer<CalendarMonthCell> tenth = rig.cell(u"2025-03-10"_s);
+    const QPointer<CalendarMonthCell> thirteenth = rig.cell(u"2025-03-13"_s);
+
+    // A task of July: nothing on screen shows it.
+    rig.teammateChanges(u"far"_s, {{"title", "Moved on"}});
+    QCOMPARE(screen->builds(), builds);
+    QCOMPARE(screen->patches(), 0);
+    QVERIFY(tenth && thirteenth);
+
+    // A task of the chosen day: its cell and the day panel.
+    rig.teammateChanges(u"b"_s, {{"title", "Renamed by Ben"}});
+    QCOMPARE(screen->builds(), builds);
+    QCOMPARE(screen->patches(), 1);
+    QCOMPARE(screen->lastPatchedDays(), QStringList{u"2025-03-13"_s});
+    QVERIFY(tenth);
+    QVERIFY(rig.find<CalendarMonthChip>(u"calendar-month-chip-b"_s)->tooltipText().startsWith(u"Renamed by Ben"_s));
+    QVERIFY(rig.cell(u"2025-03-13"_s)->hasFocus());
+    QCOMPARE(screen->selectedDay(), QDate(2025, 3, 13));
+    QCOMPARE(bar->value(), scrolled);
+    screen->buildAllRows();
+    bool inPanel = false;
+    for (QWidget *w : rig.find(u"calendar-day-panel"_s)->findChildren<QWidget *>())
+        if (auto *label = qobject_cast<MvTextLabel *>(w); label && label->text() == u"Renamed by Ben"_s) inPanel = true;
+    QVERIFY(inPanel);
+
+    // A task moved from one day to another: both days.
+    rig.teammateChanges(u"a"_s, {{"dueDate", "2025-03-11"}});
+    QCOMPARE(screen->builds(), builds);
+    QCOMPARE(screen->lastPatchedDays(), (QStringList{u"2025-03-10"_s, u"2025-03-11"_s}));
+    QVERIFY(rig.cell(u"2025-03-11"_s)->findChild<CalendarMonthChip *>(u"calendar-month-chip-a"_s));
+    QVERIFY(!rig.cell(u"2025-03-10"_s)->findChild<CalendarMonthChip *>(u"calendar-month-chip-a"_s));
+
+    const QStringList patched = rig.monthContent();
+    screen->rebuild();
+    rig.env.settle();
+    QCOMPARE(rig.monthContent(), patched);
 }
 
 void TestCalendarScreen::gallery() {

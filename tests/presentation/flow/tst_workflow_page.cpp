@@ -2,6 +2,7 @@
 // the cards, reordering by drop, keyboard and selection, and zen mode with its Escape rules.
 
 #include "../shell_rig.h"
+#include "../window_pointer.h"
 
 #include "app/data/fixture_repository.h"
 #include "app/presentation/flow/workflow_entry_actions.h"
@@ -107,10 +108,10 @@ struct PageRig {
     }
     WorkflowPage *page() const { return qobject_cast<WorkflowPage *>(frame->page()); }
     WorkflowState &state() const { return *WorkflowState::of(frame); }
-    void resize(int width)
+    void resize(int width, int height = 900)
     {
-        window->resize(width, 900);
-        frame->resize(width, 900);
+        window->resize(width, height);
+        frame->resize(width, height);
         shell.settle();
     }
     void setItems(std::vector<WorkflowItem> items)
@@ -212,6 +213,9 @@ private slots:
     void suggestionsButtonOutlivesRefreshes();
     void headerControlsStayUnderSync();
     void groupFilterKeepsFocusUnderSync();
+    void groupFilterIsOneDialogByItsButton_data();
+    void groupFilterIsOneDialogByItsButton();
+    void selectionBarCoversNoRow();
     void sectionsAndColumnsMenus();
     void layoutSwitch();
     void clearFlowAsksFirst();
@@ -788,6 +792,16 @@ void TestWorkflowPage::gallery()
     rig.controller->m_prefs.workflowLayout = u"list"_s;
     rig.refresh();
     saveToGallery(rig.window.get(), u"flow-list-"_s + name);
+    // The group filter open by its button, one group checked, and two rows selected behind it.
+    rig.state().groups = {u"group-1"_s};
+    rig.state().selection = {WorkflowRef(u"task"_s, u"task-1"_s), WorkflowRef(u"task"_s, u"task-2"_s)};
+    rig.state().notify();
+    rig.press(u"workflow-group-filter"_s);
+    saveToGallery(rig.window.get(), u"flow-group-filter-"_s + name);
+    rig.press(u"workflow-filter-done"_s);
+    rig.state().groups.clear();
+    rig.state().selection.clear();
+    rig.state().notify();
     rig.controller->m_prefs.workflowLayout = u"cards"_s;
     rig.frame->setZenMode(true);
     rig.refresh();
@@ -988,6 +1002,115 @@ void TestWorkflowPage::groupFilterKeepsFocusUnderSync()
     QCOMPARE(rig.find<MvButton>(u"workflow-group-filter"_s)->label(), u"All groups"_s);
     rig.press(u"workflow-filter-done"_s);
     QVERIFY(!rig.openRoute());
+}
+
+void TestWorkflowPage::groupFilterIsOneDialogByItsButton_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("popover");
+    QTest::newRow("wide") << 1200 << 900 << true;
+    QTest::newRow("wide and low") << 1000 << 500 << true;
+    QTest::newRow("narrow") << 700 << 900 << false;
+}
+
+// The group filter is one dialog: by its button on wide windows (the card itself the pop-up's page,
+// at the top of a low window), centred under a dimmed barrier on narrow ones; either way its content
+// has its 340 × 370, the hint is whole and the search field ends inside the card.
+void TestWorkflowPage::groupFilterIsOneDialogByItsButton()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, popover);
+    PageRig rig(width);
+    rig.resize(width, height);
+    rig.refresh();
+    auto *button = rig.find<MvButton>(u"workflow-group-filter"_s);
+    QVERIFY(button);
+    const QPoint at = button->mapTo(rig.window.get(), button->rect().center());
+    QTest::mouseClick(rig.window->windowHandle(), Qt::LeftButton, {}, at);
+    rig.shell.advance(std::chrono::milliseconds(400));
+    auto *dialog = rig.find<MvDialog>(u"workflow-group-filter-dialog"_s);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(MvPopupRoute::of(dialog) != nullptr, popover);
+    QCOMPARE(MvDialogRoute::of(dialog) != nullptr, !popover);
+    const QRect card = QRect(dialog->mapTo(rig.window.get(), dialog->cardRect().topLeft()), dialog->cardRect().size());
+    if (popover) {
+        // No frame inside the pop-up's own: the card is the page, 388 wide, by the button's right edge.
+        QCOMPARE(dialog->cardRect(), dialog->rect());
+        QCOMPARE(card.width(), 388);
+        const QRect b(button->mapTo(rig.window.get(), QPoint()), button->rect().size());
+        QCOMPARE(card.left(), std::clamp(b.right() + 1 - 388, 12, width - 400));
+        QCOMPARE(card.top(), height > 554 ? b.bottom() + 1 + 8 : 0);
+    } else {
+        QVERIFY(std::abs(card.center().x() - width / 2) <= 1);
+    }
+    auto *body = rig.find(u"workflow-group-filter-body"_s);
+    QVERIFY(body);
+    QCOMPARE(body->width(), 340);
+    if (height > 554) QCOMPARE(body->height(), 370);
+    // Shown whole: the dialog's room for it is its own size, inside the card.
+    QCOMPARE(body->parentWidget()->size(), body->size());
+    QVERIFY(card.contains(QRect(body->mapTo(rig.window.get(), QPoint()), body->size())));
+    for (MvTextLabel *label : body->findChildren<MvTextLabel *>())
+        QVERIFY2(!label->isCut(), qPrintable(label->text()));
+    auto *search = rig.find(u"workflow-filter-search"_s);
+    QVERIFY(search);
+    const QRect field(search->mapTo(rig.window.get(), QPoint()), search->size());
+    QVERIFY(card.contains(field));
+    QVERIFY(field.right() <= card.right() - 20);
+    rig.press(u"workflow-filter-done"_s);
+    QVERIFY(!rig.openRoute());
+}
+
+// With two cards selected the bar floats at the page's foot and no card goes under it: the page ends
+// above the bar, at the top of the list as at its end.
+void TestWorkflowPage::selectionBarCoversNoRow()
+{
+    PageRig rig(1200, u"cards"_s);
+    rig.resize(1200, 700);
+    rig.refresh();
+    WorkflowPage *page = rig.page();
+    const auto visibleEntries = [page] {
+        QList<WorkflowEntry *> entries;
+        for (WorkflowEntry *entry : page->findChildren<WorkflowEntry *>())
+            if (entry->isVisible()) entries << entry;
+        std::sort(entries.begin(), entries.end(), [page](WorkflowEntry *a, WorkflowEntry *b) {
+            return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
+        });
+        return entries;
+    };
+    // Two cards Ctrl-clicked, where the pointer meets them in the window.
+    WindowPointer pointer(rig.shell, *rig.window);
+    const QList<WorkflowEntry *> entries = visibleEntries();
+    QVERIFY(entries.size() >= 2);
+    for (WorkflowEntry *entry : entries.mid(0, 2)) {
+        pointer.click(pointer.at(entry, QPoint(entry->width() * 3 / 4, 12)), Qt::ControlModifier);
+        rig.shell.advance(std::chrono::milliseconds(300));
+    }
+    QCOMPARE(int(rig.state().selection.size()), 2);
+    QWidget *bar = page->selectionBar();
+    QVERIFY(bar && bar->isVisible());
+    auto *scroll = page->findChild<QScrollArea *>(u"workflow-scroll"_s);
+    QVERIFY(scroll);
+    const auto viewBottom = [scroll, page] { return scroll->viewport()->mapTo(page, QPoint(0, scroll->viewport()->height())).y(); };
+    QVERIFY2(viewBottom() <= bar->geometry().top(), qPrintable(QStringLiteral("%1 > %2").arg(viewBottom()).arg(bar->geometry().top())));
+    // Its scroll bar dragged by the handle to the end: the last card stands whole above the bar.
+    QScrollBar *scrollBar = scroll->verticalScrollBar();
+    QVERIFY(scrollBar->isVisible() && scrollBar->maximum() > 0);
+    pointer.press(pointer.at(scrollBar, QPoint(scrollBar->width() / 2, 6)));
+    pointer.moveTo(pointer.at(scrollBar, QPoint(scrollBar->width() / 2, scrollBar->height() - 2)));
+    pointer.release();
+    rig.shell.advance(std::chrono::milliseconds(100));
+    QCOMPARE(scrollBar->value(), scrollBar->maximum());
+    QVERIFY(viewBottom() <= bar->geometry().top());
+    WorkflowEntry *last = visibleEntries().last();
+    QVERIFY(last->mapTo(page, QPoint(0, last->height())).y() <= viewBottom());
+    // Cancelled, the page reaches down to the window's foot again.
+    pointer.click(pointer.centre(rig.find(u"workflow-selection-cancel"_s)));
+    rig.shell.advance(std::chrono::milliseconds(300));
+    QVERIFY(!page->selectionBar());
+    QCOMPARE(scroll->geometry().bottom(), page->height() - 1);
 }
 
 void TestWorkflowPage::sectionsAndColumnsMenus()

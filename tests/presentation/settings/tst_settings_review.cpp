@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -306,8 +307,6 @@ private slots:
         QTest::newRow("own custom status") << "group:g1" << QByteArray(R"({"path":"/api/groups/g1/state"})")
                                            << QByteArray(R"({"status":"pending","customStatusId":"cs-mine"})")
                                            << QStringList{"Requested status: Waiting"};
-        QTest::newRow("notes") << "notes:task:t1" << QByteArray(R"({"path":"/api/notes"})") << QByteArray("{}")
-                               << QStringList{"To review: Creation of cards", "Resource unavailable"};
         QTest::newRow("sprint in a group not editable") << "create-sprint" << QByteArray(R"({"path":"/api/sprints"})")
                                                         << QByteArray(R"({"groupId":"g-other","name":"S9"})")
                                                         << QStringList{"To review: Creation of a sprint", "Resource unavailable"};
@@ -335,6 +334,85 @@ private slots:
         c.m_sync.refreshConfirmed = true;
         const QStringList texts = textsOf(SyncSettingsPanel::structureItems(c, operation(resource, parseJson(base), parseJson(body))));
         for (const QString &line : expected) QVERIFY2(texts.contains(line), qPrintable(texts.join(" | ")));
+    }
+
+    // A note's send, edit or deletion is named as such, with the item it was on and the text it
+    // carried; once the item is gone the review can end, and the text can be copied or let go.
+    void noteReviewNamesTheNoteAndShowsItsText_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("base");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("refreshed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("note, before a refresh")
+            << "en" << QByteArray(R"({"path":"/api/notes","method":"POST"})") << QByteArray(R"({"content":"Kept words"})") << true << false
+            << QStringList{"To review: Creation of a note", "Plan", "Kept words",
+                           "Check the result and any duplicates before allowing another attempt.", "Copy text", "Refresh and review"};
+        QTest::newRow("reply, refreshed")
+            << "en" << QByteArray(R"({"path":"/api/notes","method":"POST"})") << QByteArray(R"({"content":"Yes","replyToNoteId":"n1"})")
+            << true << true
+            << QStringList{"To review: Creation of a reply", "Plan", "Yes",
+                           "Open the item's notes and check them before allowing another attempt.", "Copy text",
+                           "I reviewed it; allow another attempt"};
+        QTest::newRow("edit of an item gone")
+            << "en" << QByteArray(R"({"path":"/api/notes/n1","method":"PATCH"})") << QByteArray(R"({"content":"Edited"})") << false << true
+            << QStringList{"To review: Change to a note", "Resource unavailable", "Edited",
+                           "The item is no longer available, so its notes can't be checked. Copy the text if you still need it.",
+                           "Copy text", "Discard"};
+        QTest::newRow("deletion of an item gone")
+            << "en" << QByteArray(R"({"path":"/api/notes/n1?expectedUpdatedAt=x","method":"DELETE"})") << QByteArray("{}") << false << true
+            << QStringList{"To review: Deletion of a note", "Resource unavailable",
+                           "The item is no longer available, so its notes can't be checked. Copy the text if you still need it.",
+                           "I reviewed it; allow another attempt"};
+        QTest::newRow("note of an item gone, in Spanish")
+            << "es" << QByteArray(R"({"path":"/api/notes","method":"POST"})") << QByteArray(R"({"content":"Palabras"})") << false << true
+            << QStringList{"Creación de nota por revisar", "Recurso no disponible", "Palabras",
+                           "El elemento ya no está disponible, así que sus notas no se pueden revisar. Copia el texto si aún lo necesitas.",
+                           "Copiar texto", "Descartar"};
+    }
+    void noteReviewNamesTheNoteAndShowsItsText() {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, base);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, present);
+        QFETCH(bool, refreshed);
+        QFETCH(QStringList, expected);
+        SyncRig s(Json::array(), Json::array(), {language});
+        OpenController &c = s.c();
+        if (present) c.m_data.tasks = std::vector<TaskItem>{taskRow(QStringLiteral("t1"), QStringLiteral("Plan"))};
+        c.m_sync.refreshConfirmed = refreshed;
+        const QStringList texts = textsOf(SyncSettingsPanel::noteItems(c, operation("notes:task:t1", parseJson(base), parseJson(body)), s.window.get()));
+        QCOMPARE(texts, expected);
+        QCOMPARE(int(SyncSettingsPanel::reviewCardFor(operation("notes:task:t1", parseJson(base), parseJson(body)))),
+                 int(SyncSettingsPanel::ReviewCard::note));
+    }
+
+    // A note sent without an answer, on a task then taken away: in Settings → Sync its text is
+    // there to copy, and Discard, after asking, ends the review, so other actions may go again.
+    void noteOfAGoneItemIsCopiedAndDiscarded() {
+        SyncRig s(Json::array({actionRow("a1", "notes:task:t9", "/api/notes",
+                                         Json{{"resourceType", "task"}, {"resourceId", "t9"}, {"content", "Only copy of this"}})}));
+        s.c().m_sync.refreshConfirmed = true;
+        s.open();
+        QWindow *window = s.window->windowHandle();
+        const auto click = [&](QWidget *w) {
+            QVERIFY(w);
+            QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(s.window.get(), w->rect().center()));
+            s.settle();
+        };
+        const QString card = QStringLiteral("review-%1-a1").arg(int(SyncSettingsPanel::ReviewCard::note));
+        QCOMPARE(s.blockTexts(card).first(), QStringLiteral("To review: Creation of a note"));
+        QGuiApplication::clipboard()->clear();
+        click(s.find<MvButton>("note-review-copy-a1"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Only copy of this"));
+        click(s.find<MvButton>("note-review-discard-a1"));
+        s.shell.advance(std::chrono::milliseconds(400));
+        QVERIFY(s.find<MvButton>("mv-confirm-ok") && s.find<MvButton>("mv-confirm-ok")->isVisible());
+        QCOMPARE(s.find<MvButton>("mv-confirm-ok")->label(), QStringLiteral("Discard"));
+        click(s.find<MvButton>("mv-confirm-ok"));
+        QVERIFY(spinUntil([&] { return s.c().uncertainActions().empty(); }));
+        QVERIFY(!s.c().errorMessage());
     }
 
     void tagReviewMatchesByTrimmedCaseFreeName() {

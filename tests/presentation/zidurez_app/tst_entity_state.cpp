@@ -4,11 +4,13 @@
 // Also the AI signal's way to its task from the floating buttons.
 
 #include "../shell_rig.h"
+#include "support/gallery_output.h"
 
 #include "app/data/fixture_repository.h"
 #include "app/l10n/app_localizations.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/entity_state.h"
+#include "app/presentation/zidurez_app/shared_views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_list.h"
@@ -103,10 +105,10 @@ struct StateRig {
             if (group.id() == id) return group;
         return TaskGroup::fromJson(Json{{"id", "missing"}});
     }
-    QList<MvListRow *> sheetRows() const
+    QList<TapListRow *> sheetRows() const
     {
         QWidget *sheet = window->findChild<QWidget *>(QStringLiteral("entity-status-sheet"));
-        return sheet ? sheet->findChildren<MvListRow *>(QStringLiteral("entity-status-option")) : QList<MvListRow *>{};
+        return sheet ? sheet->findChildren<TapListRow *>(QStringLiteral("entity-status-option")) : QList<TapListRow *>{};
     }
 };
 
@@ -429,9 +431,38 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(sheet->findChildren<QWidget *>(QStringLiteral("entity-status-section")).size(), 3);
         QCOMPARE(rig.sheetRows().size(), 4);
-        rig.sheetRows().at(3)->activate();
+        QCOMPARE(rig.sheetRows().at(2)->label(), QStringLiteral("Review"));
+        for (TapListRow *row : rig.sheetRows()) QVERIFY(row->height() >= 48);
+        // A click on the row, where the pointer meets it in the window.
+        TapListRow *completed = rig.sheetRows().at(3);
+        const QPoint at = completed->mapTo(rig.window.get(), completed->rect().center());
+        QTest::mouseClick(rig.window->windowHandle(), Qt::LeftButton, {}, at);
         rig.shell.advance(std::chrono::milliseconds(500));
         QCOMPARE(rig.groupById(demo.id()).status(), std::optional<QString>(QStringLiteral("completed")));
+    }
+
+    // The sheet of a narrow window with its section titles, one row under the keyboard and another
+    // under the pointer, saved as a picture per theme and language.
+    void sheetGallery_data() { addGalleryRows(); }
+    void sheetGallery()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        StateRig rig(600, {language});
+        paintAsFrame(rig.shell, rig.window.get(), theme);
+        const TaskGroup demo = rig.controller->groups().at(0);
+        rig.controller->m_data.customStatuses =
+            std::vector<CustomStatus>{customStatus("r", demo.userId().toUtf8().constData(), "Review", "in_progress")};
+        rig.controller->_notify();
+        rig.control(demo.id())->open();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        const QList<TapListRow *> rows = rig.sheetRows();
+        QCOMPARE(rows.size(), 4);
+        rows.at(1)->setFocus(Qt::TabFocusReason);
+        QTest::mouseMove(rig.window->windowHandle(), rows.at(3)->mapTo(rig.window.get(), rows.at(3)->rect().center()));
+        rig.shell.advance(std::chrono::milliseconds(300));
+        QVERIFY(rows.at(1)->pressState().focusVisible);
+        saveToGallery(rig.window.get(), QStringLiteral("entity-status-sheet-%1-%2").arg(language, theme));
     }
 
     void refusedChangeShowsWhy()

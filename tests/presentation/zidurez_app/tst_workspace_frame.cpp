@@ -1311,6 +1311,39 @@ private slots:
         QCOMPARE(board()->boardArea()->horizontalScrollBar()->value(), offset);
     }
 
+    // A task that quick open may not create (a group shared with the user to read) is refused: the
+    // banner says why and offers no Retry, which would only load the workspace again.
+    void aRefusedCreateFromQuickOpenOffersNoRetry()
+    {
+        FrameRig rig(1400);
+        installViewPages(rig.shell.context.get());
+        rig.rebuildFrame();
+        installFrameForms(rig.frame);
+        const auto shared = std::find_if(rig.controller().groups().begin(), rig.controller().groups().end(),
+                                         [&rig](const TaskGroup &g) { return !rig.controller().canCreateTaskIn(g.id()); });
+        QVERIFY(shared != rig.controller().groups().end());
+        const int before = int(rig.controller().tasks().size());
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        rig.shell.settle();
+        typeInto(rig.window.get(), QStringLiteral("Call the printer"));
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_Return);
+        rig.shell.settle();
+        auto *quick = rig.window->findChild<QuickOpen *>();
+        QVERIFY(quick);
+        QCOMPARE(quick->step(), QuickStep::group);
+        typeInto(rig.window.get(), shared->title().left(5).toLatin1());
+        rig.shell.settle();
+        QCOMPARE(quick->stepOptions().front().id, shared->id());
+        QTest::keyClick(rig.window->windowHandle(), Qt::Key_Return);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QCOMPARE(int(rig.controller().tasks().size()), before);
+        auto *banner = rig.frame->topOverlay()->findChild<QWidget *>(QStringLiteral("workspace-error-banner"));
+        QVERIFY(banner && banner->isVisible());
+        QCOMPARE(rig.frame->topOverlay()->findChild<MvTextLabel *>(QStringLiteral("workspace-error-text"))->text(),
+                 QStringLiteral("Permission to create here hasn't been confirmed."));
+        QVERIFY(!rig.frame->topOverlay()->findChild<QWidget *>(QStringLiteral("workspace-error-retry"))->isVisible());
+    }
+
     // A field that opens with the focus takes the very next keys: the search of quick open after
     // its shortcut, the title of a new task after the card's "Add task".
     void typingRightAfterOpeningReachesTheField_data()

@@ -100,6 +100,11 @@ void TestControllerReview::confirmationRefusals_data() {
     QTest::newRow("tags not loaded") << "tag" << "tagsError" << "Refresh the tag catalog before confirming.";
     QTest::newRow("notes not read again") << "note" << "" << "Refresh the notes before confirming.";
     QTest::newRow("notes read again") << "note" << "notesReviewed" << "";
+    // Notes that can never be read again end their review without it.
+    QTest::newRow("notes of an item gone") << "note" << "itemGone" << "";
+    QTest::newRow("notes no longer readable") << "note" << "notesUnreadable" << "";
+    QTest::newRow("notes of an item gone, not refreshed") << "note" << "itemGone,notRefreshed"
+                                                          << "Refresh and review the information before confirming.";
     QTest::newRow("Flow not read again") << "workflow" << "" << "Refresh the Flow before confirming.";
     QTest::newRow("documents not loaded") << "document" << "documentsError" << "Refresh the documents before confirming.";
     QTest::newRow("plain structure write") << "group" << "" << "";
@@ -132,7 +137,16 @@ void TestControllerReview::confirmationRefusals() {
                                QStringLiteral("PUT"));
     }
     QCOMPARE(rig.phaseOf(opId), QStringLiteral("uncertain"));
-    c.m_sync.refreshConfirmed = condition != "notRefreshed";
+    const QStringList conditions = condition.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (kind == "note" && !conditions.contains("itemGone")) {
+        // The task the notes are on, whose notes Ana may read unless the row says otherwise.
+        c.m_data.tasks = std::vector<TaskItem>{taskRow(QStringLiteral("t1"))};
+        c.m_access.capabilitiesLoaded = true;
+        c.m_access.notesMutationSupported = true;
+        c.m_access.taskCapabilities.insert(QStringLiteral("t1"),
+                                           Json{{"id", "t1"}, {"canReadNotes", !conditions.contains("notesUnreadable")}});
+    }
+    c.m_sync.refreshConfirmed = !conditions.contains("notRefreshed");
     if (condition == "tagsError") c.m_data.tagsError = QStringLiteral("down");
     if (condition == "documentsError") c.m_data.documentsError = QStringLiteral("down");
     if (condition == "notesReviewed") c.m_notes.reviewedNoteResources.insert(QStringLiteral("task:t1"));

@@ -18,6 +18,7 @@
 #include "app/presentation/notes/notes_panel.h"
 #include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/zidurez_app/app_context.h"
+#include "app/state/unsaved_work.h"
 #include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
@@ -28,6 +29,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QGraphicsOpacityEffect>
@@ -156,6 +158,105 @@ struct NotesThreadRig {
     QTemporaryDir prefs;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<QWidget> window;
+};
+
+// The notes routes answered as the independent server answers them, over the rig's socket: a
+// note made gets the next id and is told over realtime before it is answered; a deletion leaves a
+// tombstone for a root that has replies, is told over realtime, and answers {id, deleted, tombstone}.
+struct SpecNotesServer {
+    explicit SpecNotesServer(NotesRig &rig) : rig(rig) {
+        rig.server.setDefaultHandler([this](const RecordedRequest &r) { return answer(r); });
+    }
+
+    FakeResponse answer(const RecordedRequest &r) {
+        NotesTestController &app = *rig.controller;
+        if (r.path() == "/api/notes" && r.method == "GET") return delayed(ok(Json(stored)), listDelay);
+        if (r.path() == "/api/notes" && r.method == "POST") {
+            const Json body = bodyOf(r);
+            const std::optional<QString> parent =
+                body.contains("replyToNoteId") ? std::optional<QString>(toQString(body["replyToNoteId"].get<std::string>())) : std::nullopt;
+            Json note = created(QStringLiteral("s%1").arg(++made), toQString(body["content"].get<std::string>()),
+                                rig.clock.nowUtc().toIso8601String(), parent);
+            if (parent) note["parentAuthorUserId"] = "u1";
+            stored.push_back(note);
+            app._onRealtimeEvent(ApiEvent{QStringLiteral("note:created"), note, std::nullopt}, app.sessionEpoch());
+            FakeResponse made = ok(note);
+            made.status = 201;
+            return delayed(made, answerDelay);
+        }
+        if (r.method == "DELETE" && r.path().startsWith("/api/notes/")) {
+            const std::string id = r.path().mid(int(qstrlen("/api/notes/"))).toStdString();
+            const auto at = std::find_if(stored.begin(), stored.end(), [&](const Json &n) { return n["id"] == id; });
+            if (at == stored.end()) return failure(404, QStringLiteral("The note is gone."));
+            const Json gone = *at;
+            const bool tombstone = std::any_of(stored.begin(), stored.end(), [&](const Json &n) {
+                return n.value("parentNoteId", Json()) == Json(id);
+            });
+            if (tombstone) {
+                (*at)["content"] = "";
+                (*at)["deletedAt"] = rig.clock.nowUtc().toIso8601String().toStdString();
+            } else {
+                stored.erase(at);
+            }
+            Json event = {{"id", id}, {"resourceType", gone["resourceType"]}, {"resourceId", gone["resourceId"]},
+                          {"authorUserId", gone["authorUserId"]}, {"createdAt", gone["createdAt"]}, {"tombstone", tombstone}};
+            if (gone.contains("parentNoteId")) event["parentNoteId"] = gone["parentNoteId"];
+            app._onRealtimeEvent(ApiEvent{QStringLiteral("note:deleted"), event, std::nullopt}, app.sessionEpoch());
+            return ok(Json{{"id", id}, {"deleted", true}, {"tombstone", tombstone}});
+        }
+        return ok(Json::object());
+    }
+
+    NotesRig &rig;
+    std::vector<Json> stored;
+    int made = 0;
+    int answerDelay = 0;
+    int listDelay = 0;
+};
+
+// A person at the thread's window: every key and press goes to the window at its coordinates, and
+// the rig's clock keeps pace with the real time the server's answers take.
+struct ThreadHands {
+    explicit ThreadHands(NotesThreadRig &t) : t(t) {}
+    QWindow *window() const { return t.window->windowHandle(); }
+    QWidget *shown(const QString &name) const {
+        for (QWidget *w : t.window->findChildren<QWidget *>(name))
+            if (w->isVisibleTo(t.window.get())) return w;
+        return nullptr;
+    }
+    QPoint centre(const QWidget *w) const { return w->mapTo(t.window.get(), w->rect().center()); }
+    void pause(int ms) const {
+        if (ms <= 0) spinFor(0);
+        for (int i = 0; i < ms / 10; ++i) {
+            t.rig.clock.advance(std::chrono::milliseconds(10));
+            spinFor(10);
+        }
+    }
+    QWidget *until(const QString &name) const {
+        for (int i = 0; i < 300 && !shown(name); ++i) pause(10);
+        return shown(name);
+    }
+    // Types `text` a key every `perKey` ms.
+    void type(const QByteArray &text, int perKey) const {
+        for (const char c : text) {
+            QTest::keyClick(window(), c);
+            pause(perKey);
+        }
+    }
+    void click(const QWidget *w) const {
+        const QPoint at = centre(w);
+        QTest::mousePress(window(), Qt::LeftButton, {}, at);
+        pause(90);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+    }
+    // The row of the open menu with that label.
+    MvMenuRow *menuRow(const QString &label) const {
+        for (MvMenuRow *row : t.window->findChildren<MvMenuRow *>())
+            if (row->isVisibleTo(t.window.get()) && row->item().label == label) return row;
+        return nullptr;
+    }
+
+    NotesThreadRig &t;
 };
 
 // Types `html` into the open reply editor.
@@ -940,7 +1041,7 @@ private slots:
         QVERIFY(mine);
         owned->panel()->deleteNote(*mine);
         QVERIFY(MvToast::current(&window) && MvToast::current(&window)->hasAction());
-        rig.server.enqueueFor("DELETE", "/api/notes/mine", ok(Json::object()));
+        rig.server.enqueueFor("DELETE", "/api/notes/mine", ok(Json{{"id", "mine"}, {"deleted", true}, {"tombstone", false}}));
         delete owned;
         spinFor(20);
         QVERIFY(!MvToast::current(&window));
@@ -964,87 +1065,279 @@ private slots:
         QFETCH(int, answerDelay);
         QFETCH(int, listDelay);
         NotesThreadRig t;
-        std::vector<Json> stored;
-        int made = 0;
-        NotesTestController &app = *t.rig.controller;
-        t.rig.server.setDefaultHandler([&](const RecordedRequest &r) {
-            if (r.path() == "/api/notes" && r.method == "GET") return delayed(ok(Json(stored)), listDelay);
-            if (r.path() == "/api/notes" && r.method == "POST") {
-                const Json body = bodyOf(r);
-                const std::optional<QString> parent =
-                    body.contains("replyToNoteId") ? std::optional<QString>(toQString(body["replyToNoteId"].get<std::string>())) : std::nullopt;
-                Json note = created(QStringLiteral("s%1").arg(++made), toQString(body["content"].get<std::string>()),
-                                    t.rig.clock.nowUtc().toIso8601String(), parent);
-                if (parent) note["parentAuthorUserId"] = "u1";
-                stored.push_back(note);
-                app._onRealtimeEvent(ApiEvent{QStringLiteral("note:created"), note, std::nullopt}, app.sessionEpoch());
-                return delayed(ok(note), answerDelay);
-            }
-            if (r.method == "DELETE") {
-                std::erase_if(stored, [&](const Json &n) { return r.path().endsWith("/" + QByteArray::fromStdString(n["id"].get<std::string>())); });
-                return ok(Json{{"deleted", true}});
-            }
-            return ok(Json::object());
-        });
+        SpecNotesServer server(t.rig);
+        server.answerDelay = answerDelay;
+        server.listDelay = listDelay;
         NotesPanel *panel = t.open(Json::array());
         QVERIFY(panel);
-        QWindow *window = t.window->windowHandle();
-        const auto shown = [&](const QString &name) -> QWidget * {
-            for (QWidget *w : t.window->findChildren<QWidget *>(name))
-                if (w->isVisibleTo(t.window.get())) return w;
-            return nullptr;
-        };
-        const auto centre = [&](const QWidget *w) { return w->mapTo(t.window.get(), w->rect().center()); };
-        // The rig's clock keeps pace with the real time the server's answers take.
-        const auto pause = [&](int ms) {
-            for (int i = 0; i < ms / 10; ++i) {
-                t.rig.clock.advance(std::chrono::milliseconds(10));
-                spinFor(10);
-            }
-        };
-        const auto until = [&](const QString &name) {
-            for (int i = 0; i < 300 && !shown(name); ++i) pause(10);
-            return shown(name);
-        };
-        const auto type = [&](const QByteArray &text) {
-            for (const char c : text) QTest::keyClick(window, c);
-            pause(200);
-            QTest::keyClick(window, Qt::Key_Return);
+        const ThreadHands hands(t);
+        const auto send = [&](const QByteArray &text) {
+            hands.type(text, 0);
+            hands.pause(200);
+            QTest::keyClick(hands.window(), Qt::Key_Return);
         };
 
-        type("Plan");
-        QVERIFY(until(QStringLiteral("note-reply-s1")));
-        pause(500);
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(shown(QStringLiteral("note-reply-s1"))));
-        pause(300);
-        type("Answer");
-        QVERIFY(until(QStringLiteral("note-more-s2")));
-        pause(200);
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(shown(QStringLiteral("note-more-s2"))));
-        pause(300);
-        MvMenuRow *remove = nullptr;
-        for (MvMenuRow *row : t.window->findChildren<MvMenuRow *>())
-            if (row->isVisibleTo(t.window.get()) && row->item().label == u"Delete note") remove = row;
+        send("Plan");
+        QVERIFY(hands.until(QStringLiteral("note-reply-s1")));
+        hands.pause(500);
+        QTest::mouseClick(hands.window(), Qt::LeftButton, {}, hands.centre(hands.shown(QStringLiteral("note-reply-s1"))));
+        hands.pause(300);
+        send("Answer");
+        QVERIFY(hands.until(QStringLiteral("note-more-s2")));
+        hands.pause(200);
+        QTest::mouseClick(hands.window(), Qt::LeftButton, {}, hands.centre(hands.shown(QStringLiteral("note-more-s2"))));
+        hands.pause(300);
+        MvMenuRow *remove = hands.menuRow(QStringLiteral("Delete note"));
         QVERIFY(remove);
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(remove));
-        pause(300);
+        QTest::mouseClick(hands.window(), Qt::LeftButton, {}, hands.centre(remove));
+        hands.pause(300);
         QVERIFY(!find(panel->notes()->notes(), QStringLiteral("s2")));
 
-        pause(700);
+        hands.pause(700);
         MvToast *toast = MvToast::current(t.window.get());
         QVERIFY(toast && toast->isVisible());
-        const QPoint undo = centre(toast->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
-        QTest::mousePress(window, Qt::LeftButton, {}, undo);
-        pause(90);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, undo);
-        pause(300);
+        hands.click(toast->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
+        hands.pause(300);
         QVERIFY(find(panel->notes()->notes(), QStringLiteral("s2")));
-        QVERIFY(shown(QStringLiteral("note-more-s2")));
+        QVERIFY(hands.shown(QStringLiteral("note-more-s2")));
         t.rig.clock.advance(NotesController::kUndoWindow);
         spinFor(200);
         QVERIFY(t.rig.requests("DELETE", "/api/notes/s2").isEmpty());
         QVERIFY(find(panel->notes()->notes(), QStringLiteral("s2")));
-        QCOMPARE(int(stored.size()), 2);
+        QCOMPARE(int(server.stored.size()), 2);
+    }
+
+    // Ana deletes her reply and, 300 ms later, Ben's reply to another of her notes comes in over
+    // realtime and its toast takes the window's one place. The Undo comes back once that toast has
+    // gone, and the deletion waits for it: it is sent only once the Undo was shown for its whole
+    // time, and the server's answer confirms it. An Undo that comes too late says so.
+    void undoOutlivesAToastThatTakesItsPlace_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("undone after the other toast") << "undo";
+        QTest::newRow("left to run out") << "wait";
+        QTest::newRow("undone too late") << "late";
+    }
+    void undoOutlivesAToastThatTakesItsPlace() {
+        QFETCH(QString, how);
+        NotesThreadRig t;
+        SpecNotesServer server(t.rig);
+        installNoteReplyToasts(t.window.get(), t.rig.controller.get());
+        NotesPanel *panel = t.open(Json::array());
+        QVERIFY(panel);
+        const ThreadHands hands(t);
+        // Minutes of the clock pass quicker than the hands' pace: nothing answers late here.
+        const auto wait = [&](int ms) {
+            for (int i = 0; i < ms / 100; ++i) {
+                t.rig.clock.advance(std::chrono::milliseconds(100));
+                spinFor(5);
+            }
+        };
+        hands.type("Plan", 0);
+        QTest::keyClick(hands.window(), Qt::Key_Return);
+        QVERIFY(hands.until(QStringLiteral("note-reply-s1")));
+        hands.pause(300);
+        hands.click(hands.shown(QStringLiteral("note-reply-s1")));
+        hands.pause(300);
+        hands.type("Answer", 0);
+        QTest::keyClick(hands.window(), Qt::Key_Return);
+        QVERIFY(hands.until(QStringLiteral("note-more-s2")));
+        hands.pause(300);
+        hands.click(hands.shown(QStringLiteral("note-more-s2")));
+        hands.pause(300);
+        QVERIFY(hands.menuRow(QStringLiteral("Delete note")));
+        hands.click(hands.menuRow(QStringLiteral("Delete note")));
+        hands.pause(100);
+        QVERIFY(!find(panel->notes()->notes(), QStringLiteral("s2")));
+        const QPointer<MvToast> undo = MvToast::current(t.window.get());
+        QVERIFY(undo && undo->message() == u"Note deleted");
+
+        if (how == u"late") {
+            wait(3000);
+            // The deletion leaves its window behind the toast's back (here its notes are closed,
+            // which sends what waits), so the press comes too late.
+            panel->notes()->dispose();
+            QVERIFY(spinUntil([&] { return t.rig.requests("DELETE", "/api/notes/s2").size() == 1; }));
+            QVERIFY(undo && undo->isVisible());
+            hands.click(undo->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
+            hands.pause(50);
+            MvToast *said = MvToast::current(t.window.get());
+            QVERIFY(said);
+            QCOMPARE(said->message(), QStringLiteral("Too late to undo: the note was already deleted."));
+            QVERIFY(!find(panel->notes()->notes(), QStringLiteral("s2")));
+            return;
+        }
+
+        hands.pause(300);
+        Json reply = noteJson(QStringLiteral("b1"), QStringLiteral("u2"), t.rig.clock.nowUtc().toIso8601String(),
+                              QStringLiteral("n-t2"), QStringLiteral("t2"));
+        reply["parentAuthorUserId"] = "u1";
+        reply["author"] = {{"name", "Ben"}};
+        t.rig.controller->_onRealtimeEvent(ApiEvent{QStringLiteral("note:created"), reply, std::nullopt},
+                                           t.rig.controller->sessionEpoch());
+        hands.pause(50);
+        MvToast *other = MvToast::current(t.window.get());
+        QVERIFY(other && other != undo.data());
+        QVERIFY(other->message().startsWith(QStringLiteral("Ben replied to your note")));
+        QVERIFY(undo && !undo->isVisible() && undo->waiting());
+
+        // Past the deletion's own six seconds: nothing is sent while its Undo is away.
+        wait(6000);
+        QVERIFY(t.rig.requests("DELETE", "/api/notes/s2").isEmpty());
+        QVERIFY(undo && undo->isVisible() && MvToast::current(t.window.get()) == undo.data());
+        if (how == u"undo") {
+            hands.click(undo->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
+            hands.pause(100);
+            QVERIFY(find(panel->notes()->notes(), QStringLiteral("s2")));
+            wait(8000);
+            QVERIFY(t.rig.requests("DELETE", "/api/notes/s2").isEmpty());
+            QCOMPARE(int(server.stored.size()), 2);
+            return;
+        }
+        wait(5000);
+        QVERIFY(t.rig.requests("DELETE", "/api/notes/s2").isEmpty());
+        QVERIFY(undo && undo->isVisible());
+        wait(1200);
+        QVERIFY(spinUntil([&] { return t.rig.requests("DELETE", "/api/notes/s2").size() == 1 && !panel->notes()->deletePending(WorkflowNote::fromJson(created("s2", "Answer", "2026-03-01T10:00:00Z"))); }));
+        QVERIFY(!undo || !undo->isVisible());
+        QCOMPARE(int(server.stored.size()), 1);
+        // The server's answer confirms the deletion: nothing waits for review, and no error shows.
+        QVERIFY(t.rig.controller->uncertainActions().empty());
+        QVERIFY(!panel->notes()->error());
+        QVERIFY(!t.rig.controller->syncError());
+    }
+
+    // Ana is editing her note, or replying to Ben's, when the item goes: Ben takes the share back
+    // (realtime "share:revoked", then the refresh finds no task) or deletes the note. What she
+    // typed stays on screen, read-only, with Copy text and Discard; closing and quitting ask for
+    // it; and when the item comes back the editor opens again with the text.
+    void typingInANoteOutlivesItsItem_data() {
+        QTest::addColumn<bool>("reply");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("edit, share revoked") << false << "revoked";
+        QTest::newRow("reply, share revoked") << true << "revoked";
+        QTest::newRow("edit, share revoked and back") << false << "back";
+        QTest::newRow("reply, note deleted") << true << "deleted";
+    }
+    void typingInANoteOutlivesItsItem() {
+        QFETCH(bool, reply);
+        QFETCH(QString, how);
+        NotesThreadRig t;
+        SpecNotesServer server(t.rig);
+        server.stored.push_back(noteJson(QStringLiteral("mine"), QStringLiteral("u1"), QStringLiteral("2026-03-01T08:00:00Z")));
+        server.stored.push_back(noteJson(QStringLiteral("bens"), QStringLiteral("u2"), QStringLiteral("2026-03-01T08:30:00Z")));
+        NotesPanel *panel = t.open(Json(server.stored));
+        QVERIFY(panel);
+        const ThreadHands hands(t);
+        const QString note = reply ? QStringLiteral("bens") : QStringLiteral("mine");
+        if (reply) {
+            hands.click(hands.shown(QStringLiteral("note-reply-bens")));
+        } else {
+            hands.click(hands.shown(QStringLiteral("note-more-mine")));
+            hands.pause(300);
+            QVERIFY(hands.menuRow(QStringLiteral("Edit note")));
+            hands.click(hands.menuRow(QStringLiteral("Edit note")));
+        }
+        hands.pause(300);
+        hands.type(" kept words", 40);
+        NoteRichEditor *editor = reply ? panel->replyEditor() : panel->editEditor();
+        QVERIFY(editor && editor->body().text.endsWith(QStringLiteral("kept words")));
+        const QString typed = editor->body().text;
+
+        NotesTestController &app = *t.rig.controller;
+        if (how == u"deleted") {
+            server.stored.erase(server.stored.begin() + 1);
+            app._onRealtimeEvent(ApiEvent{QStringLiteral("note:deleted"),
+                                          Json{{"id", "bens"}, {"resourceType", "task"}, {"resourceId", "t1"},
+                                               {"authorUserId", "u2"}, {"createdAt", "2026-03-01T08:30:00Z"}, {"tombstone", false}},
+                                          std::nullopt},
+                                 app.sessionEpoch());
+        } else {
+            app._onRealtimeEvent(ApiEvent{QStringLiteral("share:revoked"),
+                                          Json{{"id", "sh1"}, {"ownerId", "u2"}, {"granteeUserId", "u1"},
+                                               {"resourceType", "task"}, {"resourceId", "t1"}},
+                                          std::nullopt},
+                                 app.sessionEpoch());
+            hands.pause(100);
+            app.m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{taskRow(QStringLiteral("t2"))});
+            if (app.held.empty()) detach(app.refresh());
+            app.releaseRefresh();
+        }
+        QVERIFY(hands.until(QStringLiteral("notes-held-text-") + (reply ? QStringLiteral("reply-") : QStringLiteral("edit-")) + note));
+        const QString key = (reply ? QStringLiteral("reply-") : QStringLiteral("edit-")) + note;
+        QCOMPARE(panel->findChild<MvTextLabel *>(QStringLiteral("notes-held-text-") + key)->text(), typed);
+        QVERIFY(panel->closeBlocked());
+        QVERIFY(t.context->unsavedWork().contains(panel));
+        QTest::keyClick(hands.window(), Qt::Key_Escape);
+        t.settle();
+        QVERIFY(t.open());
+        QGuiApplication::clipboard()->clear();
+        hands.click(hands.shown(QStringLiteral("notes-held-copy-") + key));
+        QCOMPARE(QGuiApplication::clipboard()->text(), typed);
+
+        if (how == u"back") {
+            // Ben shares it again: the share comes back over realtime and the refresh finds the task.
+            app._onRealtimeEvent(ApiEvent{QStringLiteral("share:updated"),
+                                          Json{{"id", "sh2"}, {"ownerId", "u2"}, {"granteeUserId", "u1"}, {"resourceType", "task"},
+                                               {"resourceId", "t1"}, {"role", "editor"}, {"status", "active"}},
+                                          std::nullopt},
+                                 app.sessionEpoch());
+            hands.pause(100);
+            app.m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{taskRow(QStringLiteral("t1")), taskRow(QStringLiteral("t2"))});
+            app.m_access.taskCapabilities.insert(QStringLiteral("t1"),
+                                                 Json{{"id", "t1"}, {"canReadNotes", true}, {"canComment", true}, {"canEdit", true}});
+            if (app.held.empty()) detach(app.refresh());
+            app.releaseRefresh();
+            QVERIFY(spinUntil([&] { return panel->editEditor() != nullptr; }));
+            QCOMPARE(panel->editEditor()->body().text, typed);
+            QVERIFY(panel->held().isEmpty());
+            QVERIFY(!t.context->unsavedWork().contains(panel));
+            return;
+        }
+        hands.click(hands.shown(QStringLiteral("notes-held-discard-") + key));
+        t.settle();
+        QWidget *ok = hands.shown(QStringLiteral("mv-confirm-ok"));
+        QVERIFY(ok);
+        hands.click(ok);
+        t.settle();
+        QVERIFY(panel->held().isEmpty());
+        QVERIFY(!t.context->unsavedWork().contains(panel));
+        QVERIFY(!panel->closeBlocked());
+    }
+
+    // Two notes written one after the other against the server, the second begun while the first
+    // is still being stored and sent: each goes out whole, with none of the other's keys, and the
+    // composer ends empty.
+    void keysAfterASendBelongToTheNextNote_data() {
+        QTest::addColumn<int>("perKey");
+        QTest::addColumn<int>("afterSend");
+        QTest::addColumn<int>("answerDelay");
+        QTest::newRow("at once") << 0 << 0 << 0;
+        QTest::newRow("100 ms a key") << 100 << 100 << 0;
+        QTest::newRow("a person's pace, slow answer") << 150 << 120 << 400;
+    }
+    void keysAfterASendBelongToTheNextNote() {
+        QFETCH(int, perKey);
+        QFETCH(int, afterSend);
+        QFETCH(int, answerDelay);
+        NotesThreadRig t;
+        SpecNotesServer server(t.rig);
+        server.answerDelay = answerDelay;
+        NotesPanel *panel = t.open(Json::array());
+        QVERIFY(panel);
+        const ThreadHands hands(t);
+        hands.type("Four", perKey);
+        QTest::keyClick(hands.window(), Qt::Key_Return);
+        hands.pause(afterSend);
+        hands.type("Five", perKey);
+        QTest::keyClick(hands.window(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return t.rig.requests("POST", "/api/notes").size() == 2 && !panel->notes()->sending(); }));
+        hands.pause(300);
+        QStringList sent;
+        for (const RecordedRequest &r : t.rig.requests("POST", "/api/notes"))
+            sent << toQString(bodyOf(r)["content"].get<std::string>());
+        QCOMPARE(sent, (QStringList{QStringLiteral("Four"), QStringLiteral("Five")}));
+        QVERIFY(!panel->composerEditor()->hasText());
+        QVERIFY(!t.rig.storedDrafts().contains("task:t1"));
     }
 
     // A press beside the floating thread leaves it open with the reply being written.

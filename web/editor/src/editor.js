@@ -380,8 +380,8 @@ function pastedMentionsAsText(html) {
   return changed ? doc.body.innerHTML : html;
 }
 
-// The projection's lists as the host sends them: "tasks", "documents", "taskGroups" (with
-// "archived") and "sprints" (named by "name").
+// The projection's lists as the host sends them: the items the text's chips name, in "tasks",
+// "documents", "taskGroups" (with "archived") and "sprints" (named by "name").
 function listOf(key) {
   const list = projection && projection[key];
   return Array.isArray(list) ? list : [];
@@ -397,42 +397,26 @@ function titleOrDash(title, blankCounts) {
   return blankCounts && !text.trim() ? '\u2014' : text;
 }
 
-const editedAt = (entry) => (typeof entry.editedAt === 'number' && Number.isFinite(entry.editedAt) ? entry.editedAt : 0);
-
-// What may be offered (newest edit first: tasks not in the trash, documents, groups not archived)
-// and what a chip can name (those, archived groups and sprints). Built once per projection.
+// What a chip can name: tasks not in the trash, documents, groups (archived too) and sprints.
+// Built once per projection.
 let mentionIndex = null;
 function mentionsOf() {
   if (mentionIndex && mentionIndex.projection === projection) return mentionIndex;
-  const groupTitles = new Map();
-  for (const g of listOf('taskGroups')) if (g && typeof g === 'object') groupTitles.set(idOf(g), g.title);
-  const offered = [];
   const named = new Map();
   for (const t of listOf('tasks')) {
     if (!t || typeof t !== 'object' || t.status === 'trash') continue;
-    const group = t.groupId === undefined || t.groupId === null ? null : String(t.groupId);
-    const detail = group !== null && groupTitles.has(group) ? String(groupTitles.get(group) ?? '') : null;
-    offered.push({ type: 'task', id: idOf(t), title: titleOrDash(t.title, true), detail, editedAt: editedAt(t) });
+    named.set('task:' + idOf(t), { title: titleOrDash(t.title, true) });
   }
   for (const d of listOf('documents')) {
-    if (!d || typeof d !== 'object') continue;
-    offered.push({ type: 'document', id: idOf(d), title: titleOrDash(d.title, true), detail: null, editedAt: editedAt(d) });
+    if (d && typeof d === 'object') named.set('document:' + idOf(d), { title: titleOrDash(d.title, true) });
   }
-  const archived = [];
   for (const g of listOf('taskGroups')) {
-    if (!g || typeof g !== 'object') continue;
-    const candidate = { type: 'group', id: idOf(g), title: titleOrDash(g.title, false), detail: null, editedAt: 0 };
-    if (g.archived === true) archived.push(candidate);
-    else offered.push(Object.assign(candidate, { editedAt: editedAt(g) }));
+    if (g && typeof g === 'object') named.set('group:' + idOf(g), { title: titleOrDash(g.title, false) });
   }
-  offered.sort((a, b) => b.editedAt - a.editedAt);
-  for (const c of offered) named.set(c.type + ':' + c.id, c);
-  for (const c of archived) named.set('group:' + c.id, c);
   for (const s of listOf('sprints')) {
-    if (!s || typeof s !== 'object') continue;
-    named.set('sprint:' + idOf(s), { type: 'sprint', id: idOf(s), title: titleOrDash(s.name, false), detail: null });
+    if (s && typeof s === 'object') named.set('sprint:' + idOf(s), { title: titleOrDash(s.name, false) });
   }
-  mentionIndex = { projection, offered, named };
+  mentionIndex = { projection, named };
   return mentionIndex;
 }
 
@@ -446,17 +430,24 @@ function fold(text) {
 }
 
 let mentionTab = 'all';
-// Every word of the query must occur in the title (and, for a task, its group's title); an empty
-// query offers the most recently edited. At most 20.
-function mentionCandidates(query) {
-  const tokens = fold(String(query || '').trim()).split(/\s+/).filter(Boolean);
+// What "@" offers: the host searches the workspace (every word of the query in the title and, for
+// a task, its group's title; an empty query offers the most recently edited) and answers at most
+// 20. A question the host refuses, or one a later keystroke overtook, offers nothing.
+async function mentionCandidates(query) {
+  if (!host || typeof window.zidurezMentions !== 'function') return [];
+  let reply = null;
+  try {
+    reply = await window.zidurezMentions({ session: host.session, query: String(query || '').slice(0, 200), kind: mentionTab });
+  } catch (e) {
+    return [];
+  }
+  const items = reply && reply.accepted === true && Array.isArray(reply.items) ? reply.items : [];
   const out = [];
-  for (const c of mentionsOf().offered) {
-    if (mentionTab !== 'all' && mentionTab !== c.type) continue;
-    if (!isRecordId(c.id)) continue;
-    const text = fold(c.title + ' ' + (c.detail || ''));
-    if (!tokens.every((token) => text.includes(token))) continue;
-    out.push({ key: c.type + ':' + c.id, id: c.id, type: c.type, title: c.title, meta: c.detail || c.type });
+  for (const c of items) {
+    if (!c || typeof c !== 'object' || !MENTION_KINDS.includes(c.type) || !isRecordId(c.id)) continue;
+    const title = typeof c.title === 'string' ? c.title : '\u2014';
+    const detail = typeof c.detail === 'string' && c.detail ? c.detail : null;
+    out.push({ key: c.type + ':' + c.id, id: c.id, type: c.type, title, meta: detail || c.type });
     if (out.length >= 20) break;
   }
   return out;

@@ -199,6 +199,16 @@ public:
     static QWidget *_monthGrid(CalendarScreenView &s, const std::vector<QDate> &days,
                                const std::vector<const CalendarItem *> &scoped, bool compact);
     static QWidget *_monthChip(CalendarScreenView &s, const CalendarItem &item, QWidget *parent);
+    // One day of the month grid with its items (in list order), and the day the grid's Tab reaches.
+    static CalendarMonthCell *_monthCell(CalendarScreenView &s, QDate day, const QString &weekday,
+                                         const std::vector<const CalendarItem *> &items, bool compact, QDate tabStop,
+                                         QWidget *parent);
+    static QDate _monthTabStop(CalendarScreenView &s, const std::vector<QDate> &days);
+    // The weekday names of the grid's and the strip's header, Monday first.
+    static QStringList _weekdayNames(const QWidget *context);
+    // One day of the week strip with its items.
+    static CalendarWeekCell *_weekCell(CalendarScreenView &s, QDate day, const QString &weekday,
+                                       const std::vector<CalendarItem> &dayItems, bool compact, QWidget *parent);
     static QWidget *_weekPicker(CalendarScreenView &s, const std::vector<QDate> &days,
                                 const std::vector<const CalendarItem *> &scoped, bool compact);
     static QWidget *_dayPanel(CalendarScreenView &s, const std::vector<CalendarItem> &items, QWidget *googleEvents,

@@ -21,6 +21,7 @@
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -140,7 +141,7 @@ CalendarScreen::CalendarScreen(Inputs inputs, QWidget *parent) : CalendarScreenV
         attachGoogleChanges();
         connect(m_googleEvents, &GoogleCalendarEventsLoader::changed, this, [this] { scheduleRebuild(); });
     }
-    if (controller) connect(controller, &ZidurezController::changed, this, [this] { scheduleRebuild(); });
+    if (controller) connect(controller, &ZidurezController::changed, this, [this] { controllerChanged(); });
     rebuild();
 }
 
@@ -333,16 +334,15 @@ QColor CalendarScreen::_tint(const QColor &color) const {
 const TaskItem *CalendarScreen::taskFor(const CalendarItem &item) const {
     ZidurezController *controller = m_in.controller;
     if (!controller) return nullptr;
-    // The controller replaces its task list whenever a task changes: the index follows the list.
-    if (!m_taskIndexBuilt || !m_taskIndexSource.sameAs(controller->tasks())) {
-        m_taskIndexSource = controller->tasks();
-        m_taskIndexBuilt = true;
-        m_taskIndex.clear();
-        m_taskIndex.reserve(int(m_taskIndexSource.size()));
-        // The held list never changes: its tasks are pointed at, not copied.
-        for (const TaskItem &task : m_taskIndexSource) m_taskIndex.insert({task.userId(), task.id()}, &task);
-    }
-    return m_taskIndex.value({item.userId(), item.id()}, nullptr);
+    // Through the list's own index, which a list changed one task at a time keeps; the screen holds
+    // no copy of the list, so such a change need not copy every task.
+    const SharedList<TaskItem> &tasks = controller->tasks();
+    const TaskItem *found = tasks.findById(item.id());
+    if (!found || found->userId() == item.userId()) return found;
+    // Another owner's task of the same id comes later in the list.
+    for (const TaskItem &task : tasks)
+        if (task.id() == item.id() && task.userId() == item.userId()) return &task;
+    return nullptr;
 }
 
 std::optional<TaskItem> CalendarScreen::_taskOf(const CalendarItem &item) const {
@@ -403,6 +403,12 @@ std::vector<const CalendarItem *> CalendarScreen::scopedRefs(SharedList<Calendar
         for (const CalendarItem &item : owned) refs.push_back(&item);
         return refs;
     }
+    const QString me = controller->user() ? controller->user()->id() : QString();
+    list = controller->calendarItems();
+    return calendarFilterItemRefs(list.items(), filterState(), me, todayKey());
+}
+
+CalendarFilterState CalendarScreen::filterState() const {
     CalendarFilterState state;
     state.mineOnly = m_mineOnly;
     state.query = m_query;
@@ -410,9 +416,156 @@ std::vector<const CalendarItem *> CalendarScreen::scopedRefs(SharedList<Calendar
     state.mode = m_mode;
     state.groups = m_groupFilter;
     state.people = m_peopleFilter;
+    return state;
+}
+
+std::optional<QString> CalendarScreen::shownDay(const CalendarItem &item) const {
+    ZidurezController *controller = m_in.controller;
+    if (!controller) return std::nullopt;
     const QString me = controller->user() ? controller->user()->id() : QString();
-    list = controller->calendarItems();
-    return calendarFilterItemRefs(list.items(), state, me, todayKey());
+    const std::vector<CalendarItem> one{item};
+    if (calendarFilterItemRefs(one, filterState(), me, todayKey()).empty()) return std::nullopt;
+    if (m_built.mode == QLatin1String("agenda")) return calendarDateOf(item).value_or(QString());
+    // The day as the grid and the day panel read it.
+    if (!item.dueDate() || item.dueDate()->size() < 10) return std::nullopt;
+    const QString day = item.dueDate()->left(10);
+    if ((day < m_built.first || day > m_built.last) && day != keyFor(m_selectedDay)) return std::nullopt;
+    return day;
+}
+
+bool CalendarScreen::patchTasks(const ZidurezChange &change) {
+    ZidurezController *controller = m_in.controller;
+    if (!controller || !m_built.valid || !m_body || m_buildsHeld || !isVisible()) return false;
+    // Whatever else the content reads must be what it was built from.
+    if (!(change.replacedFrom() == m_built.tasks) || m_built.mode != effectiveMode() ||
+        m_built.today != keyFor(todayDate()))
+        return false;
+    m_buildToday = m_built.today;
+    const SharedList<CalendarItem> items = controller->calendarItems();
+    // The days that showed a changed task and those that show it now.
+    QSet<QString> days;
+    std::vector<std::pair<std::pair<QString, QString>, std::optional<QString>>> now;
+    for (const TaskReplacement &replaced : change.tasks()) {
+        for (const TaskItem *task : {&replaced.before, &replaced.after}) {
+            const auto before = m_built.days.constFind({task->userId(), task->id()});
+            if (before != m_built.days.constEnd()) days.insert(*before);
+        }
+        const CalendarItem *item = items.findById(replaced.after.id());
+        if (item && item->userId() != replaced.after.userId()) item = nullptr;
+        const std::optional<QString> day = item ? shownDay(*item) : std::nullopt;
+        if (day) days.insert(*day);
+        now.push_back({{replaced.after.userId(), replaced.after.id()}, day});
+    }
+    const auto done = [this, controller, &now] {
+        for (const auto &[key, day] : now) {
+            m_built.days.remove(key);
+            if (day) m_built.days.insert(key, *day);
+        }
+        m_built.tasks = controller->tasks().identity();
+        m_buildToday.reset();
+    };
+    if (days.isEmpty()) {
+        done();
+        return true;
+    }
+    // The agenda lists every scoped item: it is built whole.
+    if (m_built.mode == QLatin1String("agenda") || !m_built.lead || !m_built.panel) {
+        m_buildToday.reset();
+        return false;
+    }
+    // The items of those days now, in list order, as the build reads them.
+    QHash<QString, std::vector<const CalendarItem *>> byDay;
+    const QString me = controller->user() ? controller->user()->id() : QString();
+    const CalendarFilterState state = filterState();
+    for (const CalendarItem &item : items) {
+        if (!item.dueDate() || item.dueDate()->size() < 10) continue;
+        const QString day = item.dueDate()->left(10);
+        if (days.contains(day)) byDay[day].push_back(&item);
+    }
+    for (auto it = byDay.begin(); it != byDay.end(); ++it) {
+        std::vector<CalendarItem> copies;
+        copies.reserve(it->size());
+        for (const CalendarItem *item : *it) copies.push_back(*item);
+        std::vector<const CalendarItem *> shown;
+        for (const CalendarItem *kept : calendarFilterItemRefs(copies, state, me, m_built.today)) {
+            const auto at = std::find_if(it->begin(), it->end(), [kept](const CalendarItem *item) {
+                return item->id() == kept->id() && item->userId() == kept->userId();
+            });
+            if (at != it->end()) shown.push_back(*at);
+        }
+        *it = std::move(shown);
+    }
+    for (const TaskReplacement &replaced : change.tasks()) m_builtEditable.remove({replaced.after.userId(), replaced.after.id()});
+    for (const auto &[day, list] : byDay.asKeyValueRange())
+        for (const CalendarItem *item : list) m_builtEditable.insert({item->userId(), item->id()}, item->canEdit());
+    // The people of the day panel's groups are read again from the items as they are now.
+    m_builtDirectory.reset();
+
+    QWidget *focused = QApplication::focusWidget();
+    const bool compact = m_widthClass == 0;
+    const QStringList weekdays = CalendarViews::_weekdayNames(this);
+    const bool week = m_built.mode == QLatin1String("week");
+    const std::vector<QDate> shownDays = week ? calendarWeekDays(m_selectedDay) : calendarMonthDays(m_month);
+    const QDate tabStop = CalendarViews::_monthTabStop(*this, shownDays);
+    QStringList redone;
+    for (int i = 0; i < int(shownDays.size()); ++i) {
+        const QString key = keyFor(shownDays[i]);
+        if (!days.contains(key)) continue;
+        const QString name = (week ? QStringLiteral("calendar-week-day-") : QStringLiteral("calendar-month-day-")) + key;
+        QWidget *old = m_built.lead->findChild<QWidget *>(name);
+        if (!old || !old->parentWidget() || !old->parentWidget()->layout()) continue;
+        const std::vector<const CalendarItem *> none;
+        const auto found = byDay.constFind(key);
+        const std::vector<const CalendarItem *> &dayItems = found == byDay.constEnd() ? none : *found;
+        QWidget *cell = nullptr;
+        if (week) {
+            std::vector<CalendarItem> copies;
+            for (const CalendarItem *item : dayItems) copies.push_back(*item);
+            cell = CalendarViews::_weekCell(*this, shownDays[i], weekdays[i], copies, compact, old->parentWidget());
+        } else {
+            cell = CalendarViews::_monthCell(*this, shownDays[i], weekdays[i % 7], dayItems, compact, tabStop, old->parentWidget());
+        }
+        replaceKeepingFocus(old, cell, focused);
+        redone << key;
+    }
+    const QString selectedKey = keyFor(m_selectedDay);
+    if (days.contains(selectedKey)) {
+        std::vector<CalendarItem> dayItems;
+        const auto found = byDay.constFind(selectedKey);
+        if (found != byDay.constEnd())
+            for (const CalendarItem *item : *found) dayItems.push_back(*item);
+        QWidget *google = nullptr;
+        if (m_googleEvents && m_googleEvents->connected()) {
+            if (const std::optional<GoogleDayRange> range =
+                    _googleRange(m_built.mode, m_scope, m_month, calendarWeekDays(m_selectedDay).front(), todayDate()))
+                google = googleSection(m_googleEvents->byDay(range->from, range->to, m_query).value(selectedKey));
+        }
+        QWidget *panel = CalendarViews::_dayPanel(*this, dayItems, google, week);
+        if (m_built.wide) panel->setFixedWidth(320);
+        QWidget *old = m_built.panel;
+        replaceKeepingFocus(old, panel, focused);
+        m_built.panel = panel;
+        if (!redone.contains(selectedKey)) redone << selectedKey;
+    }
+    done();
+    redone.sort();
+    m_lastPatchedDays = redone;
+    ++m_patches;
+    return true;
+}
+
+void CalendarScreen::replaceKeepingFocus(QWidget *old, QWidget *next, QWidget *focused) {
+    QLayout *layout = old->parentWidget() ? old->parentWidget()->layout() : nullptr;
+    if (layout) delete layout->replaceWidget(old, next);
+    next->show();
+    // The keyboard stays where it was: on the same day, or on what has the same name in the new part.
+    if (focused && (focused == old || old->isAncestorOf(focused))) {
+        QWidget *same = focused == old ? next : next->findChild<QWidget *>(focused->objectName());
+        if (same && !focused->objectName().isEmpty()) same->setFocus(Qt::OtherFocusReason);
+        else next->setFocus(Qt::OtherFocusReason);
+    }
+    old->hide();
+    old->deleteLater();
 }
 
 std::vector<CalendarDayBucket> CalendarScreen::weekDaySummary(const QString &dayKey,
@@ -494,7 +647,13 @@ QList<std::function<QWidget *(QWidget *)>> CalendarScreen::_groupedItems(const Q
     const CalendarGroupNames names{QCoreApplication::translate("CalendarScreen", "Unassigned"),
                                    QCoreApplication::translate("CalendarScreen", "You"),
                                    QCoreApplication::translate("CalendarScreen", "Assignee")};
-    for (const CalendarAssigneeGroupData &group : calendarGroupByAssignee(items, m_builtDirectory, ownId, names))
+    // Made when a day's rows are grouped, from every item of the content.
+    if (!m_builtDirectory) {
+        SharedList<CalendarItem> list;
+        std::vector<CalendarItem> owned;
+        m_builtDirectory = calendarPeopleDirectory(scopedRefs(list, owned));
+    }
+    for (const CalendarAssigneeGroupData &group : calendarGroupByAssignee(items, *m_builtDirectory, ownId, names))
         makers += CalendarViews::_assigneeGroup(*this, dayKey, group, agenda);
     return makers;
 }
@@ -557,6 +716,17 @@ double CalendarScreen::contentWidth() const {
 }
 
 void CalendarScreen::scheduleRebuild() {
+    // Whatever asked reads more than tasks: the build is whole.
+    m_pending = ZidurezChange();
+    queueBuild();
+}
+
+void CalendarScreen::controllerChanged() {
+    if (m_in.controller) m_pending.add(m_in.controller->lastChange());
+    queueBuild();
+}
+
+void CalendarScreen::queueBuild() {
     if (m_scheduled) return;
     m_scheduled = true;
     QPointer<CalendarScreen> self(this);
@@ -567,6 +737,10 @@ void CalendarScreen::scheduleRebuild() {
             self->m_heldBuild = true;
             return;
         }
+        if (!self->m_pending.whole() && self->patchTasks(self->m_pending)) {
+            self->m_pending = ZidurezChange::none();
+            return;
+        }
         self->rebuild();
     });
 }
@@ -575,7 +749,7 @@ void CalendarScreen::holdBuilds(bool held) {
     m_buildsHeld = held;
     if (held || !m_heldBuild) return;
     m_heldBuild = false;
-    scheduleRebuild();
+    queueBuild();
 }
 
 void CalendarScreen::refreshHeader() {
@@ -586,6 +760,8 @@ void CalendarScreen::refreshHeader() {
 
 void CalendarScreen::rebuild() {
     m_scheduled = false;
+    m_pending = ZidurezChange::none();
+    m_built.valid = false;
     // Put aside while the user is on another view or tab: the content is built when it shows again.
     if (mvDeferWhileAside(this, [this] { rebuild(); })) return;
     // Today is read once for the whole build, not once per chip.
@@ -604,6 +780,8 @@ void CalendarScreen::rebuild() {
         if (!embedded()) m_column->addStretch(1);
     }
     m_body = next;
+    m_built.tasks = m_in.controller ? m_in.controller->tasks().identity() : SharedList<TaskItem>::Identity();
+    m_built.today = *m_buildToday;
     m_buildToday.reset();
     next->show();
     ++m_builds;
@@ -625,10 +803,10 @@ QWidget *CalendarScreen::_buildCalendar(double width) {
     std::vector<CalendarItem> ownedItems;
     const std::vector<const CalendarItem *> scoped = scopedRefs(heldItems, ownedItems);
     m_builtEditable.clear();
-    m_builtEditable.reserve(int(scoped.size()));
-    for (const CalendarItem *item : scoped) m_builtEditable.insert({item->userId(), item->id()}, item->canEdit());
-    m_builtDirectory = calendarPeopleDirectory(scoped);
+    m_builtDirectory.reset();
     const QString selectedKey = keyFor(m_selectedDay);
+    m_built = Built();
+    m_built.mode = effectiveMode();
     std::vector<CalendarItem> dayItems;
     for (const CalendarItem *item : scoped)
         if (item->dueDate() && item->dueDate()->size() >= 10 && QStringView(*item->dueDate()).left(10) == selectedKey)
@@ -668,6 +846,7 @@ QWidget *CalendarScreen::_buildCalendar(double width) {
 
     const bool failed = controller && controller->calendarError() && !controller->calendarLoaded();
     if (failed) {
+        m_built.mode.clear();
         QPointer<ZidurezController> c = controller;
         auto *error = new ErrorView(controller->calendarError(), [c] {
             if (c) detach(c->refresh());
@@ -676,6 +855,28 @@ QWidget *CalendarScreen::_buildCalendar(double width) {
         column->addWidget(error);
         return body;
     }
+    // The days the content shows (the agenda: every scoped item) and the items on them.
+    if (mode != QLatin1String("agenda")) {
+        const std::vector<QDate> &shown = mode == QLatin1String("week") ? weekDays : monthDays;
+        m_built.first = keyFor(shown.front());
+        m_built.last = keyFor(shown.back());
+    }
+    // Only what is on screen is recorded (and only its rows ask whether they may be dragged): a
+    // month of a large workspace shows a small part of its items.
+    for (const CalendarItem *item : scoped) {
+        const std::pair<QString, QString> key{item->userId(), item->id()};
+        if (mode == QLatin1String("agenda")) {
+            m_built.days.insert(key, calendarDateOf(*item).value_or(QString()));
+            m_builtEditable.insert(key, item->canEdit());
+            continue;
+        }
+        if (!item->dueDate() || item->dueDate()->size() < 10) continue;
+        const QString day = item->dueDate()->left(10);
+        if ((day < m_built.first || day > m_built.last) && day != selectedKey) continue;
+        m_built.days.insert(key, day);
+        m_builtEditable.insert(key, item->canEdit());
+    }
+    m_built.valid = !embedded();
     if (mode == QLatin1String("agenda")) {
         const auto eventsOf = [googleDays](const QString &day) { return googleSection(googleDays.value(day)); };
         std::vector<CalendarItem> agendaItems;
@@ -688,6 +889,9 @@ QWidget *CalendarScreen::_buildCalendar(double width) {
                                                   : CalendarViews::_monthGrid(*this, monthDays, scoped, compact);
     QWidget *panel = CalendarViews::_dayPanel(*this, dayItems, googleSection(googleDays.value(selectedKey)),
                                               mode == QLatin1String("week"));
+    m_built.lead = lead;
+    m_built.panel = panel;
+    m_built.wide = wide;
     if (wide) {
         auto *row = new QHBoxLayout;
         row->setSpacing(16);

@@ -4,8 +4,9 @@
 // panel of the selected day, the filters, grouping by assignee and scheduling a task by dragging it
 // onto a day. Shown as the workspace's Calendar view and inside a group's focus board (embedded:
 // no header, no filters of its own, no page margins). Every state change and every notification of
-// the controller builds the content again; the header and its filter controls are kept, so typing
-// and an open filter popover survive.
+// the controller builds the content again, but a teammate's change of a few tasks: it redoes the
+// days that show them (their month or week cells and the day panel), or nothing when it shows none
+// of them. The header and its filter controls are kept, so typing and an open filter popover survive.
 
 #include "app/models/calendar_item.h"
 #include "app/models/focus_filters.h"
@@ -13,6 +14,7 @@
 #include "app/presentation/task_tools/task_status_visuals.h"
 #include "app/presentation/calendar/calendar_logic.h"
 #include "app/presentation/calendar/calendar_screen_view.h"
+#include "app/state/controller/zidurez_change.h"
 #include "app/state/shared_list.h"
 
 #include <QDate>
@@ -134,6 +136,10 @@ public:
     // Builds the whole content now (the controller's notifications build it once per turn).
     void rebuild();
     int builds() const { return m_builds; }
+    // How many times a change of tasks redid part of the content instead (one count per change
+    // that had days to redo), and the days it redid last.
+    int patches() const { return m_patches; }
+    const QStringList &lastPatchedDays() const { return m_lastPatchedDays; }
     // Makes every lazily kept row (tests and pictures).
     void buildAllRows();
 
@@ -151,6 +157,18 @@ protected:
 
 private:
     void scheduleRebuild();
+    // The controller's notification: what it changed is kept until the queued build, which redoes
+    // only that when it can.
+    void controllerChanged();
+    // Queues the build (or the patch) once per turn of the event loop.
+    void queueBuild();
+    // Redoes what the tasks of `change` show; false when only a whole build is right.
+    bool patchTasks(const ZidurezChange &change);
+    // The day of the content that shows this item now, or none.
+    std::optional<QString> shownDay(const CalendarItem &item) const;
+    CalendarFilterState filterState() const;
+    // Puts `next` in the place of `old` (which goes), keeping the keyboard focus on its part.
+    static void replaceKeepingFocus(QWidget *old, QWidget *next, QWidget *focused);
     void attachGoogleChanges();
     void sessionCheck();
     double contentWidth() const;
@@ -181,10 +199,6 @@ private:
     MvTextController *m_searchController = nullptr;
     QSet<QString> m_groupFilter;
     QSet<QString> m_peopleFilter;
-    mutable SharedList<TaskItem> m_taskIndexSource;
-    mutable bool m_taskIndexBuilt = false;
-    // Into m_taskIndexSource, by (owner, id).
-    mutable QHash<std::pair<QString, QString>, const TaskItem *> m_taskIndex;
     bool m_insetWatched = false;
     GoogleCalendarEventsLoader *m_googleEvents = nullptr;
     // Today's key while a build runs.
@@ -192,7 +206,25 @@ private:
     // What the current build computed once for all its rows.
     // Whether each item of the build may be edited, by (owner, id).
     QHash<std::pair<QString, QString>, bool> m_builtEditable;
-    std::map<QString, FocusAssignee> m_builtDirectory;
+    mutable std::optional<std::map<QString, FocusAssignee>> m_builtDirectory;
+
+    // What the content on screen was built from, for patching it: the task list, today, the mode
+    // and the days shown (the item's (owner, id) to its day, for the items the content shows).
+    struct Built {
+        bool valid = false;
+        SharedList<TaskItem>::Identity tasks;
+        QString today;
+        QString mode;
+        QString first;
+        QString last;
+        QHash<std::pair<QString, QString>, QString> days;
+        QPointer<QWidget> lead;
+        QPointer<QWidget> panel;
+        bool wide = false;
+    } m_built;
+    ZidurezChange m_pending = ZidurezChange::none();
+    int m_patches = 0;
+    QStringList m_lastPatchedDays;
 
     // Widgets.
     QScrollArea *m_scroll = nullptr;

@@ -963,6 +963,63 @@ public:
 
 } // namespace
 
+QStringList CalendarViews::_weekdayNames(const QWidget *context) { return shortWeekdays(context); }
+
+QDate CalendarViews::_monthTabStop(CalendarScreenView &s, const std::vector<QDate> &days) {
+    // The day Tab reaches: the chosen one, else today, else the month's first, whichever the grid shows.
+    for (const QString &candidate : {calendarKeyFor(s.selectedDay()), s.todayKey(), calendarKeyFor(s.month())}) {
+        for (const QDate &day : days)
+            if (calendarKeyFor(day) == candidate) return day;
+    }
+    return QDate();
+}
+
+CalendarMonthCell *CalendarViews::_monthCell(CalendarScreenView &s, QDate day, const QString &weekday,
+                                             const std::vector<const CalendarItem *> &items, bool compact, QDate tabStop,
+                                             QWidget *parent) {
+    const QString key = calendarKeyFor(day);
+    const auto l10n = appLocalizationsFor(pageLanguageOf(&s));
+    CalendarMonthCell::Inputs in;
+    in.day = day;
+    in.inMonth = day.month() == s.month().month() && day.year() == s.month().year();
+    in.today = key == s.todayKey();
+    in.selected = key == calendarKeyFor(s.selectedDay());
+    in.compact = compact;
+    const int n = int(items.size());
+    if (compact) {
+        for (int k = 0; k < std::min(3, n); ++k) in.dots.push_back({items[k]->id(), s._visualOf(*items[k]).visual.color});
+        in.more = std::max(0, n - 3);
+        QStringList parts;
+        for (const CalendarItem *item : items) parts << item->title() + QStringLiteral(": ") + s._visualOf(*item).visual.name;
+        in.marksLabel = parts.join(QStringLiteral(", "));
+    } else {
+        for (int k = 3; k < std::min(7, n); ++k) in.dots.push_back({items[k]->id(), s._visualOf(*items[k]).visual.color});
+        in.more = std::max(0, n - 3);
+    }
+    in.name = l10n->calendarWeekDaySemantic(weekday, day, n, QString(), in.today);
+    in.tabStop = day == tabStop;
+    QPointer<CalendarScreenView> screen(&s);
+    in.onTap = [screen, day] {
+        if (!screen) return;
+        // Choosing makes the grid anew: the keyboard stays on the chosen day.
+        auto *focused = qobject_cast<CalendarMonthCell *>(QApplication::focusWidget());
+        const bool kept = focused && focused->inputs().day == day;
+        const bool ring = kept && focused->pressState().focusVisible;
+        screen->selectMonthDay(day);
+        if (kept && screen) CalendarViews::_focusMonthDay(*screen, day, ring);
+    };
+    auto *cell = new CalendarMonthCell(std::move(in), parent);
+    if (!compact) {
+        auto *chips = new QVBoxLayout(cell);
+        chips->setContentsMargins(4, 32, 4, 0);
+        chips->setSpacing(3);
+        for (int k = 0; k < std::min(3, n); ++k) chips->addWidget(_monthChip(s, *items[k], cell));
+        chips->addStretch(1);
+    }
+    _dateTarget(s, key, QStringLiteral("month"), cell);
+    return cell;
+}
+
 QWidget *CalendarViews::_monthGrid(CalendarScreenView &s, const std::vector<QDate> &days,
                                    const std::vector<const CalendarItem *> &scoped, bool compact) {
     const ZidurezPalette palette = ZidurezPalette::of(&s);
@@ -978,8 +1035,6 @@ QWidget *CalendarViews::_monthGrid(CalendarScreenView &s, const std::vector<QDat
         if (day < first || day > last) continue;
         byDay[day].push_back(item);
     }
-    const QString today = s.todayKey();
-    const QString selected = calendarKeyFor(s.selectedDay());
     auto *body = new CalendarMonthBody;
     body->setObjectName(QStringLiteral("calendar-month"));
     auto *grid = new QGridLayout(body);
@@ -997,62 +1052,13 @@ QWidget *CalendarViews::_monthGrid(CalendarScreenView &s, const std::vector<QDat
         grid->addWidget(box, 0, c);
         grid->setColumnStretch(c, 1);
     }
-    QPointer<CalendarScreenView> screen(&s);
-    const auto l10n = appLocalizationsFor(pageLanguageOf(&s));
-    // The day Tab reaches: the chosen one, else today, else the month's first, whichever the grid shows.
-    QDate tabStop;
-    for (const QString &candidate : {selected, today, calendarKeyFor(s.month())}) {
-        for (const QDate &day : days)
-            if (calendarKeyFor(day) == candidate) {
-                tabStop = day;
-                break;
-            }
-        if (tabStop.isValid()) break;
-    }
+    const QDate tabStop = _monthTabStop(s, days);
+    const std::vector<const CalendarItem *> none;
     for (int i = 0; i < int(days.size()); ++i) {
-        const QDate day = days[i];
-        const QString key = calendarKeyFor(day);
+        const QString key = calendarKeyFor(days[i]);
         const auto found = byDay.constFind(QStringView(key));
-        const std::vector<const CalendarItem *> none;
         const std::vector<const CalendarItem *> &items = found == byDay.constEnd() ? none : *found;
-        CalendarMonthCell::Inputs in;
-        in.day = day;
-        in.inMonth = day.month() == s.month().month() && day.year() == s.month().year();
-        in.today = key == today;
-        in.selected = key == selected;
-        in.compact = compact;
-        const int n = int(items.size());
-        if (compact) {
-            for (int k = 0; k < std::min(3, n); ++k) in.dots.push_back({items[k]->id(), s._visualOf(*items[k]).visual.color});
-            in.more = std::max(0, n - 3);
-            QStringList parts;
-            for (const CalendarItem *item : items) parts << item->title() + QStringLiteral(": ") + s._visualOf(*item).visual.name;
-            in.marksLabel = parts.join(QStringLiteral(", "));
-        } else {
-            for (int k = 3; k < std::min(7, n); ++k) in.dots.push_back({items[k]->id(), s._visualOf(*items[k]).visual.color});
-            in.more = std::max(0, n - 3);
-        }
-        in.name = l10n->calendarWeekDaySemantic(weekdays[i % 7], day, n, QString(), in.today);
-        in.tabStop = day == tabStop;
-        in.onTap = [screen, day] {
-            if (!screen) return;
-            // Choosing makes the grid anew: the keyboard stays on the chosen day.
-            auto *focused = qobject_cast<CalendarMonthCell *>(QApplication::focusWidget());
-            const bool kept = focused && focused->inputs().day == day;
-            const bool ring = kept && focused->pressState().focusVisible;
-            screen->selectMonthDay(day);
-            if (kept && screen) CalendarViews::_focusMonthDay(*screen, day, ring);
-        };
-        auto *cell = new CalendarMonthCell(std::move(in), body);
-        if (!compact) {
-            auto *chips = new QVBoxLayout(cell);
-            chips->setContentsMargins(4, 32, 4, 0);
-            chips->setSpacing(3);
-            for (int k = 0; k < std::min(3, n); ++k) chips->addWidget(_monthChip(s, *items[k], cell));
-            chips->addStretch(1);
-        }
-        _dateTarget(s, key, QStringLiteral("month"), cell);
-        grid->addWidget(cell, 1 + i / 7, i % 7);
+        grid->addWidget(_monthCell(s, days[i], weekdays[i % 7], items, compact, tabStop, body), 1 + i / 7, i % 7);
     }
     return calSurface(body, QMargins(), QStringLiteral("calendar-month-grid"));
 }
@@ -1063,49 +1069,52 @@ void CalendarViews::_focusMonthDay(CalendarScreenView &s, QDate day, bool ring) 
     if (cell && cell->isVisible()) cell->setFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
+CalendarWeekCell *CalendarViews::_weekCell(CalendarScreenView &s, QDate day, const QString &weekday,
+                                           const std::vector<CalendarItem> &dayItems, bool compact, QWidget *parent) {
+    const QString key = calendarKeyFor(day);
+    const auto l10n = appLocalizationsFor(pageLanguageOf(&s));
+    CalendarWeekCell::Inputs in;
+    in.day = day;
+    in.weekday = weekday;
+    in.today = key == s.todayKey();
+    in.selected = key == calendarKeyFor(s.selectedDay());
+    in.compact = compact;
+    in.count = int(dayItems.size());
+    in.countText = in.count == 1 ? QCoreApplication::translate("CalendarScreen", "1 task") : QCoreApplication::translate("CalendarScreen", "%1 tasks").arg(in.count);
+    in.buckets = s.weekDaySummary(key, dayItems);
+    QString breakdown;
+    if (!in.buckets.empty()) {
+        QStringList parts;
+        for (const CalendarDayBucket &b : in.buckets) parts << QString::number(b.count) + QLatin1Char(' ') + b.label;
+        breakdown = QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    const QString semantic = l10n->calendarWeekDaySemantic(in.weekday, day, in.count, breakdown, in.today);
+    const bool isSelected = in.selected;
+    auto *cell = new CalendarWeekCell(std::move(in), parent);
+    cell->setSemanticsLabel(semantic);
+    cell->setAccessibleDescription(isSelected ? mvAccessibleState(MvAccessibleState::selected) : QString());
+    QPointer<CalendarScreenView> screen(&s);
+    cell->setOnTap([screen, day] {
+        if (screen) screen->selectWeekDay(day);
+    });
+    _dateTarget(s, key, QStringLiteral("week"), cell);
+    return cell;
+}
+
 QWidget *CalendarViews::_weekPicker(CalendarScreenView &s, const std::vector<QDate> &days,
                                     const std::vector<const CalendarItem *> &scoped, bool compact) {
-    const QString today = s.todayKey();
-    const QString selected = calendarKeyFor(s.selectedDay());
     const QStringList weekdays = shortWeekdays(&s);
-    const auto l10n = appLocalizationsFor(pageLanguageOf(&s));
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("calendar-week"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    QPointer<CalendarScreenView> screen(&s);
     for (int i = 0; i < int(days.size()); ++i) {
-        const QDate day = days[i];
-        const QString key = calendarKeyFor(day);
+        const QString key = calendarKeyFor(days[i]);
         std::vector<CalendarItem> dayItems;
         for (const CalendarItem *item : scoped)
             if (calendarDateOf(*item) == key) dayItems.push_back(*item);
-        CalendarWeekCell::Inputs in;
-        in.day = day;
-        in.weekday = weekdays[i];
-        in.today = key == today;
-        in.selected = key == selected;
-        in.compact = compact;
-        in.count = int(dayItems.size());
-        in.countText = in.count == 1 ? QCoreApplication::translate("CalendarScreen", "1 task") : QCoreApplication::translate("CalendarScreen", "%1 tasks").arg(in.count);
-        in.buckets = s.weekDaySummary(key, dayItems);
-        QString breakdown;
-        if (!in.buckets.empty()) {
-            QStringList parts;
-            for (const CalendarDayBucket &b : in.buckets) parts << QString::number(b.count) + QLatin1Char(' ') + b.label;
-            breakdown = QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
-        const QString semantic = l10n->calendarWeekDaySemantic(in.weekday, day, in.count, breakdown, in.today);
-        const bool isSelected = in.selected;
-        auto *cell = new CalendarWeekCell(std::move(in), row);
-        cell->setSemanticsLabel(semantic);
-        cell->setAccessibleDescription(isSelected ? mvAccessibleState(MvAccessibleState::selected) : QString());
-        cell->setOnTap([screen, day] {
-            if (screen) screen->selectWeekDay(day);
-        });
-        _dateTarget(s, key, QStringLiteral("week"), cell);
-        layout->addWidget(cell, 1);
+        layout->addWidget(_weekCell(s, days[i], weekdays[i], dayItems, compact, row), 1);
     }
     return calSurface(row, QMargins(6, 6, 6, 6), QStringLiteral("calendar-week-strip"));
 }

@@ -42,6 +42,24 @@ constexpr int kCardGap = 16;
 constexpr int kTail = 120;
 
 
+// The bar that marks where a dragged card would land: 4 high in the highlight violet, its ends
+// rounded.
+class DropBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(MvToneColors::color(MvTone::violet));
+        const double radius = height() / 2.0;
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+};
+
 // The column list a widget sits in.
 CanvasColumnGroups *columnOf(QWidget *widget)
 {
@@ -348,13 +366,9 @@ CanvasColumnGroups::CanvasColumnGroups(ZidurezController *controller, qint64 ind
     m_layout->addWidget(m_tail);
     m_layout->addStretch(1);
     setCanvasScrollContent(this, m_body);
-    m_bar = new QWidget(m_body);
+    m_bar = new DropBar(m_body);
     m_bar->setObjectName(QStringLiteral("canvas-drop-bar"));
     m_bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_bar->setAutoFillBackground(true);
-    QPalette barPalette = m_bar->palette();
-    barPalette.setColor(QPalette::Window, MvToneColors::color(MvTone::violet));
-    m_bar->setPalette(barPalette);
     m_bar->hide();
 
     auto *target = new DragTarget(m_body);

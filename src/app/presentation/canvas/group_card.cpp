@@ -883,7 +883,7 @@ QWidget *GroupCard::buildTop()
         h->addWidget(count, 0, Qt::AlignVCenter);
     }
     if (WorkspaceFrame *frame = m_host->cardFrame()) {
-        if (QWidget *state = frame->entityStateControl(QStringLiteral("group"), group.id(), group.title(), true)) {
+        if (QWidget *state = frame->entityStateControl(QStringLiteral("group"), group.id(), group.title(), false)) {
             state->setParent(header);
             h->addWidget(state);
         }

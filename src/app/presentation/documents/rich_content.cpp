@@ -1,5 +1,7 @@
 #include "app/presentation/documents/rich_content.h"
 
+#include "app/editor/resource_editor.h"
+
 #include "app/editor/native/codec/name_set.h"
 #include "app/editor/unreadable_content_notice.h"
 #include "app/editor/native/ui/mention_card.h"
@@ -347,36 +349,29 @@ RichMention resolveRichMention(const ZidurezController *controller, const QStrin
     out.type = type;
     out.label = text;
     if (!controller || !controller->user()) return out;
+    // Through the lists' indexes of ids: a chip costs the same in any workspace.
     if (type == QLatin1String("task")) {
-        for (const TaskItem &task : controller->tasks()) {
-            if (task.id() != id || task.status() == QLatin1String("trash")) continue;
-            out.task = task;
-            out.label = task.title();
-            out.status = task.status();
+        const TaskItem *task = controller->tasks().findById(id);
+        if (task && task->status() == QLatin1String("trash")) task = nullptr;
+        if (task) {
+            out.task = *task;
+            out.label = task->title();
+            out.status = task->status();
             out.resolved = true;
-            if (task.groupId())
-                for (const TaskGroup &group : controller->groups())
-                    if (group.id() == *task.groupId()) {
-                        out.detail = group.title();
-                        break;
-                    }
-            break;
+            if (task->groupId())
+                if (const TaskGroup *group = controller->groups().findById(*task->groupId())) out.detail = group->title();
         }
     } else if (type == QLatin1String("document")) {
-        for (const TaskDocument &document : controller->documents())
-            if (document.id() == id) {
-                out.document = document;
-                out.label = document.title();
-                out.resolved = true;
-                break;
-            }
+        if (const TaskDocument *document = controller->documents().findById(id)) {
+            out.document = *document;
+            out.label = document->title();
+            out.resolved = true;
+        }
     } else if (type == QLatin1String("group")) {
-        for (const TaskGroup &group : controller->groups())
-            if (group.id() == id) {
-                out.label = group.title();
-                out.resolved = true;
-                break;
-            }
+        if (const TaskGroup *group = controller->groups().findById(id)) {
+            out.label = group->title();
+            out.resolved = true;
+        }
     }
     return out;
 }
@@ -451,6 +446,7 @@ RichMarkupView::RichMarkupView(const QString &safeHtml, bool inCell, ZidurezCont
     : QTextEdit(parent), m_inCell(inCell), m_controller(controller), m_onMention(std::move(onMention)) {
     setObjectName(QStringLiteral("rich-markup"));
     setDocument(new InertDocument(this));
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { forgetSizes(); });
     setReadOnly(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -472,6 +468,7 @@ RichMarkupView::RichMarkupView(const QString &safeHtml, bool inCell, ZidurezCont
 RichMarkupView::~RichMarkupView() = default;
 
 void RichMarkupView::build(const QString &safeHtml) {
+    forgetSizes();
     const ZidurezPalette palette = ZidurezPalette::of(this);
     m_html = safeHtml;
     m_paletteKey = palette.id + palette.text.name();
@@ -556,21 +553,33 @@ void RichMarkupView::build(const QString &safeHtml) {
 }
 
 int RichMarkupView::heightForWidth(int width) const {
+    width = std::max(1, width);
+    // A layout asks the same widths again and again while a dialog opens: each distinct width
+    // lays the whole text out once, however long it is, until the text or its look changes.
+    if (const auto known = m_heights.constFind(width); known != m_heights.constEnd()) return *known;
     auto *doc = document();
     const qreal before = doc->textWidth();
-    doc->setTextWidth(std::max(1, width));
-    const int height = int(std::ceil(doc->size().height()));
-    doc->setTextWidth(before);
+    int height = 0;
+    if (before == qreal(width)) {
+        height = int(std::ceil(doc->size().height()));
+    } else {
+        doc->setTextWidth(width);
+        height = int(std::ceil(doc->size().height()));
+        doc->setTextWidth(before);
+    }
+    m_heights.insert(width, height);
     return height;
 }
 
 QSize RichMarkupView::sizeHint() const {
-    auto *doc = document();
-    const qreal before = doc->textWidth();
-    doc->setTextWidth(300);
-    const int ideal = int(std::ceil(doc->idealWidth()));
-    doc->setTextWidth(before);
-    const int width = std::max(ideal, 40);
+    if (!m_idealWidth) {
+        auto *doc = document();
+        const qreal before = doc->textWidth();
+        doc->setTextWidth(300);
+        m_idealWidth = int(std::ceil(doc->idealWidth()));
+        doc->setTextWidth(before);
+    }
+    const int width = std::max(*m_idealWidth, 40);
     return {width, heightForWidth(width)};
 }
 
@@ -629,9 +638,15 @@ void RichMarkupView::mouseReleaseEvent(QMouseEvent *event) {
 // The page around scrolls; the text itself never does.
 void RichMarkupView::wheelEvent(QWheelEvent *event) { event->ignore(); }
 
+void RichMarkupView::forgetSizes() {
+    m_heights.clear();
+    m_idealWidth.reset();
+}
+
 void RichMarkupView::changeEvent(QEvent *event) {
     QTextEdit::changeEvent(event);
     const QEvent::Type type = event->type();
+    if (type == QEvent::FontChange || type == QEvent::StyleChange) forgetSizes();
     if (type == QEvent::StyleChange || type == QEvent::ParentChange || type == QEvent::PaletteChange) restyle();
 }
 
@@ -934,6 +949,10 @@ void ZidurezRichContent::setHtml(const QString &html) {
     m_html = html;
     m_safe = SafeRichContent::fromHtml(html);
     m_segments = richSegments(m_safe.html);
+    m_mentionedIds.clear();
+    for (const QString &mention : mentionKeysIn(html)) m_mentionedIds << mention.mid(mention.indexOf(u':') + 1);
+    m_mentionedIds.sort();
+    m_mentionedIds.removeDuplicates();
     rebuild(true);
 }
 
@@ -946,10 +965,14 @@ QList<RichTable *> ZidurezRichContent::tables() const { return findChildren<Rich
 QString ZidurezRichContent::taskKey() const {
     QString key;
     if (!m_controller) return key;
-    for (const TaskItem &task : m_controller->tasks()) {
-        key += task.id() + u':' + task.title() + u':' + task.status() + u'|';
+    // What the chips show of their tasks: the workspace's other tasks change nothing here.
+    const SharedList<TaskItem> &tasks = m_controller->tasks();
+    for (const QString &id : m_mentionedIds) {
+        const TaskItem *task = tasks.findById(id);
+        key += task ? task->id() + u':' + task->title() + u':' + task->status() + u'|' : id + u'|';
     }
-    return key;
+    // Content without chips reads no task: it is never built again for a change of tasks.
+    return key.isEmpty() ? QStringLiteral("|") : key;
 }
 
 void ZidurezRichContent::openMention(const RichMention &mention) {

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <QHash>
+
 #include <optional>
 
 class QScrollArea;
@@ -95,6 +97,8 @@ private:
     void build(const QString &safeHtml);
     void restyle();
     void fitHeight();
+    // The sizes below are read again from the document.
+    void forgetSizes();
 
     bool m_inCell;
     QString m_html;
@@ -102,6 +106,9 @@ private:
     QPointer<ZidurezController> m_controller;
     std::function<void(const RichMention &)> m_onMention;
     QList<RichMention> m_mentions;
+    // The text's height by width, and its ideal width, as last laid out.
+    mutable QHash<int, int> m_heights;
+    mutable std::optional<int> m_idealWidth;
     class RichMentionObject *m_handler = nullptr;
 };
 
@@ -205,6 +212,8 @@ private:
     QPointer<ZidurezController> m_controller;
     Options m_options;
     QString m_builtKey;
+    // The ids the content's chips name, sorted.
+    QStringList m_mentionedIds;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_note = nullptr;
     QList<QWidget *> m_pieces;

@@ -545,7 +545,9 @@ void WorkflowPage::clearSelection()
 void WorkflowPage::applyInsets()
 {
     const double top = MvTopInset::of(this);
-    const double bottom = MvTopInset::bottomOf(this);
+    // While the selection bar shows, the page ends above it (placeOverlays): it no longer reaches
+    // down to the floating buttons, and no row scrolls under the bar.
+    const double bottom = m_selectionBar ? 0.0 : MvTopInset::bottomOf(this);
     const QMarginsF padding = MvPageBody::padding(this, 0.0, bottom);
     const double available = std::max(0.0, width() - padding.left() - padding.right());
     // The column, header and toolbar included, is as wide in both layouts; only the cards keep to a
@@ -802,18 +804,14 @@ void WorkflowPage::rebuildOverlays()
             m_selectionBar = bar;
             bar->show();
         }
+        applyInsets();
     }
     placeOverlays();
 }
 
 void WorkflowPage::placeOverlays()
 {
-    m_scroll->setGeometry(rect());
-    if (m_zenChrome) {
-        const QSize hint = m_zenChrome->child() ? m_zenChrome->child()->sizeHint() : QSize();
-        m_zenChrome->setGeometry(width() - 16 - hint.width(), 12, hint.width(), hint.height());
-        m_zenChrome->raise();
-    }
+    int pageBottom = height();
     if (m_selectionBar) {
         const double reserve = UiZoomDock::reserve(this);
         const int side = int(std::max(16.0, reserve));
@@ -821,7 +819,14 @@ void WorkflowPage::placeOverlays()
         const int barHeight = m_selectionBar->sizeHint().height();
         const int bottom = height() - int(MvTopInset::bottomOf(this)) - 16;
         m_selectionBar->setGeometry((width() - barWidth) / 2, bottom - barHeight, std::max(0, barWidth), barHeight);
-        m_selectionBar->raise();
+        pageBottom = std::max(0, bottom - barHeight - 8);
+    }
+    m_scroll->setGeometry(0, 0, width(), pageBottom);
+    if (m_selectionBar) m_selectionBar->raise();
+    if (m_zenChrome) {
+        const QSize hint = m_zenChrome->child() ? m_zenChrome->child()->sizeHint() : QSize();
+        m_zenChrome->setGeometry(width() - 16 - hint.width(), 12, hint.width(), hint.height());
+        m_zenChrome->raise();
     }
 }
 

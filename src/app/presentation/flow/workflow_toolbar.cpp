@@ -24,6 +24,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toggle.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -32,6 +33,8 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace zidurez {
 
@@ -191,7 +194,6 @@ public:
     GroupFilterBody(WorkflowPageView *page, QWidget *parent) : QWidget(parent), m_page(page)
     {
         setObjectName(QStringLiteral("workflow-group-filter-body"));
-        setFixedSize(340, 370);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
@@ -203,8 +205,10 @@ public:
         m_allowed->setObjectName(QStringLiteral("workflow-filter-allowed"));
         m_excluded = new MvChip(QCoreApplication::translate("WorkflowPage", "Excluded"), chips);
         m_excluded->setObjectName(QStringLiteral("workflow-filter-excluded"));
+        // The two chips share the row.
         for (MvChip *chip : {m_allowed, m_excluded}) {
             chip->setTone(MvTone::violet);
+            chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             chipRow->addWidget(chip, 1);
         }
         m_allowed->setOnTap([this] { setMode(false); });
@@ -286,6 +290,12 @@ public:
         m_listLayout->addStretch(1);
     }
 
+    // The dialog's content is 340 × 370, zoomed with the interface; its width is the dialog's. On a
+    // window too low for the whole dialog the list of groups gives up height (it scrolls itself).
+    QSize sizeHint() const override { return QSize(px(340), px(370)); }
+    QSize minimumSizeHint() const override { return QSize(0, px(200)); }
+    bool hasHeightForWidth() const override { return false; }
+
     void clear()
     {
         if (!m_page || !m_page->state()) return;
@@ -295,6 +305,7 @@ public:
     }
 
 private:
+    int px(double logical) const { return int(std::lround(MvTokens::px(this, logical))); }
     void setMode(bool exclude)
     {
         if (!m_page || !m_page->state()) return;
@@ -331,10 +342,14 @@ private:
     QHash<QString, QString> m_titles;
 };
 
-QWidget *groupFilterDialog(WorkflowPageView *page, MvRouteBarrier &route)
+// The dialog: as a popover by the button the card is the page itself (the route draws its shadow),
+// 24 around content 340 wide; centred on narrow windows it is the kit's dialog around the same content.
+QWidget *groupFilterDialog(WorkflowPageView *page, MvRouteBarrier &route, bool popover)
 {
     auto *dialog = new MvDialog(QCoreApplication::translate("WorkflowPage", "Group filter"));
     dialog->setObjectName(QStringLiteral("workflow-group-filter-dialog"));
+    dialog->setPopover(popover);
+    dialog->setMaxWidth(popover ? 340 + 2 * 24 : 340 + 2 * 20);
     auto *body = new GroupFilterBody(page, dialog);
     dialog->setBody(body);
     MvButton *clear = barButton(QCoreApplication::translate("WorkflowPage", "Clear"), QStringLiteral("workflow-filter-clear"), kBarTrashGlyph, [body] { body->clear(); },
@@ -368,14 +383,20 @@ QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPageView> page, QPointer<QWid
         options.shadows = mvCardShadows(ZidurezPalette::of(page));
         const QRectF button = mvAnchorRect(anchor);
         QPointer<WorkflowPageView> owner = page;
+        const double scale = MvTokens::interfaceScale(page);
         MvPopupRoute *route = MvPopupRoute::open(
-            page, options, [owner](MvPopupRoute &r) { return groupFilterDialog(owner, r); },
-            [button](QSize size, QWidget *) {
-                // Placed as if 388 × 530, by the button's right edge and 8 below it.
-                const double left = std::clamp(button.right() - 388, 12.0, std::max(12.0, size.width() - 400.0));
-                const double top = size.height() > 554 ? std::clamp(button.bottom() + 8, 12.0, std::max(12.0, size.height() - 542.0))
-                                                       : 0.0;
-                return QRect(int(left), int(top), 388, std::min(530, size.height()));
+            page, options, [owner](MvPopupRoute &r) { return groupFilterDialog(owner, r, true); },
+            [button, scale](QSize size, QWidget *dialog) {
+                // Placed as if 388 × 530, by the button's right edge and 8 below it (in the lengths of
+                // the design, zoomed with the interface); as high as the dialog is, within the window.
+                const double w = size.width() / scale, h = size.height() / scale;
+                const QRectF b(button.topLeft() / scale, button.size() / scale);
+                const double left = std::clamp(b.right() - 388, 12.0, std::max(12.0, w - 400.0));
+                const double top = h > 554 ? std::clamp(b.bottom() + 8, 12.0, std::max(12.0, h - 542.0)) : 0.0;
+                const int width = int(std::lround(388 * scale));
+                const int y = int(std::lround(top * scale));
+                const int height = std::min(dialog->heightForWidth(width), size.height() - y);
+                return QRect(int(std::lround(left * scale)), y, width, std::max(0, height));
             });
         if (!route) co_return;
         auto wait = mvAwaitPopup(route);
@@ -383,7 +404,7 @@ QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPageView> page, QPointer<QWid
         co_return;
     }
     QPointer<WorkflowPageView> owner = page;
-    MvDialogRoute *route = MvDialogRoute::open(page, [owner](MvDialogRoute &r) { return groupFilterDialog(owner, r); });
+    MvDialogRoute *route = MvDialogRoute::open(page, [owner](MvDialogRoute &r) { return groupFilterDialog(owner, r, false); });
     if (!route) co_return;
     const SharedCompletion<MvDialogRoute::Result> completion = route->result();
     co_await completion;

@@ -256,11 +256,8 @@ void FocusBoard::syncSelection() {
     }
     // Ids that no longer name a task of the focused group leave.
     QSet<QString> groupTasks;
-    if (m_group && m_controller) {
-        for (const TaskItem &task : m_controller->tasks()) {
-            if (task.groupId() == m_group->id()) groupTasks.insert(task.id());
-        }
-    }
+    if (m_group && m_controller && !next.isEmpty())
+        for (const TaskItem &task : this->groupTasks()) groupTasks.insert(task.id());
     next.erase(std::remove_if(next.begin(), next.end(), [&](const QString &id) { return !groupTasks.contains(id); }),
                next.end());
     m_selection = next;
@@ -532,10 +529,22 @@ void FocusBoard::buildTopBar() {
     }
 }
 
+const std::vector<TaskItem> &FocusBoard::groupTasks() const {
+    const std::optional<QString> group = m_group ? std::optional<QString>(m_group->id()) : std::nullopt;
+    const SharedList<TaskItem> &tasks = m_controller->tasks();
+    if (!m_groupTasksMade || !tasks.is(m_groupTasksFrom) || m_groupTasksOf != group) {
+        m_groupTasks = focusGroupTasks(*m_controller, group);
+        m_groupTasksFrom = tasks.identity();
+        m_groupTasksOf = group;
+        m_groupTasksMade = true;
+    }
+    return m_groupTasks;
+}
+
 void FocusBoard::buildHeader() {
     const std::optional<QString> sprint = m_host.focusState().focusSprintId;
     m_header->setOverline(m_group ? FocusBoardTexts::tr("Your whole project") : FocusBoardTexts::tr("Select a project"));
-    const QString line = focusHeaderLine(*m_controller, m_group, sprint);
+    const QString line = focusHeaderLine(*m_controller, m_group, sprint, groupTasks());
     m_header->setSubtitle(line.isEmpty() ? std::nullopt : std::optional<QString>(line));
     QList<QWidget *> actions;
     if (!compact()) {
@@ -562,7 +571,7 @@ void FocusBoard::buildHeader() {
     }
     m_header->setActions(actions);
 
-    const FocusProgress progress = m_group ? focusProgress(m_group->id(), m_controller->tasks()) : FocusProgress{};
+    const FocusProgress progress = m_group ? focusProgress(m_group->id(), groupTasks()) : FocusProgress{};
     static_cast<FocusProgressBar *>(m_progress)->setRatio(progress.ratio());
     m_progress->setVisible(compact() && m_group.has_value());
 

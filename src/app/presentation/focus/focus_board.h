@@ -10,6 +10,7 @@
 #include "app/models/task_item.h"
 #include "app/presentation/focus/focus_board_host.h"
 #include "app/presentation/focus/focus_model.h"
+#include "app/state/shared_list.h"
 
 #include <QHash>
 #include <QPointer>
@@ -53,6 +54,9 @@ public:
 
     // ---- state of the last build
     std::optional<TaskGroup> focusedGroup() const { return m_group; }
+    // The tasks of the focused group (those with no group when none is), in list order: gathered
+    // once per task list, for every part of the board that counts them.
+    const std::vector<TaskItem> &groupTasks() const;
     const std::vector<TaskItem> &filteredTasks() const { return m_filtered; }
     const std::vector<FocusCol> &columns() const { return m_cols; }
     FocusColumn *column(const QString &key) const;
@@ -135,6 +139,10 @@ private:
     bool m_insetWatched = false;
 
     std::optional<TaskGroup> m_group;
+    mutable SharedList<TaskItem>::Identity m_groupTasksFrom;
+    mutable std::optional<QString> m_groupTasksOf;
+    mutable bool m_groupTasksMade = false;
+    mutable std::vector<TaskItem> m_groupTasks;
     std::vector<TaskItem> m_filtered;
     FocusFilters m_filters;
     // The calendar layout's last mode, for the next calendar this board makes.

@@ -86,7 +86,8 @@ QWidget *detailItem(const QString &icon, const QString &text, const QColor &colo
 } // namespace
 
 FocusCard::FocusCard(ZidurezController &controller, TaskItem task, FocusCardContext context, QWidget *parent)
-    : MvPressable(parent), m_controller(controller), m_task(std::move(task)), m_context(std::move(context)) {
+    : MvPressable(parent), m_controller(controller), m_task(std::move(task)), m_context(std::move(context)),
+      m_fill(this), m_border(this) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground, false);
     setOnTap([this] {
@@ -147,14 +148,15 @@ void FocusCard::paintSurface(QPainter &painter, const QRectF &rect, const MvPres
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = MvTokens::px(this, 12);
-    QColor fill = state.hovered ? palette.hover : palette.surfaceAlt;
+    QColor fill = state.hovered ? palette.hover : palette.surface;
     QColor border = palette.border;
     if (m_context.selected) {
         fill = palette.accentSoft();
         border = palette.accent;
     }
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(fill);
+    const Duration ease = MvMotion::d(this, std::chrono::milliseconds(120));
+    painter.setPen(QPen(m_border.resolve(border, ease, MvCurve::easeInOut), 1));
+    painter.setBrush(m_fill.resolve(fill, ease, MvCurve::easeInOut));
     painter.drawRoundedRect(box, radius, radius);
     mvFocusRing(painter, box, radius, state.focusVisible);
 }
@@ -188,8 +190,8 @@ void FocusCard::build() {
     titleRow->addWidget(statusPicker(), 0, Qt::AlignTop);
     column->addLayout(titleRow);
 
-    // Blocked strip.
-    if (m_task.status() == u"blocked") {
+    // Blocked strip: the task's own flag says it is blocked, whatever its status.
+    if (m_task.isBlocked()) {
         const QString reason = m_task.blockingReason() && !m_task.blockingReason()->trimmed().isEmpty()
                                    ? *m_task.blockingReason()
                                    : FocusCardTexts::tr("Blocked");

@@ -61,6 +61,9 @@ private:
     bool m_fromMouse = false;
     // The note line's effect host, polled again whenever the board refreshes the card.
     QPointer<MvAiEffectHost> m_noteEffects;
+    // The surface eases between its looks (rest, hover, selected).
+    MvColorAnim m_fill;
+    MvColorAnim m_border;
 };
 
 } // namespace zidurez

@@ -226,7 +226,7 @@ std::vector<TaskItem> focusGroupTasks(const ZidurezController &controller, const
 }
 
 QString focusHeaderLine(const ZidurezController &controller, const std::optional<TaskGroup> &group,
-                        const std::optional<QString> &sprintId) {
+                        const std::optional<QString> &sprintId, const std::vector<TaskItem> &groupTasks) {
     QStringList parts;
     if (group && !group->title().isEmpty()) parts << group->title();
     if (sprintId) {
@@ -238,7 +238,7 @@ QString focusHeaderLine(const ZidurezController &controller, const std::optional
         }
     }
     if (group) {
-        const FocusProgress progress = focusProgress(group->id(), controller.tasks());
+        const FocusProgress progress = focusProgress(group->id(), groupTasks);
         parts << FocusModelTexts::tr("%1 of %2 completed").arg(progress.completed).arg(progress.total);
     }
     return parts.join(QStringLiteral(" · "));

@@ -105,9 +105,10 @@ struct FocusProgress {
 FocusProgress focusProgress(const std::optional<QString> &groupId, const std::vector<TaskItem> &tasks);
 // The tasks whose group is `groupId` (those with no group when none).
 std::vector<TaskItem> focusGroupTasks(const ZidurezController &controller, const std::optional<QString> &groupId);
-// Group title, sprint name and "N of M completed", the present ones joined by " · ".
+// Group title, sprint name and "N of M completed" (of `groupTasks`, the group's tasks), the present
+// ones joined by " · ".
 QString focusHeaderLine(const ZidurezController &controller, const std::optional<TaskGroup> &group,
-                        const std::optional<QString> &sprintId);
+                        const std::optional<QString> &sprintId, const std::vector<TaskItem> &groupTasks);
 
 // ---- card ---------------------------------------------------------------------------------------
 

@@ -225,14 +225,12 @@ void FocusSidebar::refresh() {
     }
     ZidurezController &controller = m_board.controller();
     const std::optional<TaskGroup> group = m_board.focusedGroup();
-    const std::vector<TaskItem> tasks =
-        focusGroupTasks(controller, group ? std::optional<QString>(group->id()) : std::nullopt);
+    const std::vector<TaskItem> &tasks = m_board.groupTasks();
     QSet<QString> people;
     for (const TaskItem &task : tasks) {
         for (const QString &id : task.assigneeUserIds()) people.insert(id);
     }
-    const FocusProgress progressValue =
-        focusProgress(group ? std::optional<QString>(group->id()) : std::nullopt, controller.tasks());
+    const FocusProgress progressValue = focusProgress(group ? std::optional<QString>(group->id()) : std::nullopt, tasks);
     column->addWidget(header(group, int(tasks.size()), int(people.size())));
     column->addWidget(groupPicker(group));
     column->addWidget(progress(progressValue));

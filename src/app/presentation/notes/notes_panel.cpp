@@ -9,8 +9,10 @@
 #include "app/state/signals/ai_effects.h"
 #include "app/state/notes/notes_controller.h"
 #include "app/state/controller/zidurez_controller.h"
+#include "app/state/unsaved_work.h"
 #include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_shadow.h"
@@ -22,6 +24,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QGraphicsOpacityEffect>
 #include <QRegularExpression>
 #include <QHBoxLayout>
@@ -1056,13 +1059,19 @@ NotesPanel::NotesPanel(std::shared_ptr<NotesController> controller, bool sheet, 
 }
 
 NotesPanel::~NotesPanel() {
+    if (AppContext *context = appContext()) context->unsavedWork().unregister(this);
     // The editors may be parked outside the list; they go with the panel.
     delete m_replyEditor.data();
     delete m_editEditor.data();
     // A toast's action works through this panel (Edit again) or its controller, whose deletions
     // still in their undo window are sent on closing (Undo): it would do nothing afterwards, so the
     // toast goes with the panel.
-    // (A toast whose action ran has hidden itself and is already on its way out.)
+    // (A toast whose action ran has hidden itself and is already on its way out.) Those waiting to
+    // come back go first, so that none comes back as the one shown goes.
+    for (const QPointer<MvToast> &toast : std::as_const(m_undoToasts))
+        if (toast && toast->waiting()) delete toast.data();
+    for (const QPointer<MvToast> &toast : std::as_const(m_undoToasts))
+        if (toast && toast->isVisible()) delete toast.data();
     if (m_actionToast && m_actionToast->isVisible()) delete m_actionToast.data();
 }
 
@@ -1094,7 +1103,7 @@ bool NotesPanel::otherActionsUncertain() const {
 bool NotesPanel::composerHasText() const { return !noteBodyFromDraft(m_draft).text.trimmed().isEmpty(); }
 
 bool NotesPanel::closeBlocked() const {
-    if (m_pendingSaves > 0) return true;
+    if (m_pendingSaves > 0 || m_sendingDraft || !m_held.isEmpty()) return true;
     if (m_controller->sending()) return true;
     return m_controller->draftError() && !m_draftReadFailed && composerHasText() && !m_discardAccepted;
 }
@@ -1137,6 +1146,13 @@ void NotesPanel::build() {
     new QVBoxLayout(m_notices);
     m_notices->layout()->setContentsMargins(20, 0, 20, 8);
     column->addWidget(m_notices);
+
+    m_heldBox = new QWidget(this);
+    m_heldBox->setObjectName(QStringLiteral("notes-held"));
+    new QVBoxLayout(m_heldBox);
+    m_heldBox->layout()->setContentsMargins(20, 0, 20, 8);
+    m_heldBox->hide();
+    column->addWidget(m_heldBox);
 
     m_body = new QWidget(this);
     auto *body = new QVBoxLayout(m_body);
@@ -1310,8 +1326,9 @@ void NotesPanel::rebuildComposer(bool fresh) {
         fresh = true;
     }
     auto *column = static_cast<QVBoxLayout *>(m_composer->layout());
-    // Everything but the composer row is rebuilt; the row only when the editor is renewed.
-    QWidget *rowWidget = m_composer->findChild<QWidget *>(QStringLiteral("notes-composer-row"), Qt::FindDirectChildrenOnly);
+    // Everything but the composer row is rebuilt; the row only when the editor is renewed. The row
+    // is held, not looked up by name: a renewed one stands beside the old until that is deleted.
+    QWidget *rowWidget = m_composerRow;
     for (QObject *child : m_composer->children()) {
         auto *widget = qobject_cast<QWidget *>(child);
         if (!widget || widget == rowWidget) continue;
@@ -1322,6 +1339,7 @@ void NotesPanel::rebuildComposer(bool fresh) {
         rowWidget->hide();
         rowWidget->deleteLater();
         rowWidget = nullptr;
+        m_composerRow = nullptr;
     }
     while (column->count()) delete column->takeAt(0);
 
@@ -1375,6 +1393,7 @@ void NotesPanel::rebuildComposer(bool fresh) {
     if (!rowWidget) {
         rowWidget = new QWidget(m_composer);
         rowWidget->setObjectName(QStringLiteral("notes-composer-row"));
+        m_composerRow = rowWidget;
         auto *row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
@@ -1446,6 +1465,9 @@ void NotesPanel::rebuildList() {
         delete item;
     }
     if (!c.loaded()) {
+        // The list goes, and with it the editors in it: what was typed in them is kept.
+        holdEditor(false);
+        holdEditor(true);
         m_scroll->hide();
         m_stateBox->show();
         if (c.loading()) {
@@ -1464,6 +1486,7 @@ void NotesPanel::rebuildList() {
     m_stateBox->hide();
     m_scroll->show();
 
+    restoreHeld();
     const std::vector<NoteThread> threads = m_order.apply(buildNoteThreads(c.notes(), &c.times()));
     focusThreadOnce(threads);
     rebuildComposer(false);
@@ -1557,15 +1580,9 @@ void NotesPanel::rebuildList() {
     syncEntryMenus(built);
     if (QWidget *focus = std::exchange(m_parkedFocus, nullptr); focus && focus->isVisible())
         focus->setFocus(Qt::OtherFocusReason);
-    // Editors no longer placed in the list (their note went away) go.
-    if (m_replyEditor && m_replyEditor->parentWidget() == m_parking) {
-        delete m_replyEditor.data();
-        m_replyTo.reset();
-    }
-    if (m_editEditor && m_editEditor->parentWidget() == m_parking) {
-        delete m_editEditor.data();
-        m_editingId.reset();
-    }
+    // Editors no longer placed in the list (their note went away) close, keeping what was typed.
+    if (m_replyEditor && m_replyEditor->parentWidget() == m_parking) holdEditor(true);
+    if (m_editEditor && m_editEditor->parentWidget() == m_parking) holdEditor(false);
     QTimer::singleShot(0, this, [self = QPointer<NotesPanel>(this)] {
         if (!self) return;
         self->buildVisibleEntries();
@@ -1704,6 +1721,7 @@ void NotesPanel::rebuild() {
     } else {
         rebuildList();
     }
+    rebuildHeld();
     m_building = false;
 }
 
@@ -1715,7 +1733,8 @@ void NotesPanel::sync() {
         m_draftReadFailed = c.draftError().has_value();
         m_sawLoading = false;
     }
-    if (m_pendingSaves == 0 && m_draft != c.draft()) resetComposer(c.draft());
+    // While a send takes its text, the composer holds the next note's keys, not the stored draft.
+    if (m_pendingSaves == 0 && !m_sendingDraft && m_draft != c.draft()) resetComposer(c.draft());
     dropStaleUndo();
     const bool blocked = closeBlocked();
     m_lastBlocked = blocked;
@@ -1799,6 +1818,145 @@ void NotesPanel::animateScroll(int target) {
 void NotesPanel::expand(const QString &rootId) {
     m_expanded.insert(rootId);
     rebuild();
+}
+
+void NotesPanel::holdEditor(bool reply) {
+    QPointer<NoteRichEditor> &editor = reply ? m_replyEditor : m_editEditor;
+    if (!editor) return;
+    const QString html = editor->html();
+    const NoteBody now = noteBodyFromEditorHtml(html);
+    bool worth = !now.text.trimmed().isEmpty();
+    if (!reply && worth) {
+        const NoteBody was = noteBodyFromEditorHtml(m_editHtml);
+        worth = now.text != was.text || now.html != was.html;
+    }
+    const QString noteId = (reply ? m_replyTo : m_editingId).value_or(QString());
+    if (worth) m_held.push_back(HeldText{reply, noteId, html});
+    // The keys stay with the panel rather than going to whatever follows the editor.
+    if (QWidget *focus = QApplication::focusWidget(); focus && (focus == editor || editor->isAncestorOf(focus)))
+        setFocus(Qt::OtherFocusReason);
+    NoteRichEditor *closing = editor.data();
+    // The entry it stands in is built again without it.
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        if (it.value()->isAncestorOf(closing)) m_entryMarks.remove(it.key());
+    editor = nullptr;
+    closing->hide();
+    closing->setParent(m_parking);
+    closing->deleteLater();
+    if (reply) m_replyTo.reset();
+    else m_editingId.reset();
+    if (worth) heldChanged();
+}
+
+void NotesPanel::restoreHeld() {
+    if (m_held.isEmpty() || m_replyTo || m_editingId) return;
+    for (qsizetype i = 0; i < m_held.size(); ++i) {
+        const HeldText held = m_held.at(i);
+        for (const WorkflowNote &note : m_controller->notes()) {
+            if (note.id() != held.noteId) continue;
+            if (held.reply ? !m_controller->canReply(note) : !m_controller->canEdit(note)) break;
+            m_held.removeAt(i);
+            if (held.reply) {
+                m_replyTo = held.noteId;
+                m_replyInitial = held.html;
+            } else {
+                m_editingId = held.noteId;
+                m_editHtml = held.html;
+            }
+            heldChanged();
+            return;
+        }
+    }
+}
+
+void NotesPanel::heldChanged() {
+    if (AppContext *context = appContext()) {
+        if (m_held.isEmpty()) {
+            context->unsavedWork().unregister(this);
+        } else {
+            QPointer<NotesPanel> self(this);
+            context->unsavedWork().registerOwner(this, [self] {
+                if (!self || self->m_held.isEmpty()) return QString();
+                return self->m_held.first().reply ? QCoreApplication::translate("NotesPanel", "Your reply to a note")
+                                                  : QCoreApplication::translate("NotesPanel", "Your edit of a note");
+            });
+        }
+    }
+    rebuildHeld();
+    const bool blocked = closeBlocked();
+    m_lastBlocked = blocked;
+    emit closeBlockedChanged(blocked);
+    if (m_close) rebuildHeader();
+}
+
+void NotesPanel::rebuildHeld() {
+    QString shown = QString::number(int(language()));
+    for (const HeldText &held : std::as_const(m_held))
+        shown += QLatin1Char('|') + QString::number(int(held.reply)) + held.noteId + QLatin1Char('|') + held.html;
+    if (shown == m_heldShown) return;
+    m_heldShown = shown;
+    QLayout *box = m_heldBox->layout();
+    while (QLayoutItem *item = box->takeAt(0)) {
+        if (item->widget()) {
+            item->widget()->hide();
+            item->widget()->deleteLater();
+        }
+        delete item;
+    }
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    QPointer<NotesPanel> self(this);
+    for (const HeldText &held : std::as_const(m_held)) {
+        const QString key = (held.reply ? QStringLiteral("reply-") : QStringLiteral("edit-")) + held.noteId;
+        auto *entry = new QWidget(m_heldBox);
+        entry->setObjectName(QStringLiteral("notes-held-") + key);
+        auto *column = new QVBoxLayout(entry);
+        column->setContentsMargins(0, 4, 0, 4);
+        column->setSpacing(4);
+        MvTextStyle reasonStyle = MvText::small(QColor::fromRgba(kNotesDanger));
+        reasonStyle.size = 12;
+        column->addWidget(notesLabel(held.reply ? QCoreApplication::translate("NotesPanel", "Your reply couldn't be sent: the note is no longer available.")
+                                                : QCoreApplication::translate("NotesPanel", "Your edit couldn't be saved: the note is no longer available."),
+                                     reasonStyle, 0, entry));
+        const QString text = noteBodyFromEditorHtml(held.html).text;
+        auto *typed = notesLabel(text, MvText::body(palette.text), 0, entry);
+        typed->setObjectName(QStringLiteral("notes-held-text-") + key);
+        column->addWidget(typed);
+        auto *buttons = new QHBoxLayout;
+        buttons->setContentsMargins(0, 0, 0, 0);
+        buttons->addWidget(notesGhostButton(QStringLiteral("notes-held-copy-") + key, QCoreApplication::translate("NotesPanel", "Copy text"),
+                                            MvButtonSize::sm, [text] {
+                                                if (QClipboard *clipboard = QGuiApplication::clipboard())
+                                                    clipboard->setText(text, QClipboard::Clipboard);
+                                            },
+                                            entry));
+        const bool reply = held.reply;
+        const QString noteId = held.noteId;
+        buttons->addWidget(notesGhostButton(QStringLiteral("notes-held-discard-") + key, QCoreApplication::translate("NotesPanel", "Discard"),
+                                            MvButtonSize::sm, [self, reply, noteId] {
+                                                if (self) detach(discardHeld(self, reply, noteId));
+                                            },
+                                            entry));
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+        box->addWidget(entry);
+    }
+    m_heldBox->setVisible(!m_held.isEmpty());
+}
+
+QCoro::Task<> NotesPanel::discardHeld(QPointer<NotesPanel> self, bool reply, QString noteId) {
+    if (!self) co_return;
+    MvConfirmOptions options;
+    options.destructive = true;
+    auto ask = showMvConfirm(self, [] {
+        return MvConfirmTexts{QCoreApplication::translate("NotesPanel", "Discard this text?"),
+                              QCoreApplication::translate("NotesPanel", "What you typed will be lost."),
+                              QCoreApplication::translate("NotesPanel", "Discard"), QCoreApplication::translate("NotesPanel", "Keep")};
+    }, options);
+    const bool confirmed = co_await std::move(ask);
+    if (!confirmed || !self) co_return;
+    const qsizetype before = self->m_held.size();
+    self->m_held.removeIf([&](const HeldText &held) { return held.reply == reply && held.noteId == noteId; });
+    if (self->m_held.size() != before) self->heldChanged();
 }
 
 void NotesPanel::startReply(const NoteThread &thread) {
@@ -1915,34 +2073,65 @@ void NotesPanel::deleteNote(const WorkflowNote &note) {
     std::weak_ptr<NotesController> weak = m_controller;
     MvToastOptions options;
     options.actionLabel = QCoreApplication::translate("NotesPanel", "Undo");
-    options.duration = std::chrono::seconds(6);
+    options.duration = NotesController::kUndoWindow;
+    // Another toast may take the window's one place (a reply that comes in, an error): the Undo
+    // comes back after it for the rest of its time, and the deletion waits while it is away.
+    options.comesBack = true;
+    const QString id = note.id();
+    options.onShownChanged = [weak, id](bool shown, Duration left) {
+        const std::shared_ptr<NotesController> c = weak.lock();
+        if (!c) return;
+        if (shown) c->resumeDelete(id, left);
+        else c->holdDelete(id);
+    };
     const WorkflowNote held = note;
     QPointer<NotesPanel> panel(this);
     options.onAction = [weak, held, panel] {
-        if (auto c = weak.lock()) c->undoDelete(held);
+        const std::shared_ptr<NotesController> c = weak.lock();
+        const bool undone = c && c->undoDelete(held);
+        if (!panel) return;
         // The press on the toast gave the focus to the workspace behind the thread.
-        if (panel) panel->setFocus(Qt::OtherFocusReason);
+        panel->setFocus(Qt::OtherFocusReason);
+        if (undone) return;
+        MvToastOptions refused;
+        refused.tone = MvTone::danger;
+        MvToast::show(panel, QCoreApplication::translate("NotesPanel", "Too late to undo: the note was already deleted."), refused);
     };
     MvToast::show(this, QCoreApplication::translate("NotesPanel", "Note deleted"), options);
-    m_actionToast = MvToast::current(this);
-    m_undoNoteId = note.id();
+    if (MvToast *toast = MvToast::current(this)) m_undoToasts.insert(id, toast);
 }
 
 void NotesPanel::dropStaleUndo() {
-    if (!m_undoNoteId) return;
-    if (!m_actionToast || !m_actionToast->isVisible()) {
-        m_undoNoteId.reset();
-        return;
+    for (auto it = m_undoToasts.begin(); it != m_undoToasts.end();) {
+        MvToast *toast = it.value();
+        if (!toast || (!toast->isVisible() && !toast->waiting())) {
+            it = m_undoToasts.erase(it);
+            continue;
+        }
+        // Sent already (its window ran out, or the panel is closing): an Undo would do nothing.
+        if (m_controller->undoable(it.key())) {
+            ++it;
+            continue;
+        }
+        toast->hide();
+        toast->deleteLater();
+        it = m_undoToasts.erase(it);
     }
-    // Sent already (its window ran out, or the panel is closing): an Undo would do nothing.
-    if (m_controller->undoable(*m_undoNoteId)) return;
-    m_undoNoteId.reset();
-    m_actionToast->hide();
-    m_actionToast->deleteLater();
 }
 
 void NotesPanel::onDraftChanged(const QString &html) {
     const int generation = m_generation;
+    if (m_sendingDraft) {
+        // Typed after a send began and before the controller took the sent text: stored as the
+        // draft once it has, so the sent note is the text it was when the user sent it.
+        m_draft = html;
+        m_discardAccepted = false;
+        m_composerNotice.reset();
+        emit closeBlockedChanged(true);
+        rebuildHeader();
+        rebuildComposer(false);
+        return;
+    }
     m_draft = html;
     ++m_pendingSaves;
     m_discardAccepted = false;
@@ -1971,28 +2160,65 @@ QCoro::Task<> NotesPanel::runDraftSave(QPointer<NotesPanel> self, std::shared_pt
     done.complete();
 }
 
+bool NotesPanel::composerReady() const {
+    const ZidurezController *app = m_controller->controller();
+    return m_controller->canComment() && !m_controller->draftError() && (!app || app->uncertainActions().empty()) &&
+           !m_draftReadFailed;
+}
+
 QCoro::Task<> NotesPanel::submit() {
     QPointer<NotesPanel> self(this);
     std::shared_ptr<NotesController> controller = m_controller;
+    // A send still taking its text: this one follows it, with what was typed since.
+    if (m_sendingDraft) {
+        m_submitAgain = true;
+        co_return;
+    }
     if (m_composerEditor) m_composerEditor->flush();
+    if (!composerReady() || !composerHasText()) co_return;
+    // A note the controller would refuse for its length stays in the composer, and the user is told why.
+    if (noteBodyFromDraft(m_draft).text.size() > controller->maxTextLength()) {
+        m_composerNotice = QCoreApplication::translate("NotesPanel", "The note is too long (at most %1 characters).").arg(controller->maxTextLength());
+        rebuildComposer(false);
+        co_return;
+    }
+    // The text is sent as it is now; the keys go to a fresh composer at once, so what is typed
+    // while the last saves finish and the note is queued is the next note, not the end of this one.
+    const QString text = m_draft;
+    m_sendingDraft = text;
+    emit closeBlockedChanged(true);
+    resetComposer(QString());
     while (self && self->m_pendingSaves > 0) {
         SharedCompletion<void> last = self->m_lastSave;
         co_await last;
     }
     if (!self) co_return;
-    const ZidurezController *app = controller->controller();
-    if (self->m_pendingSaves != 0 || !controller->canComment() || controller->draftError() ||
-        (app && !app->uncertainActions().empty()) || self->m_draftReadFailed || !self->composerHasText())
-        co_return;
-    // A note the controller would refuse for its length stays in the composer, and the user is told why.
-    if (noteBodyFromDraft(self->m_draft).text.size() > controller->maxTextLength()) {
-        self->m_composerNotice = QCoreApplication::translate("NotesPanel", "The note is too long (at most %1 characters).").arg(controller->maxTextLength());
-        self->rebuildComposer(false);
+    if (!self->composerReady() || controller->draft() != text) {
+        self->takeBackSent(text);
         co_return;
     }
     if (self->m_scroll->verticalScrollBar()->value() > 0) self->animateScroll(0);
     auto create = controller->create();
+    if (self) {
+        self->m_sendingDraft.reset();
+        if (controller->draft() == text) {
+            // Refused before it was queued: the text is still the controller's draft.
+            self->takeBackSent(text);
+        } else {
+            if (self->m_draft != controller->draft()) self->onDraftChanged(self->m_draft);
+            if (std::exchange(self->m_submitAgain, false)) detach(self->submit());
+        }
+    }
     co_await std::move(create);
+}
+
+void NotesPanel::takeBackSent(const QString &text) {
+    m_sendingDraft.reset();
+    m_submitAgain = false;
+    // What was typed since follows the text that could not be sent.
+    const QString back = composerHasText() ? noteDraftToHtml(text) + noteDraftToHtml(m_draft) : text;
+    resetComposer(back);
+    if (back != m_controller->draft()) onDraftChanged(back);
 }
 
 void NotesPanel::discardUnsaved() {

@@ -66,6 +66,16 @@ public:
     bool focused() const { return m_focused; }
     // The header's summary line as plain text.
     QString summaryText() const;
+    // Text typed in an edit or a reply whose note is no longer shown (its item left the workspace,
+    // its notes can no longer be read, or the note was deleted): kept read-only with Copy and
+    // Discard, and given back to its editor once the note is there again.
+    struct HeldText {
+        bool reply = false;
+        // The note edited, or the root of the thread replied to.
+        QString noteId;
+        QString html;
+    };
+    const QList<HeldText> &held() const { return m_held; }
     NoteRichEditor *composerEditor() const;
     NoteRichEditor *replyEditor() const;
     NoteRichEditor *editEditor() const;
@@ -83,7 +93,7 @@ public:
     QCoro::Task<> saveEdit(WorkflowNote note);
     void cancelEdit();
     void deleteNote(const WorkflowNote &note);
-    // Takes the "Note deleted" toast away once its deletion left the undo window.
+    // Takes each "Note deleted" toast away once its deletion left the undo window.
     void dropStaleUndo();
     // A composer built now takes the keyboard focus.
     bool composerTakesFocus() const;
@@ -118,6 +128,13 @@ private:
     // The summary for `live` notes shown of which `fresh` are new.
     QString summaryText(int live, int fresh) const;
     void rebuildNotices();
+    // Keeps what was typed in `editor` when there is something worth keeping, and closes it.
+    void holdEditor(bool reply);
+    // Opens the editor of a held text whose note is shown again.
+    void restoreHeld();
+    void rebuildHeld();
+    void heldChanged();
+    static QCoro::Task<> discardHeld(QPointer<NotesPanel> self, bool reply, QString noteId);
     void rebuildComposer(bool fresh);
     void rebuildList();
     void focusThreadOnce(const std::vector<NoteThread> &threads);
@@ -128,6 +145,10 @@ private:
     static QCoro::Task<> runDraftSave(QPointer<NotesPanel> self, std::shared_ptr<NotesController> controller,
                                       QString html, int generation, SharedCompletion<void> done);
     void discardUnsaved();
+    // Whether the composer may send now, its text aside.
+    bool composerReady() const;
+    // A send that could not take `text`: it goes back into the composer, before what was typed since.
+    void takeBackSent(const QString &text);
     bool otherActionsUncertain() const;
     std::optional<QString> userId() const;
     void takeEditors(QWidget *entry);
@@ -163,6 +184,10 @@ private:
     bool m_draftReadFailed = false;
     bool m_discardAccepted = false;
     std::optional<QString> m_composerNotice;
+    // The text a send took from the composer, until the controller holds it.
+    std::optional<QString> m_sendingDraft;
+    // Sent again while a send was still taking its text.
+    bool m_submitAgain = false;
 
     // Widgets.
     QWidget *m_handle = nullptr;
@@ -171,6 +196,10 @@ private:
     QWidget *m_summary = nullptr;
     MvIconButton *m_close = nullptr;
     QWidget *m_notices = nullptr;
+    QList<HeldText> m_held;
+    QWidget *m_heldBox = nullptr;
+    // What the held box was last built from.
+    QString m_heldShown;
     // What the notices were last built from: a refresh that changes none of it keeps them, and the
     // keyboard on their buttons.
     QString m_noticesShown;
@@ -179,6 +208,7 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QWidget *m_composer = nullptr;
+    QPointer<QWidget> m_composerRow;
     QPointer<NoteRichEditor> m_composerEditor;
     QPointer<NoteRichEditor> m_replyEditor;
     QPointer<NoteRichEditor> m_editEditor;
@@ -202,10 +232,11 @@ private:
     int m_entriesBuilt = 0;
     // The opacity each note was last shown at, so a rebuilt block eases from it.
     QHash<QString, double> m_noteOpacity;
-    // The toast whose action ("Undo", "Edit again") works through this panel.
+    // The toast whose "Edit again" works through this panel.
     QPointer<MvToast> m_actionToast;
-    // The note whose "Note deleted" toast is up: its Undo goes with the undo window.
-    std::optional<QString> m_undoNoteId;
+    // The "Note deleted" toasts by note, shown or waiting to come back: each Undo goes with its
+    // deletion's undo window.
+    QHash<QString, QPointer<MvToast>> m_undoToasts;
 };
 
 // The notes panel with its own NotesController, made for the resource and disposed with the panel.

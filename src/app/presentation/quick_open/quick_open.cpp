@@ -379,21 +379,24 @@ std::vector<QuickEntry> QuickOpen::entries() const {
     std::vector<QuickEntry> out;
     QString previous;
     const int n = int(m_items.items.size());
+    out.reserve(std::size_t(n) + 6);
+    // Translated once for the list, not once per row.
+    const QString recent = tr("RECENT"), tasks = tr("TASKS"), documents = tr("DOCUMENTS"), groups = tr("GROUPS");
     for (int i = 0; i < n; ++i) {
         if (m_tab == QuickTab::all) {
             QString section;
             if (i < m_items.recentCount) {
-                section = tr("RECENT");
+                section = recent;
             } else {
                 switch (m_items.items[std::size_t(i)].kind) {
                 case QuickKind::task:
-                    section = tr("TASKS");
+                    section = tasks;
                     break;
                 case QuickKind::document:
-                    section = tr("DOCUMENTS");
+                    section = documents;
                     break;
                 case QuickKind::group:
-                    section = tr("GROUPS");
+                    section = groups;
                     break;
                 }
             }
@@ -419,9 +422,17 @@ bool QuickOpen::enterCreates() const {
     if (q.isEmpty() || m_navigated || m_tab == QuickTab::groups || m_tab == QuickTab::documents)
         return false;
     const QString lower = q.toLower();
-    for (const QuickItem &item : m_items.items)
-        if (item.kind == QuickKind::task && item.title.trimmed().toLower() == lower)
+    for (const QuickItem &item : m_items.items) {
+        if (item.kind != QuickKind::task)
+            continue;
+        // Most titles differ from the text already without case: only those that may be equal
+        // are lowered (a first keystroke matches nearly every task of a large workspace).
+        const QString title = item.title.trimmed();
+        if (title.compare(q, Qt::CaseInsensitive) != 0 && title.size() == q.size() && lower.size() == q.size())
+            continue;
+        if (title.toLower() == lower)
             return false;
+    }
     return true;
 }
 

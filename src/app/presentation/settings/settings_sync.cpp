@@ -191,6 +191,55 @@ std::optional<QColor> syncHexSwatch(const QString &text) {
 
 QString syncTwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
+// "To review: " with the action's phrase and the object's (an untranslated source text).
+QString syncReviewTitle(const QString &action, const char *object) {
+    static const QHash<QString, const char *> actions = {
+        {QStringLiteral("add"), QT_TRANSLATE_NOOP("SyncSettings", "Addition to")},
+        {QStringLiteral("remove"), QT_TRANSLATE_NOOP("SyncSettings", "Removal from")},
+        {QStringLiteral("move"), QT_TRANSLATE_NOOP("SyncSettings", "Reorder of")},
+        {QStringLiteral("clear"), QT_TRANSLATE_NOOP("SyncSettings", "Clearing of")},
+        {QStringLiteral("stateChange"), QT_TRANSLATE_NOOP("SyncSettings", "Status change for")},
+        {QStringLiteral("delete"), QT_TRANSLATE_NOOP("SyncSettings", "Deletion of")},
+        {QStringLiteral("create"), QT_TRANSLATE_NOOP("SyncSettings", "Creation of")},
+        {QStringLiteral("change"), QT_TRANSLATE_NOOP("SyncSettings", "Change to")},
+    };
+    return QCoreApplication::translate("SyncSettings", "To review: %1 %2").arg(syncTx(actions.value(action)), syncTx(object));
+}
+
+// A button that puts `text` on the clipboard.
+SyncButton syncCopyButton(QString label, QString key, QString text) {
+    SyncButton copy = syncSmallButton(std::move(label), std::move(key), [text] {
+        if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(text, QClipboard::Clipboard);
+    });
+    copy.icon = kSyncCopyGlyph;
+    return copy;
+}
+
+// Asks before what the user typed is let go, then lets it go: a kept draft (`note` false) or the
+// review of a note's send, edit or deletion with the text it carried.
+QCoro::Task<> syncDiscardTypedAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString id,
+                                           bool note) {
+    if (!context || !controller) co_return;
+    MvConfirmOptions options;
+    options.destructive = true;
+    auto ask = showMvConfirm(context, [note] {
+        return MvConfirmTexts{note ? QCoreApplication::translate("SyncSettings", "Discard this note?")
+                                   : QCoreApplication::translate("SyncSettings", "Discard this draft?"),
+                              QCoreApplication::translate("SyncSettings", "What you typed will be lost."),
+                              QCoreApplication::translate("SyncSettings", "Discard"),
+                              QCoreApplication::translate("SyncSettings", "Keep")};
+    }, options);
+    const bool confirmed = co_await std::move(ask);
+    if (!confirmed || !controller) co_return;
+    if (note) {
+        auto run = controller->resolveUncertainAction(id);
+        co_await std::move(run);
+    } else {
+        auto run = controller->discardKeptDraft(id);
+        co_await std::move(run);
+    }
+}
+
 } // namespace
 
 // ---- the building blocks ------------------------------------------------------------------------------
@@ -436,6 +485,7 @@ SyncSettingsPanel::ReviewCard SyncSettingsPanel::reviewCardFor(const PendingOper
     const QString &resource = operation.resourceId();
     if (resource.startsWith(QLatin1String("schedule:")) && path.endsWith(QLatin1String("/schedule"))) return ReviewCard::schedule;
     if (resource == QLatin1String("create-tag") && path == QLatin1String("/api/tags")) return ReviewCard::tagCreation;
+    if (resource.startsWith(QLatin1String("notes:")) && path.startsWith(QLatin1String("/api/notes"))) return ReviewCard::note;
     const bool cardReview = path == QLatin1String("/api/flashcards") && syncTextAt(operation.patch(), "action") == QStringLiteral("review");
     if (resource != QLatin1String("create-task") && !cardReview) return ReviewCard::structure;
     return resource == QLatin1String("create-task") ? ReviewCard::taskCreation : ReviewCard::cardReview;
@@ -559,21 +609,11 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
     const QString key = colon >= 0 ? resource.mid(colon + 1) : resource;
     const std::optional<ZidurezUser> &user = controller.user();
 
-    static const QHash<QString, const char *> actions = {
-        {QStringLiteral("add"), QT_TRANSLATE_NOOP("SyncSettings", "Addition to")},
-        {QStringLiteral("remove"), QT_TRANSLATE_NOOP("SyncSettings", "Removal from")},
-        {QStringLiteral("move"), QT_TRANSLATE_NOOP("SyncSettings", "Reorder of")},
-        {QStringLiteral("clear"), QT_TRANSLATE_NOOP("SyncSettings", "Clearing of")},
-        {QStringLiteral("stateChange"), QT_TRANSLATE_NOOP("SyncSettings", "Status change for")},
-        {QStringLiteral("delete"), QT_TRANSLATE_NOOP("SyncSettings", "Deletion of")},
-        {QStringLiteral("create"), QT_TRANSLATE_NOOP("SyncSettings", "Creation of")},
-        {QStringLiteral("change"), QT_TRANSLATE_NOOP("SyncSettings", "Change to")},
-    };
     const char *objects[] = {QT_TRANSLATE_NOOP("SyncSettings", "your Flow"), QT_TRANSLATE_NOOP("SyncSettings", "a group"),
                              QT_TRANSLATE_NOOP("SyncSettings", "a sprint"), QT_TRANSLATE_NOOP("SyncSettings", "a document"),
                              QT_TRANSLATE_NOOP("SyncSettings", "cards")};
     QList<SyncItem> items;
-    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "To review: %1 %2").arg(syncTx(actions.value(action)), syncTx(objects[int(kind)])), SyncItem::Style::title);
+    items << SyncItem::line(syncReviewTitle(action, objects[int(kind)]), SyncItem::Style::title);
 
     std::optional<QString> subject;
     const bool creation = method == QLatin1String("POST") && !stateChange;
@@ -664,6 +704,55 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
     return items;
 }
 
+QList<SyncItem> SyncSettingsPanel::noteItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context) {
+    const QString method = syncMethodOf(operation);
+    const Json &body = operation.patch();
+    const QString action = method == QLatin1String("DELETE") ? QStringLiteral("delete")
+                           : method == QLatin1String("PATCH") ? QStringLiteral("change")
+                                                              : QStringLiteral("create");
+    const bool reply = action == QLatin1String("create") && syncTextAt(body, "replyToNoteId");
+    QList<SyncItem> items;
+    items << SyncItem::line(syncReviewTitle(action, reply ? QT_TRANSLATE_NOOP("SyncSettings", "a reply") : QT_TRANSLATE_NOOP("SyncSettings", "a note")),
+                            SyncItem::Style::title);
+    // "notes:<type>:<id>": the item the notes are on.
+    const QString key = operation.resourceId().mid(6);
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    const QString type = colon > 0 ? key.left(colon) : QString();
+    const QString id = colon > 0 ? key.mid(colon + 1) : QString();
+    const std::optional<QString> title = colon > 0 ? controller.notesResourceTitle(type, id) : std::nullopt;
+    items << SyncItem::line(title && !title->isEmpty() ? *title : QCoreApplication::translate("SyncSettings", "Resource unavailable"));
+    const QString text = syncTextAt(body, "content").value_or(QString());
+    const QString opId = operation.id();
+    if (!text.trimmed().isEmpty()) {
+        SyncItem shown = SyncItem::line(text, SyncItem::Style::small, SettingsInk::text, QStringLiteral("note-review-text-") + opId);
+        shown.kind = SyncItem::Kind::panel;
+        items << shown;
+    }
+    const bool gone = colon > 0 && controller.notesResourceGone(type, id);
+    QString advice = QCoreApplication::translate("SyncSettings", "Check the result and any duplicates before allowing another attempt.");
+    if (gone)
+        advice = QCoreApplication::translate("SyncSettings", "The item is no longer available, so its notes can't be checked. Copy the text if you still need it.");
+    else if (controller.refreshConfirmed())
+        advice = QCoreApplication::translate("SyncSettings", "Open the item's notes and check them before allowing another attempt.");
+    items << SyncItem::line(advice, SyncItem::Style::small, SettingsInk::secondary);
+    QList<SyncButton> buttons;
+    if (!text.trimmed().isEmpty())
+        buttons << syncCopyButton(QCoreApplication::translate("SyncSettings", "Copy text"), QStringLiteral("note-review-copy-") + opId, text);
+    if (gone && !text.trimmed().isEmpty()) {
+        QPointer<ZidurezController> guard(&controller);
+        QPointer<QWidget> where(context);
+        buttons << syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard"), QStringLiteral("note-review-discard-") + opId,
+                                   [where, guard, opId] { detach(syncDiscardTypedAfterConfirm(where, guard, opId, true)); },
+                                   MvButtonVariant::ghost);
+    } else if (controller.refreshConfirmed()) {
+        buttons << syncReleaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed it; allow another attempt"), opId);
+    } else {
+        buttons << syncRefreshButton(controller, QCoreApplication::translate("SyncSettings", "Refresh and review"));
+    }
+    items << SyncItem::row(buttons);
+    return items;
+}
+
 QList<SyncItem> SyncSettingsPanel::tagCreationItems(ZidurezController &controller, const PendingOperation &operation) {
     const Json &body = operation.patch();
     const QString name = syncTextAt(body, "name").value_or(QString());
@@ -731,21 +820,6 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
     return items;
 }
 
-QCoro::Task<> syncDiscardKeptAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString id) {
-    if (!context || !controller) co_return;
-    MvConfirmOptions options;
-    options.destructive = true;
-    auto ask = showMvConfirm(context, [] {
-        return MvConfirmTexts{QCoreApplication::translate("SyncSettings", "Discard this draft?"),
-                              QCoreApplication::translate("SyncSettings", "What you typed will be lost."),
-                              QCoreApplication::translate("SyncSettings", "Discard"),
-                              QCoreApplication::translate("SyncSettings", "Keep")};
-    }, options);
-    const bool confirmed = co_await std::move(ask);
-    if (!confirmed || !controller) co_return;
-    auto run = controller->discardKeptDraft(id);
-    co_await std::move(run);
-}
 
 QList<SyncItem> SyncSettingsPanel::keptDraftItems(ZidurezController &controller, const KeptDraft &kept, QWidget *context) {
     QList<SyncItem> items;
@@ -757,13 +831,9 @@ QList<SyncItem> SyncSettingsPanel::keptDraftItems(ZidurezController &controller,
     QPointer<ZidurezController> guard(&controller);
     QPointer<QWidget> where(context);
     const QString id = kept.id;
-    const QString all = kept.text();
-    SyncButton copy = syncSmallButton(QCoreApplication::translate("SyncSettings", "Copy draft"), QStringLiteral("kept-copy-") + id, [all] {
-        if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(all, QClipboard::Clipboard);
-    });
-    copy.icon = kSyncCopyGlyph;
+    const SyncButton copy = syncCopyButton(QCoreApplication::translate("SyncSettings", "Copy draft"), QStringLiteral("kept-copy-") + id, kept.text());
     const SyncButton discard = syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard draft"), QStringLiteral("kept-discard-") + id,
-                                               [where, guard, id] { detach(syncDiscardKeptAfterConfirm(where, guard, id)); },
+                                               [where, guard, id] { detach(syncDiscardTypedAfterConfirm(where, guard, id, false)); },
                                                MvButtonVariant::ghost);
     items << SyncItem::row({copy, discard});
     return items;
@@ -1135,6 +1205,7 @@ QWidget *SyncSettingsPanel::reviewWidget(const QString &key, const PendingOperat
     case ReviewCard::structure: block->setItems(structureItems(controller, operation)); break;
     case ReviewCard::taskCreation:
     case ReviewCard::cardReview: block->setItems(creationItems(controller, operation)); break;
+    case ReviewCard::note: block->setItems(noteItems(controller, operation, this)); break;
     case ReviewCard::schedule: break;
     }
     return block;

@@ -146,7 +146,7 @@ private:
 class SyncSettingsPanel : public SettingsPanel {
     Q_OBJECT
 public:
-    enum class ReviewCard { focusTime, schedule, tagCreation, structure, taskCreation, cardReview };
+    enum class ReviewCard { focusTime, schedule, tagCreation, structure, taskCreation, cardReview, note };
     struct LogLine {
         QString key;
         QString text;
@@ -167,6 +167,9 @@ public:
     static QList<SyncItem> creationItems(ZidurezController &controller, const PendingOperation &operation);
     static QList<SyncItem> structureItems(ZidurezController &controller, const PendingOperation &operation);
     static QList<SyncItem> tagCreationItems(ZidurezController &controller, const PendingOperation &operation);
+    // A note's send, edit or deletion: the item it was on, the text it carried with Copy, and, once
+    // the item is gone, Discard, which ends the review.
+    static QList<SyncItem> noteItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context);
     static QList<SyncItem> savedChangeItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context);
     static QList<SyncItem> keptDraftItems(ZidurezController &controller, const KeptDraft &kept, QWidget *context);
     // The creations that failed and wait for the user's Retry or Discard, in the order the workspace

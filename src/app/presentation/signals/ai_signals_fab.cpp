@@ -348,8 +348,18 @@ void AiSignalsPanel::rebuild() {
 // ---- button -------------------------------------------------------------------------------------
 
 AiSignalsFab::AiSignalsFab(Options options, QWidget *parent)
-    : MvPressable(parent), m_options(std::move(options)), m_vis(this), m_enter(this) {
+    : MvPressable(parent), m_options(std::move(options)), m_vis(this), m_enter(this), m_row(this),
+      m_compactness(this), m_swap(this), m_hover(this), m_border(this) {
     setObjectName(QStringLiteral("ai-signals-fab"));
+    // Each step of a change of size asks the column of floating buttons for the new place.
+    QPointer<AiSignalsFab> stepping(this);
+    const auto resized = [stepping] {
+        if (!stepping) return;
+        stepping->updateGeometry();
+        emit stepping->geometryWanted();
+    };
+    m_row.onStep = resized;
+    m_compactness.onStep = resized;
     QPointer<AiSignalsFab> self(this);
     wireFabButton(
         this, m_vis,
@@ -365,6 +375,10 @@ AiSignalsFab::AiSignalsFab(Options options, QWidget *parent)
     m_attention = int(std::count_if(m_view.begin(), m_view.end(), aiSignalNeedsAttention));
     if (!m_view.empty()) m_vis.jumpTo(1);
     m_primed = true;
+    m_shownRow = rowTarget();
+    m_shownCompactness = compactNow() ? 1 : 0;
+    m_row.jumpTo(m_shownRow);
+    m_compactness.jumpTo(m_shownCompactness);
     setSemanticsLabel(description());
     setToolTip(description());
 }
@@ -382,6 +396,7 @@ void AiSignalsFab::refresh() {
     if (!next.empty() && m_attention > before) startEnter();
     setSemanticsLabel(description());
     setToolTip(description());
+    retarget();
     updateGeometry();
     emit geometryWanted();
     update();
@@ -395,6 +410,7 @@ void AiSignalsFab::setBottomGap(double gap) {
 }
 
 void AiSignalsFab::shrinkChanged() {
+    retarget();
     updateGeometry();
     emit geometryWanted();
     update();
@@ -444,10 +460,52 @@ double AiSignalsFab::contentWidth() const {
     return 15 + 7 + inner;
 }
 
+double AiSignalsFab::rowTarget() const { return compactNow() ? 0 : contentWidth() - 15; }
+
+double AiSignalsFab::rowWidth() const {
+    m_shownRow = m_row.isRunning() ? m_row.value() : rowTarget();
+    return m_shownRow;
+}
+
+double AiSignalsFab::compactness() const {
+    m_shownCompactness = m_compactness.isRunning() ? std::clamp(m_compactness.value(), 0.0, 1.0) : (compactNow() ? 1.0 : 0.0);
+    return m_shownCompactness;
+}
+
+void AiSignalsFab::retarget() {
+    // A hidden button takes its new look at once: it shows in it.
+    const bool shown = m_vis.value() > 0;
+    const Duration d = MvMotion::d(this, MvMotion::defaultDuration);
+    const auto to = [shown, d](MvValueAnim &anim, double from, double target, MvCurve curve) {
+        // At rest the look follows the window (a resize) without easing: a change starts from what
+        // was last shown.
+        if (!anim.isRunning()) anim.jumpTo(from);
+        if (anim.target() == target) return;
+        if (shown) anim.animateTo(target, d, curve);
+        else anim.jumpTo(target);
+    };
+    to(m_row, m_shownRow, rowTarget(), MvCurve::easeInOutCubic);
+    to(m_compactness, m_shownCompactness, compactNow() ? 1 : 0, MvCurve::easeInOutCubic);
+    to(m_swap, m_swap.value(), m_expanded ? 1 : 0, MvCurve::linear);
+}
+
+double AiSignalsFab::badgeOpacity() const {
+    const double v = std::clamp(m_swap.value(), 0.0, 1.0);
+    // The one coming in eases out, the one going eases in.
+    return m_swap.target() >= 0.5 ? mvCurve(MvCurve::easeInCubic, 1 - v) : mvCurve(MvCurve::easeOutCubic, 1 - v);
+}
+
+double AiSignalsFab::chipsOpacity() const {
+    const double v = std::clamp(m_swap.value(), 0.0, 1.0);
+    return m_swap.target() >= 0.5 ? mvCurve(MvCurve::easeOutCubic, v) : mvCurve(MvCurve::easeInCubic, v);
+}
+
 QSize AiSignalsFab::sizeHint() const {
     const double t = std::clamp(m_vis.value(), 0.0, 1.0);
     if (m_vis.value() <= 0 && m_vis.target() <= 0) return {0, 0};
-    const double width = compactNow() ? 44 : std::max(44.0, 13 + contentWidth() + 9);
+    // 13 and 9 of padding as a pill, 13.5 on both sides as a circle.
+    const double c = compactness();
+    const double width = std::max(44.0, (13 + 0.5 * c) + 15 + rowWidth() + (9 + 4.5 * c));
     return {int(std::ceil(width)), int(std::ceil(44 + m_options.bottomGap * t))};
 }
 
@@ -458,24 +516,41 @@ void AiSignalsFab::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const QRectF pill(0, 0, width(), 44);
     const ZidurezPalette palette = ZidurezPalette::of(this);
-    const bool compact = compactNow();
+    const bool leftHanded = Handedness::of(this).isLeftHanded();
+    const Duration ease = MvMotion::d(this, MvMotion::defaultDuration);
     const bool attention = std::any_of(m_view.begin(), m_view.end(), aiSignalNeedsAttention);
-    const QColor border = attention ? MvSignalStyle::group(palette, TaskSignalGroup::needsYou).border
-                                    : alpha(palette.border, palette.border.alphaF() * 0.8);
-    paintFabPill(p, pill, palette, border, pressState(), t, Handedness::of(this).isLeftHanded());
+    const QColor border = m_border.resolve(attention ? MvSignalStyle::group(palette, TaskSignalGroup::needsYou).border
+                                                     : alpha(palette.border, palette.border.alphaF() * 0.8),
+                                           ease, MvCurve::easeInOutCubic);
+    const MvPressState state = pressState();
+    const double hover = m_hover.resolve(state.hovered || state.pressed ? 1 : 0, ease, MvCurve::easeInOutCubic);
+    paintFabPill(p, pill, palette, border, state, t, leftHanded, hover);
 
-    double x = compact ? (pill.width() - 15) / 2 : 13;
+    // The icon leads the row; a circle narrower than its 44 keeps it in the middle.
+    const double c = compactness();
+    const double padLeft = 13 + 0.5 * c;
+    const double row = rowWidth();
+    const double content = padLeft + 15 + row + 9 + 4.5 * c;
+    double x = padLeft + std::max(0.0, (pill.width() - content) / 2);
     p.setFont(mvIconFont(15));
     p.setPen(palette.accent);
     mvDrawGlyph(p, QRectF(x, 22 - 7.5, 15, 15), MvGlyphs::sparkles);
-    if (!compact) {
-        x += 15 + 7;
+    const QRectF slot(x + 15 + 7, 9, std::max(0.0, row - 7), 26);
+    if (slot.width() > 0) {
+        // The total badge and the group chips lie one over the other at the hand's side of the
+        // row, which grows and shrinks at its inner edge.
+        p.save();
+        p.setClipRect(slot.adjusted(0, -1, 0, 1));
         const auto groups = TaskSignalGroup::split(m_view);
         const QWidget *w = window();
         const bool narrow = w && w->width() < kNarrow;
-        if (m_expanded) {
-            AiSignalsGroupChips::paint(p, QPointF(x, 9), groups, narrow, this);
-        } else {
+        const double base = p.opacity();
+        if (const double chips = chipsOpacity(); chips > 0) {
+            const double cw = AiSignalsGroupChips::widthOf(this, groups, narrow);
+            p.setOpacity(base * chips);
+            AiSignalsGroupChips::paint(p, QPointF(leftHanded ? slot.left() : slot.right() - cw, 9), groups, narrow, this);
+        }
+        if (const double badgeShare = badgeOpacity(); badgeShare > 0) {
             const TaskSignalGroup group = groups.empty() ? TaskSignalGroup(TaskSignalGroup::needsYou) : groups.front().first;
             const MvSignalStyle style = MvSignalStyle::group(palette, group);
             MvTextStyle ts = MvText::small(style.color, 600);
@@ -483,7 +558,8 @@ void AiSignalsFab::paintEvent(QPaintEvent *) {
             const QFont f = ts.font(this, font());
             const QString count = QString::number(m_view.size());
             const double bw = std::max(26.0, QFontMetricsF(f).horizontalAdvance(count) + 16);
-            const QRectF badge(x, 9, bw, 26);
+            const QRectF badge(leftHanded ? slot.left() : slot.right() - bw, 9, bw, 26);
+            p.setOpacity(base * badgeShare);
             p.setPen(QPen(style.border, 1));
             p.setBrush(style.background);
             p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
@@ -491,6 +567,7 @@ void AiSignalsFab::paintEvent(QPaintEvent *) {
             p.setPen(style.color);
             p.drawText(badge, Qt::AlignCenter, count);
         }
+        p.restore();
     }
     if (m_entering) MvAiShimmerPainter{palette.accent, palette.isDark}.paint(p, pill, m_enter.value());
 }
@@ -500,6 +577,7 @@ void AiSignalsFab::open() {
     QWidget *w = window();
     if (!w) return;
     m_expanded = true;
+    retarget();
     updateGeometry();
     emit geometryWanted();
     update();
@@ -529,6 +607,7 @@ void AiSignalsFab::collapse() {
     m_panel = nullptr;
     if (!m_expanded) return;
     m_expanded = false;
+    retarget();
     updateGeometry();
     emit geometryWanted();
     update();

@@ -114,6 +114,9 @@ public:
     QWidget *panel() const { return m_panel; }
     // Whether the open panel is a popover (else a bottom sheet).
     bool popover() const { return m_popover; }
+    // How much of the total badge and of the group chips shows while one gives way to the other.
+    double badgeOpacity() const;
+    double chipsOpacity() const;
 
     QSize sizeHint() const override;
 
@@ -129,6 +132,14 @@ private:
     void collapse();
     void startEnter();
     double contentWidth() const;
+    // The width after the icon (the gap and the badge or chips) that the state calls for.
+    double rowTarget() const;
+    // That width as shown: easing towards a new state, else the state's own.
+    double rowWidth() const;
+    // The padding as shown, from 0 (a pill) to 1 (a circle).
+    double compactness() const;
+    // Moves the look towards the state: size, padding and badge or chips ease over 220 ms.
+    void retarget();
 
     Options m_options;
     std::vector<TaskSignal> m_view;
@@ -139,6 +150,16 @@ private:
     bool m_popover = false;
     MvValueAnim m_vis;
     MvValueAnim m_enter;
+    // The look's changes: the row's width, the compact padding (0 pill, 1 circle), the badge giving
+    // way to the chips (0 badge, 1 chips), the hover overlay and the border colour.
+    MvValueAnim m_row;
+    MvValueAnim m_compactness;
+    MvValueAnim m_swap;
+    MvValueAnim m_hover;
+    MvColorAnim m_border;
+    // What was last shown of the eased values, where the next change starts.
+    mutable double m_shownRow = 0;
+    mutable double m_shownCompactness = 0;
     std::unique_ptr<TimerHandle> m_enterTimer;
     QPointer<QWidget> m_panel;
 };

@@ -110,7 +110,7 @@ double fabShowProgress(double value, double target) {
 }
 
 void paintFabPill(QPainter &p, const QRectF &pill, const ZidurezPalette &palette, const QColor &border,
-                  const MvPressState &state, double t, bool leftHanded) {
+                  const MvPressState &state, double t, bool leftHanded, std::optional<double> hover) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setOpacity(t);
@@ -127,9 +127,10 @@ void paintFabPill(QPainter &p, const QRectF &pill, const ZidurezPalette &palette
     p.setBrush(fabRouteAlpha(palette.surface, 0.97));
     p.setPen(QPen(border, 1));
     p.drawRoundedRect(body, 22, 22);
-    if (state.hovered || state.pressed) {
+    const double overlay = hover.value_or(state.hovered || state.pressed ? 1 : 0);
+    if (overlay > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(fabRouteAlpha(palette.text, 0.05));
+        p.setBrush(fabRouteAlpha(palette.text, 0.05 * overlay));
         p.drawRoundedRect(body, 22, 22);
     }
     mvFocusRing(p, pill, 22, state.focusVisible);

@@ -10,6 +10,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <optional>
 
 namespace zidurez {
 
@@ -42,8 +43,9 @@ double fabShowProgress(double value, double target);
 
 // Draws a floating button's pill (shadow, fill, border, hover overlay and focus ring) over `pill`,
 // after scaling the painter by the show progress `t` about the bottom corner on the hand's side.
+// `hover` is how much of the hover overlay shows (by default all of it while hovered or pressed).
 void paintFabPill(QPainter &painter, const QRectF &pill, const ZidurezPalette &palette, const QColor &border,
-                  const MvPressState &state, double t, bool leftHanded);
+                  const MvPressState &state, double t, bool leftHanded, std::optional<double> hover = std::nullopt);
 
 } // namespace zidurez
 

@@ -6,12 +6,12 @@
 #include "app/presentation/task_tools/task_status_visuals.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/shared_views.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
-#include "app/ui/mv_list.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_pressable.h"
@@ -335,11 +335,10 @@ public:
                 section->setContentsMargins(8, 20, 0, 0);
                 rows->addWidget(section);
             }
-            auto *row = new MvListRow(option.label, new ZidurezIcon(option.icon, 16, option.color), column);
-            row->setObjectName(QStringLiteral("entity-status-option"));
-            row->setOnTapAction([r, i] {
+            auto *row = new TapListRow(option.label, new ZidurezIcon(option.icon, 16, option.color), [r, i] {
                 if (r) r->pop(QVariant(i));
-            });
+            }, column);
+            row->setObjectName(QStringLiteral("entity-status-option"));
             rows->addWidget(row);
         }
         rows->addStretch(1);

@@ -107,6 +107,76 @@ void StaleNotice::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
+TapListRow::TapListRow(const QString &label, QWidget *icon, std::function<void()> onTap, QWidget *parent)
+    : MvPressable(parent), m_icon(icon)
+{
+    setSemanticsLabel(label);
+    setOnTap(std::move(onTap));
+    if (m_icon) {
+        m_icon->setParent(this);
+        m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_label = new MvTextLabel(label, this);
+    m_label->setObjectName(QStringLiteral("tap-list-row-label"));
+    MvTextStyle style = MvText::body(ZidurezPalette::of(parent).text);
+    style.size = 13;
+    m_label->setStyle(style);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QString TapListRow::label() const { return m_label->text(); }
+
+int TapListRow::px(double logical) const { return int(std::lround(MvTokens::px(this, logical))); }
+
+QSize TapListRow::sizeHint() const
+{
+    const QSize icon = m_icon ? m_icon->sizeHint().expandedTo(m_icon->minimumSize()) : QSize();
+    const QSize text = m_label->sizeHint();
+    const int width = px(16) + (m_icon ? icon.width() + px(12) : 0) + text.width() + px(16);
+    return {width, std::max({px(48), icon.height() + px(16), text.height() + px(16)})};
+}
+
+QSize TapListRow::minimumSizeHint() const { return {px(32), sizeHint().height()}; }
+
+void TapListRow::arrange()
+{
+    int x = px(16);
+    if (m_icon) {
+        const QSize icon = m_icon->sizeHint().expandedTo(m_icon->minimumSize());
+        m_icon->setGeometry(x, (height() - icon.height()) / 2, icon.width(), icon.height());
+        x += icon.width() + px(12);
+    }
+    const int textHeight = m_label->sizeHint().height();
+    m_label->setGeometry(x, (height() - textHeight) / 2, std::max(1, width() - x - px(16)), textHeight);
+}
+
+void TapListRow::resizeEvent(QResizeEvent *event)
+{
+    MvPressable::resizeEvent(event);
+    arrange();
+}
+
+void TapListRow::changeEvent(QEvent *event)
+{
+    // A new interface scale reaches the row as a restyle.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        updateGeometry();
+        arrange();
+    }
+    MvPressable::changeEvent(event);
+}
+
+void TapListRow::paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state)
+{
+    if (!(state.hovered || state.focusVisible)) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ZidurezPalette::of(this).hover);
+    const double radius = MvTokens::px(this, 10);
+    painter.drawRoundedRect(rect, radius, radius);
+}
+
 Brand::Brand(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("brand"));

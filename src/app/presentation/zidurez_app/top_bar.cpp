@@ -463,14 +463,14 @@ TopOverlay::TopOverlay(WorkspaceFrame *frame, QWidget *parent) : QWidget(parent)
     m_bannerText->setStyle(MvText::small(QColor::fromRgba(kTopBarErrorRed)));
     m_bannerText->setMaxLines(3);
     row->addWidget(m_bannerText, 1);
-    auto *retry = new MvButton(QCoreApplication::translate("TopBar", "Retry"), m_banner);
-    retry->setObjectName(QStringLiteral("workspace-error-retry"));
-    retry->setVariant(MvButtonVariant::ghost);
-    retry->setSize(MvButtonSize::md);
-    retry->setOnPressed([this] {
+    m_retry = new MvButton(QCoreApplication::translate("TopBar", "Retry"), m_banner);
+    m_retry->setObjectName(QStringLiteral("workspace-error-retry"));
+    m_retry->setVariant(MvButtonVariant::ghost);
+    m_retry->setSize(MvButtonSize::md);
+    m_retry->setOnPressed([this] {
         if (m_frame && m_frame->controller()) detach(m_frame->controller()->refresh());
     });
-    row->addWidget(retry);
+    row->addWidget(m_retry);
     m_banner->setAutoFillBackground(true);
     // Only the bar's panels and the banner take the pointer; over the rest of the gradient the page
     // below is clicked and scrolled.
@@ -499,6 +499,8 @@ void TopOverlay::refresh()
     m_banner->setHidden(!error);
     if (error) {
         m_bannerText->setText(*error);
+        // Loading again cannot make a creation that was refused.
+        m_retry->setHidden(controller->errorIsRefusal());
         mvFollowPalette(m_banner, QPalette::Window, [](const ZidurezPalette &palette) {
             return mvBlendOver(mvWithOpacity(QColor::fromRgba(kTopBarErrorRed), 0.10), palette.background);
         });

@@ -165,6 +165,7 @@ private:
     TopBar *m_bar = nullptr;
     QWidget *m_banner = nullptr;
     MvTextLabel *m_bannerText = nullptr;
+    MvButton *m_retry = nullptr;
 };
 
 } // namespace zidurez

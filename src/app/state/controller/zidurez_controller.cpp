@@ -529,6 +529,7 @@ void ZidurezController::_clear(bool preserveTagCache) {
     m_sync.guardedKeysInFlight.clear();
     m_content.pendingReviewIds.clear();
     m_sync.guardedActionRunning = false;
+    m_sync.guardedActionKey.clear();
 
     _clearOptimisticCreates();
 

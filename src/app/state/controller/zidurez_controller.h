@@ -201,6 +201,10 @@ public:
     const std::optional<ZidurezUser> &user() const { return m_session.user; }
     qint64 sessionEpoch() const { return m_session.sessionEpoch; }
     const std::optional<QString> &errorMessage() const { return m_session.errorMessage; }
+    // Whether the error shown is a creation this controller refused before trying anything (no right
+    // to create there, a draft it cannot take, nowhere to keep it): loading the workspace again
+    // would not make it, so the screens offer no retry for it.
+    bool errorIsRefusal() const { return m_session.errorMessage && m_session.errorMessage == m_session.refusal; }
     const std::optional<QString> &authNotice() const { return m_session.authNotice; }
     bool serverLoginRunning() const { return m_session.serverLoginRunning; }
     const std::optional<QString> &serverLoginProvider() const { return m_session.serverLoginProvider; }
@@ -479,6 +483,11 @@ public:
     bool canCommentNotesLocally(const QString &type, const QString &id) const;
     QString localNotesRole(const QString &type, const QString &id) const;
     std::optional<QString> notesResourceOwner(const QString &type, const QString &id) const;
+    // The name of the task, document, group or sprint of these notes, while the workspace holds it.
+    std::optional<QString> notesResourceTitle(const QString &type, const QString &id) const;
+    // After a confirmed refresh: the item has left the workspace, or its notes can no longer be
+    // read, so they can never be reviewed again.
+    bool notesResourceGone(const QString &type, const QString &id) const;
     void markNotesReviewed(const QString &type, const QString &id, qint64 generation);
     bool notesReviewReady(const QString &type, const QString &id) const;
     std::optional<WorkflowNote> latestNote(const QString &type, const QString &id) const;
@@ -735,6 +744,8 @@ protected:
         // What `errorMessage` was given when the device refused to record a change: the next
         // change it records takes that message away.
         std::optional<QString> deviceSaveError;
+        // What `errorMessage` was given by the last refused creation (errorIsRefusal).
+        std::optional<QString> refusal;
         std::optional<QString> authNotice;
         bool disposed = false;
         bool observingLifecycle = false;
@@ -818,6 +829,8 @@ protected:
         QSet<QString> uncertainTaskIds;
         QSet<QString> schedulingTaskIds;
         bool guardedActionRunning = false;
+        // The key of the guarded action running: its operation is queued a moment before it is sent.
+        QString guardedActionKey;
         QSet<QString> guardedKeysInFlight;
         qint64 confirmedLoads = 0; // full refreshes that confirmed the workspace
         // Full refresh runs started, and the run whose load last confirmed the workspace: a waiter

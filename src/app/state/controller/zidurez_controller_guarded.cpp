@@ -81,6 +81,7 @@ QCoro::Task<Json> ZidurezController::performGuardedAction(QString resourceId, QS
         throw heldBack(focusTimeWaitingText());
     }
     m_sync.guardedActionRunning = true;
+    m_sync.guardedActionKey = resourceId;
     m_sync.refreshConfirmed = false;
     m_notes.reviewedNoteResources.clear();
     m_flow.workflowReviewed = false;
@@ -112,6 +113,7 @@ QCoro::Task<Json> ZidurezController::_guardedRequest(QString resourceId, QString
 
     if (!error) {
         m_sync.guardedActionRunning = false;
+        m_sync.guardedActionKey.clear();
         _notify();
         _runDeferredRefresh(epoch);
         co_return reply;
@@ -144,6 +146,7 @@ QCoro::Task<Json> ZidurezController::_guardedRequest(QString resourceId, QString
     }
     if (_alive(self, epoch)) {
         m_sync.guardedActionRunning = false;
+        m_sync.guardedActionKey.clear();
         _notify();
         _runDeferredRefresh(epoch);
     }

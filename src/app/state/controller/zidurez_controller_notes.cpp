@@ -161,8 +161,21 @@ QCoro::Task<Json> ZidurezController::postNoteRead(QString resourceType, QString 
 }
 
 std::optional<QString> ZidurezController::noteResourceTitle(const WorkflowNote &note) const {
-    const std::optional<NoteResource> resource = noteResource(m_data, note.resourceType(), note.resourceId());
+    return notesResourceTitle(note.resourceType(), note.resourceId());
+}
+
+std::optional<QString> ZidurezController::notesResourceTitle(const QString &type, const QString &id) const {
+    const std::optional<NoteResource> resource = noteResource(m_data, type, id);
     return resource ? std::optional<QString>(resource->title) : std::nullopt;
+}
+
+bool ZidurezController::notesResourceGone(const QString &type, const QString &id) const {
+    if (!m_sync.refreshConfirmed || m_realtime.accessChangePending)
+        return false;
+    if (noteResource(m_data, type, id))
+        return m_access.capabilitiesLoaded && m_access.notesMutationSupported && !canReadNotes(type, id);
+    // A document may be missing only because the documents did not load.
+    return type != QLatin1String("document") || !m_data.documentsError;
 }
 
 void ZidurezController::setGroupLastNote(const QString &groupId, std::optional<WorkflowNote> note) {

@@ -68,6 +68,9 @@ std::vector<PendingOperation> ZidurezController::uncertainActions() const {
                              || DurableQueue::isLifecycleOperation(op);
         if (drained && op.phase() == PendingPhase::queued) continue;
         if (m_sync.guardedKeysInFlight.contains(op.resourceId())) continue;
+        // The guarded action being run is recorded before it is sent; it waits for nobody.
+        if (m_sync.guardedActionRunning && op.phase() == PendingPhase::queued && op.resourceId() == m_sync.guardedActionKey)
+            continue;
         out.push_back(std::move(op));
     }
     return out;
@@ -175,7 +178,11 @@ QCoro::Task<bool> ZidurezController::resolveUncertainAction(QString opId) {
         co_return refuse(QCoreApplication::translate("ZidurezController", "Refresh the cards before confirming."));
     if (path.startsWith(QLatin1String("/api/notes"))) {
         const QString key = op.resourceId().startsWith(QLatin1String("notes:")) ? op.resourceId().mid(6) : QString();
-        if (!m_notes.reviewedNoteResources.contains(key)) co_return refuse(QCoreApplication::translate("ZidurezController", "Refresh the notes before confirming."));
+        // Notes of an item that is gone can never be read again: their review ends without them.
+        const qsizetype colon = key.indexOf(QLatin1Char(':'));
+        const bool gone = colon > 0 && notesResourceGone(key.left(colon), key.mid(colon + 1));
+        if (!m_notes.reviewedNoteResources.contains(key) && !gone)
+            co_return refuse(QCoreApplication::translate("ZidurezController", "Refresh the notes before confirming."));
     }
     if (path == QLatin1String("/api/workflow/native") && !m_flow.workflowReviewed)
         co_return refuse(QCoreApplication::translate("ZidurezController", "Refresh the Flow before confirming."));

@@ -288,6 +288,7 @@ QCoro::Task<std::vector<FocusAssignee>> ZidurezController::createAssigneeCandida
 QCoro::Task<std::optional<TaskItem>> ZidurezController::createTaskNow(TaskDraft draft) {
     auto refuse = [this](const QString &message) {
         m_session.errorMessage = message;
+        m_session.refusal = message;
         _notify();
         return std::optional<TaskItem>();
     };

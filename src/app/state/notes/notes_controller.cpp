@@ -1240,14 +1240,34 @@ bool NotesController::deleteLater(const WorkflowNote &note) {
     m_error.reset();
     record->wasLatest = _showLatestAfterRemoval(note);
     _countDeletion(note, true);
+    _startUndoWindow(record, kUndoWindow);
+    _notify();
+    return true;
+}
+
+void NotesController::_startUndoWindow(const Delete &record, Duration length) {
     Guard self(this);
     std::weak_ptr<PendingDelete> weak = record;
-    record->timer = m_controller->clock().singleShot(kUndoWindow, [self, weak] {
+    record->timer = m_controller->clock().singleShot(length, [self, weak] {
         const Delete held = weak.lock();
         if (self && held)
             detach(self->_commitDelete(held), [](std::exception_ptr) {});
     });
-    _notify();
+}
+
+bool NotesController::holdDelete(const QString &noteId) {
+    const Delete record = m_deletes.value(noteId);
+    if (!record || record->committing)
+        return false;
+    record->timer.reset();
+    return true;
+}
+
+bool NotesController::resumeDelete(const QString &noteId, Duration left) {
+    const Delete record = m_deletes.value(noteId);
+    if (!record || record->committing || !m_controller)
+        return false;
+    _startUndoWindow(record, left);
     return true;
 }
 

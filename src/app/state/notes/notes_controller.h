@@ -135,6 +135,11 @@ public:
     bool undoDelete(const WorkflowNote &note);
     // The deletion of `noteId` is still in its undo window.
     bool undoable(const QString &noteId) const;
+    // The window of a deletion waits while its Undo cannot be seen, and runs again for `left` once
+    // it can: a deletion is sent only after its Undo was offered for the whole window. False when
+    // the deletion is no longer in its window.
+    bool holdDelete(const QString &noteId);
+    bool resumeDelete(const QString &noteId, Duration left);
     bool deletePending(const WorkflowNote &note) const { return m_deletes.contains(note.id()); }
     static QString editErrorMessage(std::exception_ptr error, const WorkflowNote &note);
     static QString deleteErrorMessage(std::exception_ptr error, const WorkflowNote &note);
@@ -229,6 +234,7 @@ private:
     static QCoro::Task<bool> _sendEditStep(Guard guard, Keep keep, WorkflowNote before, WorkflowNote edited);
     QCoro::Task<bool> _sendEdit(WorkflowNote before, WorkflowNote edited);
     void _swapPreview(const WorkflowNote &from, const std::optional<WorkflowNote> &to);
+    void _startUndoWindow(const Delete &record, Duration length);
     QCoro::Task<bool> _commitDelete(Delete record);
     static QCoro::Task<bool> _sendDeleteStep(Guard guard, Keep keep, Delete record);
     QCoro::Task<bool> _sendDelete(Delete record);

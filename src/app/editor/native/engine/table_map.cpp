@@ -41,6 +41,20 @@ int findWidth(const BlockNode &table) {
 } // namespace
 
 TableMap TableMap::of(const BlockNode &table) {
+    std::shared_ptr<const TableMap> known = table.m_tableMap.load(std::memory_order_acquire);
+    if (!known) {
+        auto made = std::make_shared<const TableMap>(compute(table));
+        // Worked out on two threads at once, the first one kept is the map every caller gets.
+        std::shared_ptr<const TableMap> kept;
+        if (table.m_tableMap.compare_exchange_strong(kept, made, std::memory_order_acq_rel))
+            known = std::move(made);
+        else
+            known = std::move(kept);
+    }
+    return *known;
+}
+
+TableMap TableMap::compute(const BlockNode &table) {
     TableMap m;
     const Blocks &rows = table.children();
     m.height = int(rows.size());

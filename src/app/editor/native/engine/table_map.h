@@ -37,8 +37,9 @@ inline constexpr int positionCell(int pos) { return pos & 0xFFFF; }
 // Which cell covers each grid slot of a table block, and what makes the table malformed.
 class TableMap {
 public:
-    // Computed afresh for each call: a table map is cheap next to laying a table out, and a cache
-    // keyed by block identity would be process-wide state.
+    // The map of this block object: worked out on its first call and kept with the block, so every
+    // build, layout and command of a table reads the same map. Another block object, even one with
+    // the same content, has its own.
     static TableMap of(const BlockNode &table);
 
     int width = 0;
@@ -58,6 +59,9 @@ public:
     int positionAt(const BlockNode &table, int row, int col) const;
     QList<int> cellsInRect(const TableRect &rect) const;
     static BlockPtr cellOf(const BlockNode &table, int pos);
+
+private:
+    static TableMap compute(const BlockNode &table);
 };
 
 bool isTableCellType(BlockType type);

@@ -353,6 +353,22 @@ BlockNode::BlockNode(BlockType type, BlockAttrs attrs, Blocks children, Inlines 
     : m_type(type), m_attrs(std::move(attrs)), m_children(std::move(children)), m_inlines(std::move(inlines)),
       m_id(id) {}
 
+BlockNode::BlockNode(const BlockNode &other)
+    : m_type(other.m_type), m_attrs(other.m_attrs), m_children(other.m_children), m_inlines(other.m_inlines),
+      m_id(other.m_id) {}
+
+BlockNode &BlockNode::operator=(const BlockNode &other) {
+    if (this == &other)
+        return *this;
+    m_type = other.m_type;
+    m_attrs = other.m_attrs;
+    m_children = other.m_children;
+    m_inlines = other.m_inlines;
+    m_id = other.m_id;
+    m_tableMap.store(nullptr);
+    return *this;
+}
+
 BlockPtr BlockNode::make(BlockIdCounter &ids, BlockType type, const BlockAttrs &attrs, const Blocks &children,
                          const Inlines &inlines, std::optional<qint64> id) {
     BlockAttrs cleaned = cleanBlockAttrs(attrs);

@@ -5,11 +5,14 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <variant>
 
 namespace zidurez {
+
+class TableMap;
 
 // Hands out block ids. One lives per engine (never a static), so two engines never share a
 // counter and ids grow in order of construction within an engine.
@@ -257,13 +260,21 @@ public:
     QString debugText() const;
 
     BlockNode(BlockType type, BlockAttrs attrs, Blocks children, Inlines inlines, qint64 id);
+    // A copy is another block object: it works out its own table map.
+    BlockNode(const BlockNode &other);
+    BlockNode &operator=(const BlockNode &other);
 
 private:
+    friend class TableMap;
+
     BlockType m_type;
     BlockAttrs m_attrs;
     Blocks m_children;
     Inlines m_inlines;
     qint64 m_id;
+    // The grid of a table block, worked out on first use and kept as long as the block: a block never
+    // changes, so the map never goes stale, and it goes with the block.
+    mutable std::atomic<std::shared_ptr<const TableMap>> m_tableMap;
 };
 
 class EditorDocument {

@@ -91,35 +91,16 @@ void IncrementalHtmlEncoder::sweep() {
 
 namespace {
 
-QString textOf(const Json &entry, const char *key) {
-    const auto found = entry.find(key);
-    if (found == entry.end() || found->is_null()) return QString();
-    if (found->is_string()) return toQString(found->get<std::string>());
-    return toQString(found->dump());
+QString titleOrDash(const QString &title, bool blankCounts) {
+    if (blankCounts && title.trimmed().isEmpty()) return QStringLiteral("—");
+    return title;
 }
 
-std::optional<QString> optionalText(const Json &entry, const char *key) {
-    const auto found = entry.find(key);
-    if (found == entry.end() || found->is_null()) return std::nullopt;
-    return textOf(entry, key);
-}
-
-qint64 numberOf(const Json &entry, const char *key) {
-    const auto found = entry.find(key);
-    if (found == entry.end() || !found->is_number()) return 0;
-    return found->is_number_integer() ? found->get<qint64>() : qint64(found->get<double>());
-}
-
-const Json &listOf(const Json &projection, const char *key) {
-    static const Json none = Json::array();
-    const auto found = projection.find(key);
-    return found != projection.end() && found->is_array() ? *found : none;
-}
-
-QString titleOrDash(const std::optional<QString> &title, bool blankCounts) {
-    if (!title) return QStringLiteral("—");
-    if (blankCounts && title->trimmed().isEmpty()) return QStringLiteral("—");
-    return *title;
+// The title of the task's group (archived or not), none when it has none or it is unknown.
+std::optional<QString> groupTitleOf(const EditorProjectionInputs &lists, const TaskItem &task) {
+    if (!task.groupId()) return std::nullopt;
+    const TaskGroup *group = lists.groups.findById(*task.groupId());
+    return group ? std::optional<QString>(group->title()) : std::nullopt;
 }
 
 } // namespace
@@ -129,61 +110,48 @@ ProjectionSource::ProjectionSource(EditorProjection projection) : m_projection(s
 void ProjectionSource::build() const {
     if (m_built) return;
     m_built = true;
-    if (!m_projection || !m_projection->is_object()) return;
-    const Json &p = *m_projection;
+    if (!m_projection) return;
+    const EditorProjectionInputs &lists = *m_projection;
     QHash<QString, QString> groupTitles;
-    for (const Json &g : listOf(p, "taskGroups"))
-        if (g.is_object()) groupTitles.insert(textOf(g, "id"), textOf(g, "title"));
+    groupTitles.reserve(qsizetype(lists.groups.size()));
+    for (const TaskGroup &g : lists.groups) groupTitles.insert(g.id(), g.title());
     QList<MentionCandidate> candidates;
-    for (const Json &t : listOf(p, "tasks")) {
-        if (!t.is_object() || optionalText(t, "status") == QStringLiteral("trash")) continue;
+    candidates.reserve(qsizetype(lists.tasks.size() + lists.documents.size() + lists.groups.size()));
+    for (const TaskItem &t : lists.tasks) {
+        if (t.status() == QLatin1String("trash")) continue;
         MentionCandidate c;
-        c.id = textOf(t, "id");
-        c.title = titleOrDash(optionalText(t, "title"), true);
+        c.id = t.id();
+        c.title = titleOrDash(t.title(), true);
         c.type = QStringLiteral("task");
-        c.status = optionalText(t, "status");
-        if (const std::optional<QString> group = optionalText(t, "groupId"); group && groupTitles.contains(*group))
-            c.detail = groupTitles.value(*group);
-        c.editedAt = numberOf(t, "editedAt");
-        candidates.append(std::move(c));
-    }
-    for (const Json &d : listOf(p, "documents")) {
-        if (!d.is_object()) continue;
-        MentionCandidate c;
-        c.id = textOf(d, "id");
-        c.title = titleOrDash(optionalText(d, "title"), true);
-        c.type = QStringLiteral("document");
-        c.editedAt = numberOf(d, "editedAt");
-        candidates.append(std::move(c));
-    }
-    QList<MentionCandidate> archived;
-    for (const Json &g : listOf(p, "taskGroups")) {
-        if (!g.is_object()) continue;
-        MentionCandidate c;
-        c.id = textOf(g, "id");
-        c.title = titleOrDash(optionalText(g, "title"), false);
-        c.type = QStringLiteral("group");
-        const auto flag = g.find("archived");
-        if (flag != g.end() && flag->is_boolean() && flag->get<bool>()) {
-            archived.append(std::move(c));
-            continue;
+        c.status = t.status();
+        if (t.groupId()) {
+            const auto group = groupTitles.constFind(*t.groupId());
+            if (group != groupTitles.constEnd()) c.detail = *group;
         }
-        c.editedAt = numberOf(g, "editedAt");
+        c.editedAt = editedAtOf(t.updatedAt());
+        candidates.append(std::move(c));
+    }
+    for (const TaskDocument &d : lists.documents) {
+        MentionCandidate c;
+        c.id = d.id();
+        c.title = titleOrDash(d.title(), true);
+        c.type = QStringLiteral("document");
+        c.editedAt = editedAtOf(d.updatedAt() ? d.updatedAt() : d.createdAt());
+        candidates.append(std::move(c));
+    }
+    for (const TaskGroup &g : lists.groups) {
+        if (g.archived().value_or(false)) continue;
+        MentionCandidate c;
+        c.id = g.id();
+        c.title = g.title();
+        c.type = QStringLiteral("group");
+        c.editedAt = editedAtOf(g.updatedAt());
         candidates.append(std::move(c));
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const MentionCandidate &a, const MentionCandidate &b) { return a.editedAt > b.editedAt; });
-    m_candidates = candidates;
-    for (const MentionCandidate &c : std::as_const(m_candidates)) m_byKey.insert(c.type + u':' + c.id, c);
-    for (const MentionCandidate &c : std::as_const(archived)) m_byKey.insert(QStringLiteral("group:") + c.id, c);
-    for (const Json &s : listOf(p, "sprints")) {
-        if (!s.is_object()) continue;
-        MentionCandidate c;
-        c.id = textOf(s, "id");
-        c.title = titleOrDash(optionalText(s, "name"), false);
-        c.type = QStringLiteral("sprint");
-        m_byKey.insert(QStringLiteral("sprint:") + c.id, c);
-    }
+    m_candidates = std::move(candidates);
+    m_folded.assign(size_t(m_candidates.size()), std::nullopt);
 }
 
 QList<MentionCandidate> ProjectionSource::search(const QString &query, const QString &kind) const {
@@ -191,16 +159,20 @@ QList<MentionCandidate> ProjectionSource::search(const QString &query, const QSt
     static const QRegularExpression spaces(QStringLiteral("[ \\t\\n\\r\\f\\v\\x{00A0}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{3000}]+"));
     const QStringList tokens = foldText(query.trimmed()).split(spaces, Qt::SkipEmptyParts);
     QList<MentionCandidate> out;
-    for (const MentionCandidate &c : m_candidates) {
+    for (qsizetype i = 0; i < m_candidates.size(); ++i) {
+        const MentionCandidate &c = m_candidates.at(i);
         if (kind != QLatin1String("all") && kind != c.type) continue;
-        const QString text = foldText(c.title + u' ' + c.detail.value_or(QString()));
-        bool all = true;
-        for (const QString &token : tokens)
-            if (!text.contains(token)) {
-                all = false;
-                break;
-            }
-        if (!all) continue;
+        if (!tokens.isEmpty()) {
+            std::optional<QString> &text = m_folded[size_t(i)];
+            if (!text) text = foldText(c.title + u' ' + c.detail.value_or(QString()));
+            bool all = true;
+            for (const QString &token : tokens)
+                if (!text->contains(token)) {
+                    all = false;
+                    break;
+                }
+            if (!all) continue;
+        }
         out.append(c);
         if (out.size() >= 20) break;
     }
@@ -208,10 +180,30 @@ QList<MentionCandidate> ProjectionSource::search(const QString &query, const QSt
 }
 
 std::optional<MentionTarget> ProjectionSource::lookup(const QString &type, const QString &id) const {
-    build();
-    const auto found = m_byKey.constFind(type + u':' + id);
-    if (found == m_byKey.constEnd()) return std::nullopt;
-    return MentionTarget{found->title, found->status, found->detail};
+    if (!m_projection) return std::nullopt;
+    const EditorProjectionInputs &lists = *m_projection;
+    if (type == QLatin1String("task")) {
+        const TaskItem *task = lists.tasks.findById(id);
+        // A task in the trash is neither offered nor named.
+        if (!task || task->status() == QLatin1String("trash")) return std::nullopt;
+        return MentionTarget{titleOrDash(task->title(), true), task->status(), groupTitleOf(lists, *task)};
+    }
+    if (type == QLatin1String("document")) {
+        const TaskDocument *document = lists.documents.findById(id);
+        if (!document) return std::nullopt;
+        return MentionTarget{titleOrDash(document->title(), true), std::nullopt, std::nullopt};
+    }
+    if (type == QLatin1String("group")) {
+        const TaskGroup *group = lists.groups.findById(id);
+        if (!group) return std::nullopt;
+        return MentionTarget{group->title(), std::nullopt, std::nullopt};
+    }
+    if (type == QLatin1String("sprint")) {
+        const Sprint *sprint = lists.sprints.findById(id);
+        if (!sprint) return std::nullopt;
+        return MentionTarget{sprint->name(), std::nullopt, std::nullopt};
+    }
+    return std::nullopt;
 }
 
 // ---- links ---------------------------------------------------------------------------------------

@@ -59,7 +59,9 @@ private:
 };
 
 // The mention candidates of one projection: tasks (not in the trash), documents and open groups to
-// offer, newest edit first, and also archived groups and sprints to resolve. Built on first use.
+// offer, newest edit first, and also archived groups and sprints to resolve. A lookup reads the
+// item from the projection's lists by id; the candidates are gathered on the first search, so an
+// editor whose menu never opens pays nothing for them.
 class ProjectionSource final : public MentionSource {
 public:
     explicit ProjectionSource(EditorProjection projection);
@@ -74,7 +76,8 @@ private:
     EditorProjection m_projection;
     mutable bool m_built = false;
     mutable QList<MentionCandidate> m_candidates;
-    mutable QHash<QString, MentionCandidate> m_byKey;
+    // The folded search text of each candidate, made when a search first reaches it.
+    mutable std::vector<std::optional<QString>> m_folded;
 };
 
 // A link typed by the user, made usable: trimmed; empty stays empty (removes the link); http, https,
