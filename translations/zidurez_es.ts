@@ -239,7 +239,7 @@
     </message>
     <message>
         <source>Close account menu</source>
-        <translation>Cerrar el menú de la cuenta</translation>
+        <translation>Cerrar menú de cuenta</translation>
     </message>
 </context>
 <context>
@@ -4140,8 +4140,8 @@
         <translation>No se pudo desarchivar el grupo</translation>
     </message>
     <message>
-        <source>Group options</source>
-        <translation>Opciones del grupo</translation>
+        <source>Group actions</source>
+        <translation>Acciones del grupo</translation>
     </message>
 </context>
 <context>
@@ -13323,6 +13323,11 @@
     </message>
     <message>
         <source>Couldn&apos;t save the change on this device.</source>
+        <translation>No se pudo guardar el cambio en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the change on this device.</source>
+        <comment>task write</comment>
         <translation>No se pudo guardar el cambio en el dispositivo.</translation>
     </message>
     <message>

@@ -214,7 +214,7 @@ void MvKeyboardReveal::reveal() {
             if (b) b->setValue(static_cast<int>(std::lround(raw->value())));
         };
         m_scrolls.push_back(std::move(anim));
-        raw->animateTo(wanted, std::chrono::milliseconds(120), MvCurve::easeOutCubic);
+        raw->animateTo(wanted, std::chrono::milliseconds(120), MvCurve::easeOut);
     }
 }
 

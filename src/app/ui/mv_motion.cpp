@@ -36,6 +36,7 @@ double mvCurve(MvCurve curve, double t) {
     switch (curve) {
     case MvCurve::linear: return t;
     case MvCurve::easeInOut: return cubicBezier(0.42, 0, 0.58, 1, t);
+    case MvCurve::easeOut: return cubicBezier(0, 0, 0.58, 1, t);
     case MvCurve::easeOutCubic: return cubicBezier(0.215, 0.61, 0.355, 1, t);
     case MvCurve::easeInCubic: return cubicBezier(0.55, 0.055, 0.675, 0.19, t);
     case MvCurve::easeInOutCubic: return cubicBezier(0.645, 0.045, 0.355, 1, t);

@@ -12,7 +12,7 @@
 namespace zidurez {
 
 // The easing curves of the kit.
-enum class MvCurve { linear, easeInOut, easeOutCubic, easeInCubic, easeInOutCubic, easeOutBack };
+enum class MvCurve { linear, easeInOut, easeOut, easeOutCubic, easeInCubic, easeInOutCubic, easeOutBack };
 
 double mvCurve(MvCurve curve, double t);
 

@@ -521,7 +521,7 @@ QCoro::Task<> MvSlideToConfirm::runComplete(QPointer<MvSlideToConfirm> self) {
     self->m_armed = true;
     MvPlatformFeedback::haptic(self, MvHapticKind::mediumImpact);
     SharedCompletion<void> filled =
-        self->animateProgress(1, MvMotion::d(self, std::chrono::milliseconds(140)), MvCurve::easeOutCubic);
+        self->animateProgress(1, MvMotion::d(self, std::chrono::milliseconds(140)), MvCurve::easeOut);
     co_await filled;
     if (!self) co_return;
     std::exception_ptr failure;

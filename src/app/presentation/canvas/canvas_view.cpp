@@ -975,7 +975,10 @@ void CanvasView::animateTo(int page)
     m_pageAnim->setStartValue(m_pageOffset);
     m_pageAnim->setEndValue(double(page));
     m_pageAnim->setDuration(int(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()));
-    m_pageAnim->setEasingCurve(QEasingCurve::OutCubic);
+    // The standard ease-out: quick to leave, settling into the page.
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_pageAnim->setEasingCurve(easeOut);
     m_pageAnim->start();
 }
 

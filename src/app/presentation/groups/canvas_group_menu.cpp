@@ -305,13 +305,16 @@ QCoro::Task<> showGroupShare(std::shared_ptr<GroupHost> host, TaskGroup group) {
 }
 
 MvMenuButton *groupIconMenu(QWidget *owner, MvGlyph glyph, const QString &name, const QString &tooltip,
-                            std::function<void()> open, std::function<void(const QString &)> choose) {
+                            std::function<void()> open, std::function<void(const QString &)> choose,
+                            std::optional<double> side, std::optional<double> iconSide) {
     auto *layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
     // The trigger opens through `open`, so the items can be built at the moment the menu opens.
-    auto *menu = new MvMenuButton({}, [glyph, name, tooltip, open](std::function<void()>) -> QWidget * {
+    auto *menu = new MvMenuButton({}, [glyph, name, tooltip, open, side, iconSide](std::function<void()>) -> QWidget * {
         auto *button = new MvIconButton(glyph);
         button->setObjectName(name);
+        if (side) button->setButtonSize(side);
+        if (iconSide) button->setIconSize(*iconSide);
         button->setTooltip(tooltip);
         button->setOnPressed(open);
         return button;
@@ -328,8 +331,9 @@ GroupMenuButton::GroupMenuButton(std::shared_ptr<GroupHost> host, TaskGroup grou
                                  std::function<void(const QString &)> onCardAction, QWidget *parent)
     : QWidget(parent), m_host(std::move(host)), m_group(std::move(group)), m_onCardAction(std::move(onCardAction)) {
     setObjectName(QStringLiteral("group-menu-") + m_group.id());
+    // As small as the card header's other anchors.
     m_menu = groupIconMenuFor(this, GroupGlyphs::more, QStringLiteral("group-menu-button"),
-                              QCoreApplication::translate("GroupMenu", "Group options"));
+                              QCoreApplication::translate("GroupMenu", "Group actions"), 24, 15);
 }
 
 void GroupMenuButton::setGroup(TaskGroup group) { m_group = std::move(group); }

@@ -56,12 +56,14 @@ struct GroupBulkOutcome {
 std::pair<QString, MvTone> groupBulkToast(const GroupBulkOutcome &outcome, bool complete);
 
 // An icon button inside `owner` (laid out to fill it) that opens a menu: `open` builds and opens it,
-// `choose` receives the chosen value.
+// `choose` receives the chosen value. `side` and `iconSide` size the button (none: the standard one).
 MvMenuButton *groupIconMenu(QWidget *owner, MvGlyph glyph, const QString &name, const QString &tooltip,
-                            std::function<void()> open, std::function<void(const QString &)> choose);
+                            std::function<void()> open, std::function<void(const QString &)> choose,
+                            std::optional<double> side = std::nullopt, std::optional<double> iconSide = std::nullopt);
 // The same for an owner that opens the menu with open() and carries out a value with choose().
 template <typename Owner>
-MvMenuButton *groupIconMenuFor(Owner *owner, MvGlyph glyph, const QString &name, const QString &tooltip) {
+MvMenuButton *groupIconMenuFor(Owner *owner, MvGlyph glyph, const QString &name, const QString &tooltip,
+                               std::optional<double> side = std::nullopt, std::optional<double> iconSide = std::nullopt) {
     QPointer<Owner> self = owner;
     return groupIconMenu(
         owner, glyph, name, tooltip,
@@ -72,7 +74,8 @@ MvMenuButton *groupIconMenuFor(Owner *owner, MvGlyph glyph, const QString &name,
         [self](const QString &value) {
             if (self)
                 self->choose(value);
-        });
+        },
+        side, iconSide);
 }
 
 // The card's options button: opens the card menu built at the moment it opens. While the canvas is

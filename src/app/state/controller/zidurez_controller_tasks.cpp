@@ -90,7 +90,7 @@ QCoro::Task<bool> ZidurezController::_enqueueTask(TaskItem task, Json patch, Jso
         co_await std::move(enqueue);
     } catch (...) {
         if (_alive(self, epoch)) {
-            _deviceSaveFailed(tr("Couldn't save the change on this device."));
+            _deviceSaveFailed(tr("Couldn't save the change on this device.", "task write"));
             _notify();
         }
         co_return false;
