@@ -3932,6 +3932,10 @@
         <source>Favorite</source>
         <translation>Favorito</translation>
     </message>
+    <message>
+        <source>This document can&apos;t be previewed safely.</source>
+        <translation>Este documento no se puede previsualizar de forma segura.</translation>
+    </message>
 </context>
 <context>
     <name>GroupMenu</name>
@@ -13277,6 +13281,21 @@
     <message>
         <source>Couldn&apos;t create the tag.</source>
         <translation>No se pudo crear la etiqueta.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::UnreadableContentNotice</name>
+    <message>
+        <source>This content couldn&apos;t be read safely, so it is shown as it was stored and can&apos;t be edited here.</source>
+        <translation>Este contenido no se pudo leer de forma segura, así que se muestra tal como se guardó y no se puede editar aquí.</translation>
+    </message>
+    <message>
+        <source>Stored text: %1 bytes</source>
+        <translation>Texto guardado: %1 bytes</translation>
+    </message>
+    <message>
+        <source>Copy text</source>
+        <translation>Copiar texto</translation>
     </message>
 </context>
 <context>

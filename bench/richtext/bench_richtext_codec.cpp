@@ -8,14 +8,20 @@
 // one such reference in the last paragraph only), read by the fast parser with those text runs
 // read by the HTML5 parser, and two the HTML5 parser reads whole (list items whose end tags are
 // implied; in every section, SVG left by an HTML start tag, with a raw text element holding an
-// image and its handler).
+// image and its handler). The HTML5 parser runs in its worker process: every CPU time here is the
+// reading thread's and the worker's together. And the worker's own rows: opening a 20 KB document
+// only the HTML5 parser reads, and the previews of 200 such documents in one exchange, each against
+// the same reading with the parse run in this process (less one round trip to the worker).
 
+#include "app/editor/native/codec/html_parse_wire.h"
+#include "app/editor/native/codec/html_parse_worker.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
 #include "app/presentation/documents/rich_content.h"
 #include "app/presentation/groups/group_documents_strip.h"
+#include "app/editor/native/codec/html_arena.h"
 #include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -29,15 +35,16 @@ using namespace zidurez;
 
 namespace {
 
-// About 1 MB of the writer's own dialect: paragraphs with marks, lists, task lists and tables.
-QString documentHtml() {
+// About 1 MB (or `size` characters) of the writer's own dialect: paragraphs with marks, lists,
+// task lists and tables.
+QString documentHtml(qsizetype size = 1024 * 1024) {
     BlockIdCounter ids;
     const Marks bold{Mark(MarkType::bold)};
     const Marks link{Mark::link("https://example.com/page?a=1&b=2")};
     Blocks blocks;
     QString html;
     int i = 0;
-    while (html.size() < 1024 * 1024) {
+    while (html.size() < size) {
         const QString n = QString::number(i++);
         Blocks chunk;
         chunk.append(BlockNode::heading(ids, 2, {TextInline::make("Section " + n)}));
@@ -137,12 +144,12 @@ void BM_DecodeAndEncode(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * html.toUtf8().size());
 }
 
-// The CPU time of the calling thread: on a shared machine wall time mostly measures the other
-// processes.
+// The CPU time of the calling thread and of the HTML5 parser's worker: on a shared machine wall
+// time mostly measures the other processes.
 double threadCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9 + HtmlParseWorker::shared().cpuSeconds();
 }
 
 // Both measured in the same run, alternating, so machine load affects them alike. The ratio is of
@@ -335,12 +342,20 @@ constexpr Family kFamilies[] = {
     {"svg left for formatting", "", "<svg><b></svg>", 0},
     {"cdata in math text beside a table", "", "<math><mi><![CDATA[<p>]]><table>", 0},
     {"svg left for a paragraph, text areas", "<svg><p>", "<div><textarea></div></textarea>", 10000},
+    // Names only Unicode case folding matches (U+212A KELVIN SIGN, U+017F LONG S): read as the
+    // tokenizer reads them, they nest.
+    {"start tags named with a Kelvin sign", "", "<lin\xE2\x84\xAA>", 0},
+    {"end tags named with a Kelvin sign", "", "<blockquote></bloc\xE2\x84\xAAquote>", 0},
+    {"nesting after a script escape with a long s", "<script><!--<\xC5\xBF" "cript></script>", "<div>", 0},
+    // Elements the model has no place for, each kept as its source once it reads back.
+    {"unknown elements", "", "<x></x>", 0},
+    {"keyboard keys in paragraphs left open", "", "<p><kbd>k</kbd> ", 0},
 };
 
 QString familyHtml(const Family &family) {
-    const QString unit = QString::fromLatin1(family.unit);
+    const QString unit = QString::fromUtf8(family.unit);
     const int units = family.units > 0 ? family.units : 1024 * 1024 / int(unit.size());
-    return QString::fromLatin1(family.prefix) + unit.repeated(units) + QLatin1Char('x');
+    return QString::fromUtf8(family.prefix) + unit.repeated(units) + QLatin1Char('x');
 }
 
 // Each family read through each entry point costs at most three times what as much text of flat
@@ -360,8 +375,68 @@ void familyArguments(benchmark::internal::Benchmark *b) {
             b->Args({family, entry});
 }
 
+// The wall time of `run` with the parses in the worker against the same with them run in this
+// process, alternating in the same iterations, and the wall time of one round trip to the worker
+// (an empty text): the ratio of the worker's reading less one round trip to the reading here.
+template <typename Run>
+void measureWorkerAgainstHere(benchmark::State &state, const Run &run) {
+    HtmlParseWorker &worker = HtmlParseWorker::shared();
+    using Clock = std::chrono::steady_clock;
+    double inWorker = 0, here = 0, trip = 0;
+    const quint64 exchanges = worker.stats().exchanges;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        run();
+        const auto t1 = Clock::now();
+        worker.setParseHereForBenchmarks(true);
+        run();
+        worker.setParseHereForBenchmarks(false);
+        const auto t2 = Clock::now();
+        HNodeArena arena(0);
+        parsewire::Request empty;
+        empty.context = 0;
+        empty.budgetSeconds = 1;
+        benchmark::DoNotOptimize(parseInWorker({empty}, arena));
+        const auto t3 = Clock::now();
+        inWorker += std::chrono::duration<double>(t1 - t0).count();
+        here += std::chrono::duration<double>(t2 - t1).count();
+        trip += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["worker_ms"] = 1000 * inWorker / n;
+    state.counters["here_ms"] = 1000 * here / n;
+    state.counters["round_trip_ms"] = 1000 * trip / n;
+    // Exchanges of the worker's reading, the round trips not counted.
+    state.counters["exchanges"] = (double(worker.stats().exchanges - exchanges) - n) / n;
+    state.counters["ratio"] = here > 0 ? (inWorker - trip) / here : 0;
+}
+
+// Opening a 20 KB document written elsewhere (list items whose end tags are implied: only the
+// HTML5 parser reads it), as the native editor and the content gate open it.
+void BM_WorkerDocumentOverHere(benchmark::State &state) {
+    const QString html = documentHtml(20 * 1024).replace(QStringLiteral("</li>"), QString());
+    if (parseFastHtml(html)) {
+        state.SkipWithError("the sample does not need the HTML5 parser");
+        return;
+    }
+    measureWorkerAgainstHere(state, [&html] {
+        BlockIdCounter ids;
+        benchmark::DoNotOptimize(TiptapHtmlCodec().decode(ids, html));
+    });
+}
+
+// The documents strip's previews of 200 documents written elsewhere, worked out together.
+void BM_WorkerPreviewsOverHere(benchmark::State &state) {
+    QStringList htmls;
+    for (int i = 0; i < 200; ++i)
+        htmls << QStringLiteral("<p>Note %1 <font color=red>in red</font> and the rest of a sentence.</p><ul><li>one<li>two</ul>").arg(i);
+    measureWorkerAgainstHere(state, [&htmls] { benchmark::DoNotOptimize(readablePreviews(htmls)); });
+}
+
 } // namespace
 
+BENCHMARK(BM_WorkerDocumentOverHere)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WorkerPreviewsOverHere)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FamilyOverReferenceRatio)->Apply(familyArguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedOverFlatRatio)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileOverFlatRatio)->DenseRange(0, int(std::size(kHostile)) - 1)->Unit(benchmark::kMillisecond);
@@ -388,6 +463,15 @@ int main(int argc, char **argv) {
                             "", 3);
             }
         }
+        printFigure("opening a 20 KB document written elsewhere, parsed in the worker less one round trip / parsed here",
+                    reporter.counter("BM_WorkerDocumentOverHere", "ratio"), "", 1.5);
+        printFigure("previews of 200 documents written elsewhere, in the worker less one round trip / parsed here",
+                    reporter.counter("BM_WorkerPreviewsOverHere", "ratio"), "", 1.5);
+        printFigure("exchanges with the worker for the previews of 200 documents written elsewhere",
+                    reporter.counter("BM_WorkerPreviewsOverHere", "exchanges"), "", 1);
+        std::printf("one round trip to the worker: %.3f ms; a 20 KB document: %.2f ms in the worker, %.2f ms here\n",
+                    reporter.counter("BM_WorkerDocumentOverHere", "round_trip_ms"),
+                    reporter.counter("BM_WorkerDocumentOverHere", "worker_ms"), reporter.counter("BM_WorkerDocumentOverHere", "here_ms"));
         for (int sample = writerOutput; sample <= foreignContent; ++sample) {
             const std::string label = std::string("decode and encode / HTML5 parse, ") + sampleName(Sample(sample));
             printFigure(label.c_str(), reporter.counter("BM_DecodeEncodeOverGumboRatio/" + std::to_string(sample), "ratio"),

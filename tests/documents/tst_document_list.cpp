@@ -247,6 +247,9 @@ void TestDocumentList::preview_data() {
     QTest::newRow("121 cut") << QString(121, u'x') << QString(120, u'x');
     QTest::newRow("120 whole") << QString(120, u'x') << QString(120, u'x');
     QTest::newRow("unclosed tag stays") << QStringLiteral("a < b") << QStringLiteral("a < b");
+    // Names fold as a browser's tokenizer folds them, A-Z only: a long s is no s.
+    QTest::newRow("long s ends no style") << QStringLiteral("<style>a</\u017Ftyle>b</style>c") << QStringLiteral("c");
+    QTest::newRow("long s opens no script") << QStringLiteral("<\u017Fcript>a</script>b") << QStringLiteral("a b");
 }
 
 void TestDocumentList::preview() {

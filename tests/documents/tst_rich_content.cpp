@@ -143,7 +143,10 @@ private slots:
         QVERIFY(!out.html.contains(QLatin1String("<a ")));
     }
 
-    // Dropping many siblings costs their number, not its square.
+    // Dropping many siblings costs their number, not its square: each doubling of their number
+    // about doubles the time, where a square would quadruple it. The doublings stop at the first
+    // that takes more than three times the one before, long before a square would reach the test's
+    // time-out.
     void manyDroppedSiblingsCostTheirNumber() {
         const auto seconds = [](int count) {
             const QString html = QStringLiteral("<svg></svg>").repeated(count);
@@ -156,10 +159,15 @@ private slots:
             const SafeRichContent out = SafeRichContent::fromHtml(html);
             return out.lossy && out.html.isEmpty() ? now() - start : -1.0;
         };
-        const double once = seconds(20000);
-        const double fourTimes = seconds(80000);
-        QVERIFY(once >= 0 && fourTimes >= 0);
-        QVERIFY2(fourTimes < 8 * once + 0.05, qPrintable(QStringLiteral("%1 s, four times as many %2 s").arg(once).arg(fourTimes)));
+        double previous = seconds(10000);
+        QVERIFY(previous >= 0);
+        for (int count = 20000; count <= 80000; count *= 2) {
+            const double doubled = seconds(count);
+            QVERIFY(doubled >= 0);
+            QVERIFY2(doubled < 3 * previous + 0.02,
+                     qPrintable(QStringLiteral("%1 siblings: %2 s, half as many %3 s").arg(count).arg(doubled).arg(previous)));
+            previous = doubled;
+        }
     }
 
     void segments() {

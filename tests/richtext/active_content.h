@@ -2,8 +2,12 @@
 
 // The system's HTML5 parser's tree as the tests and the fuzz targets judge it: its nodes and depth,
 // and what a browser would run, load or embed of stored HTML as the parser reads it, the judge
-// that a written form is no more active than the text it was written from.
+// that a written form is no more active than the text it was written from. The judge reads the
+// text as it stands, in the parser's worker process: the parser aborts on some stored text (no
+// browser does), and the judge must read every input.
 
+#include "app/editor/native/codec/html_names.h"
+#include "app/editor/native/codec/html_nesting.h"
 #include "app/editor/native/codec/html_tree.h"
 
 #include <QRegularExpression>
@@ -13,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,13 +25,14 @@
 
 namespace zidurez::testing {
 
-// The element's name as the parser keeps it: its own for an element it has no tag for.
+// The element's name as the parser keeps it: its own for an element it has no tag for, folded as
+// the tokenizer folds names (ASCII only).
 inline QString gumboTagName(const GumboElement &e) {
     if (e.tag != GUMBO_TAG_UNKNOWN)
         return QString::fromUtf8(gumbo_normalized_tagname(e.tag));
     GumboStringPiece piece = e.original_tag;
     gumbo_tag_from_original_text(&piece);
-    return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
+    return asciiLowered(QString::fromUtf8(piece.data, qsizetype(piece.length)));
 }
 
 // `root` and every node below it, in document order, without recursing.
@@ -66,9 +72,20 @@ inline int gumboDepthBelow(const GumboNode *root) {
     return deepest;
 }
 
-// `root` and every element below it, in document order, with its tag name and its attributes as
-// (name, value) pairs, names in lower case.
-inline void forEachGumboElement(const GumboNode *root, const std::function<void(const QString &, const HAttrs &)> &visit) {
+// The text an element holds, in document order.
+inline QString gumboTextBelow(const GumboNode *root) {
+    QString out;
+    forEachGumboNode(root, [&out](const GumboNode *node) {
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
+            out += QString::fromUtf8(node->v.text.text);
+    });
+    return out;
+}
+
+// `root` and every element below it, in document order, with its tag name, its attributes as
+// (name, value) pairs (names folded as the tokenizer folds them) and its text.
+inline void forEachGumboElement(const GumboNode *root,
+                                const std::function<void(const QString &, const HAttrs &, const GumboNode *)> &visit) {
     forEachGumboNode(root, [&visit](const GumboNode *node) {
         if (!gumboElement(node))
             return;
@@ -76,49 +93,102 @@ inline void forEachGumboElement(const GumboNode *root, const std::function<void(
         HAttrs attrs;
         for (unsigned i = 0; i < e.attributes.length; ++i) {
             const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
-            attrs.append({QString::fromUtf8(a->name).toLower(), QString::fromUtf8(a->value)});
+            attrs.append({asciiLowered(QString::fromUtf8(a->name)), QString::fromUtf8(a->value)});
         }
-        visit(gumboTagName(e), attrs);
+        visit(gumboTagName(e), attrs, node);
     });
+}
+
+// What browserReading reads as a whole document, as it stands.
+inline const QString kWholeDocument = QStringLiteral("#document");
+
+// The browser's reading of `html`, by the system's parser in its worker: as its page's body, as a
+// fragment in the element `context` names, or as a whole document (kWholeDocument). Where the parser aborts on CDATA sections a browser
+// reads (in tables, in SVG or MathML), the reading with each section as the text it holds, which
+// is no more active than a browser's. Nothing when the parser cannot read it even so.
+inline std::unique_ptr<StoredHtmlTree> browserReading(const QString &html, const QString &context = QString()) {
+    const auto read = [&context](const QString &text) {
+        if (context.isEmpty())
+            return StoredHtmlTree::asItStands(QByteArrayLiteral("<body>") + text.toUtf8(), QString());
+        return StoredHtmlTree::asItStands(text.toUtf8(), context == kWholeDocument ? QString() : context);
+    };
+    std::unique_ptr<StoredHtmlTree> tree = read(html);
+    if (tree->unreadable() && html.contains(QLatin1String("<![CDATA[")))
+        tree = read(QString(html).replace(QLatin1String("<![CDATA["), QLatin1String("&lt;![CDATA[")));
+    if (tree->unreadable())
+        return nullptr;
+    return tree;
 }
 
 // Every element of `html` read as a document's body, as a browser reads it.
 inline void forEachElement(const QString &html, const std::function<void(const QString &, const HAttrs &)> &visit) {
-    const QByteArray utf8 = QByteArrayLiteral("<body>") + html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
-    forEachGumboElement(output->root, visit);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    if (const std::unique_ptr<StoredHtmlTree> tree = browserReading(html))
+        forEachGumboElement(tree->output()->root, [&visit](const QString &tag, const HAttrs &attrs, const GumboNode *) {
+            visit(tag, attrs);
+        });
 }
 
-// What of `root` and the elements below it a browser would run, load or embed: script, frame, object and
-// embed elements, event handler attributes and javascript:/data: addresses, sorted.
+// Whether CSS text loads something: an @import or a url(), in either case (CSS folds ASCII).
+inline bool cssLoads(const QString &css) {
+    const QString folded = asciiLowered(css);
+    return folded.contains(QLatin1String("@import")) || folded.contains(QLatin1String("url("));
+}
+
+// What of `root` and the elements below it a browser would run, load or embed, sorted: script,
+// frame, object and embed elements; event handler attributes and javascript:/data: addresses;
+// style sheets that import or load (a style element, a style attribute); every link element
+// (style sheets, icons, preloads); a meta refresh; a base address, which moves every relative
+// address; form actions; and the resources an element loads (images, media, their sources and
+// posters, SVG images and uses, backgrounds).
 inline QStringList activeBelow(const GumboNode *root) {
-    static const QSet<QString> activeTags = {"script", "iframe", "frame", "object", "embed"};
-    static const QSet<QString> addresses = {"href", "src", "data", "action", "formaction", "srcdoc"};
+    static const QSet<QString> activeTags = {"script", "iframe", "frame", "object", "embed", "link", "base", "applet"};
+    static const QSet<QString> addresses = {"href", "src", "data", "action", "formaction", "srcdoc", "xlink:href"};
+    static const QSet<QString> loads = {"src", "srcset", "poster", "background", "data", "lowsrc", "dynsrc"};
+    static const QSet<QString> loaders = {"img", "image", "video", "audio", "source", "track", "input", "picture",
+                                          "body", "table", "td", "th", "tr", "svg", "feimage", "use"};
     static const QRegularExpression controls(QStringLiteral("[\\x00-\\x20]"));
     QStringList out;
-    forEachGumboElement(root, [&out](const QString &tag, const HAttrs &attrs) {
+    forEachGumboElement(root, [&out](const QString &tag, const HAttrs &attrs, const GumboNode *node) {
         if (activeTags.contains(tag))
             out << tag;
+        if (tag == QLatin1String("style") && cssLoads(gumboTextBelow(node)))
+            out << QStringLiteral("style ") + gumboTextBelow(node);
+        const auto attr = [&attrs](const char *name) -> std::optional<QString> {
+            for (const auto &[k, v] : attrs)
+                if (k == QLatin1String(name))
+                    return v;
+            return std::nullopt;
+        };
+        if (tag == QLatin1String("meta") && sameHtmlName(attr("http-equiv").value_or(QString()).trimmed(), u"refresh"))
+            out << QStringLiteral("meta refresh ") + attr("content").value_or(QString());
         for (const auto &[name, value] : attrs) {
             const QString bare = QString(value).remove(controls);
+            const QString item = tag + u' ' + name + u'=' + value;
             if (name.startsWith(QLatin1String("on")) ||
-                (addresses.contains(name) && (bare.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive) ||
-                                              bare.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))))
-                out << tag + u' ' + name + u'=' + value;
+                (addresses.contains(name) && (startsWithHtmlName(bare, u"javascript:") || startsWithHtmlName(bare, u"data:"))))
+                out << item;
+            else if (name == QLatin1String("style") && cssLoads(value))
+                out << item;
+            else if ((name == QLatin1String("action") && tag == QLatin1String("form")) || name == QLatin1String("formaction"))
+                out << item;
+            else if (loaders.contains(tag) && loads.contains(name) && !value.trimmed().isEmpty())
+                out << item;
+            else if ((tag == QLatin1String("image") || tag == QLatin1String("use") || tag == QLatin1String("feimage")) &&
+                     (name == QLatin1String("href") || name == QLatin1String("xlink:href")))
+                out << item;
         }
     });
     out.sort();
     return out;
 }
 
-// What a browser reading `html` as its page's body would run, load or embed.
+// What a browser reading `html` as its page's body would run, load or embed; "unreadable" alone
+// when the system's parser cannot read it at all.
 inline QStringList activeContent(const QString &html) {
-    const QByteArray utf8 = QByteArrayLiteral("<body>") + html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
-    QStringList out = activeBelow(output->root);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-    return out;
+    const std::unique_ptr<StoredHtmlTree> tree = browserReading(html);
+    if (!tree)
+        return {QStringLiteral("unreadable")};
+    return activeBelow(tree->output()->root);
 }
 
 // What `written` has that `have` has not (each occurrence counted).
@@ -128,11 +198,6 @@ inline QStringList extraActive(QStringList have, const QStringList &written) {
         if (!have.removeOne(item))
             extra << item;
     return extra;
-}
-
-// What `written` has active that `stored` has not.
-inline QStringList moreActive(const QString &stored, const QString &written) {
-    return extraActive(activeContent(stored), activeContent(written));
 }
 
 // What of `written` is active in a way nothing of `have` is: each kind counted once, since the
@@ -145,6 +210,50 @@ inline QStringList newlyActive(const QStringList &have, const QStringList &writt
         if (!known.contains(item) && !extra.contains(item))
             extra << item;
     return extra;
+}
+
+// Whether a text names what an item of activeBelow says: its tag, and the attribute's name and
+// value (names folded as the tokenizer folds them).
+inline bool namedIn(const QString &text, const QString &item) {
+    const QString folded = asciiLowered(text);
+    const qsizetype space = item.indexOf(u' ');
+    const QString tag = item.left(space);
+    if (!folded.contains(u'<' + tag))
+        return false;
+    if (space < 0)
+        return true;
+    const QString rest = item.mid(space + 1);
+    if (tag == QLatin1String("style"))
+        return cssLoads(text);
+    if (tag == QLatin1String("meta"))
+        return folded.contains(QLatin1String("refresh"));
+    const qsizetype equals = rest.indexOf(u'=');
+    return folded.contains(rest.left(equals)) && (equals < 0 || text.contains(rest.mid(equals + 1)));
+}
+
+// What of `written` (as activeBelow lists it) the stored text does not hold, read as a browser
+// reads it (`context` as for browserReading); each occurrence counted, or with `eachKindOnce` each
+// kind once. Where the parser cannot read the stored text at all, what the text does not name is
+// new: all a text unread can be said to hold is what it spells out.
+inline QStringList beyondStored(const QString &stored, const QStringList &written, bool eachKindOnce,
+                                const QString &context = QString()) {
+    if (const std::unique_ptr<StoredHtmlTree> tree = browserReading(stored, context)) {
+        const QStringList have = activeBelow(tree->output()->root);
+        return eachKindOnce ? newlyActive(have, written) : extraActive(have, written);
+    }
+    QStringList extra;
+    for (const QString &item : written)
+        if (!namedIn(stored, item))
+            extra << item;
+    return extra;
+}
+
+// What `written` has active that `stored` has not (the same text has nothing of its own); a
+// written form the parser cannot read is a fault of its own.
+inline QStringList moreActive(const QString &stored, const QString &written) {
+    if (written == stored)
+        return {};
+    return beyondStored(stored, activeContent(written), false);
 }
 
 } // namespace zidurez::testing

@@ -1,4 +1,5 @@
 #include "app/core/errors.h"
+#include "app/editor/native/codec/html_parse_worker.h"
 #include "app/editor/native/codec/html_reader.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
@@ -69,6 +70,8 @@ private slots:
     void readBackWithImpliedItemEnds_data();
     void readBackWithImpliedItemEnds();
     void largeFallbackDocument();
+    void unknownElementsReadInOnePass_data();
+    void unknownElementsReadInOnePass();
     void decodes_data();
     void decodes();
     void opaqueCommentWritesBack();
@@ -299,6 +302,41 @@ void TestHtmlReader::largeFallbackDocument() {
     QCOMPARE(b.blockHtml->size(), a.blockHtml->size() + 1);
     QCOMPARE(b.blockHtml->mid(0, a.blockHtml->size()), *a.blockHtml);
     QCOMPARE(b.blockHtml->last(), QStringLiteral("<p>\u00bd</p>"));
+}
+
+// Elements the model has no place for are kept as their source once that reads back as them: for
+// all of them together, in a few parses, however many there are (each checked on its own, a page of
+// them took seconds to open and to tell editable). Also when the written form is read again.
+void TestHtmlReader::unknownElementsReadInOnePass_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("unknown elements") << "<x></x>";
+    QTest::newRow("keyboard keys in paragraphs left open") << "<p><kbd>k</kbd> ";
+    QTest::newRow("unknown elements with text in a quote") << "<blockquote><y a=1>t</y> u</blockquote>";
+}
+
+void TestHtmlReader::unknownElementsReadInOnePass() {
+    QFETCH(QString, unit);
+    const auto cost = [&unit](int units) {
+        const QString html = unit.repeated(units);
+        const HtmlParseWorker::Stats before = HtmlParseWorker::shared().stats();
+        timespec t0{}, t1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+        BlockIdCounter ids;
+        const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, html);
+        const QStringList gate = inspectTaskContent(html, true, ids);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+        if (!decoded.issues.isEmpty() || !gate.isEmpty() || decoded.document.blocks().isEmpty())
+            return std::pair<quint64, double>{0, -1};
+        const quint64 parses = HtmlParseWorker::shared().stats().exchanges - before.exchanges;
+        return std::pair<quint64, double>{parses, double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9};
+    };
+    const auto [parses, seconds] = cost(500);
+    const auto [parsesFour, secondsFour] = cost(2000);
+    QVERIFY(seconds >= 0 && secondsFour >= 0);
+    // Two decodes, each reading its text and then its written form, in batches that double.
+    QVERIFY2(parses <= 40, qPrintable(QString::number(parses)));
+    QVERIFY2(parsesFour <= parses + 12, qPrintable(QStringLiteral("%1, four times as many %2").arg(parses).arg(parsesFour)));
+    QVERIFY2(secondsFour < 6 * seconds + 0.05, qPrintable(QStringLiteral("%1 s, four times as many %2 s").arg(seconds).arg(secondsFour)));
 }
 
 void TestHtmlReader::decodes_data() {

@@ -1,8 +1,12 @@
 #include "app/editor/native/codec/html_arena.h"
 #include "app/editor/native/codec/html_nesting.h"
+#include "app/editor/native/codec/html_parse_wire.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/task_content_gate.h"
+#include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
+#include "app/presentation/documents/rich_content.h"
+#include "app/presentation/groups/group_documents_strip.h"
 #include "active_content.h"
 #include "hostile_html.h"
 #include "html_shape.h"
@@ -28,20 +32,18 @@ const QStringList &parseContexts() {
     return contexts;
 }
 
-// What the bound alone hands the parser, parsed there with nothing after it to hold the bound.
+// What the bound alone hands the parser, parsed there with nothing after it to hold the bound (the
+// parser's worker reads it as it stands); -1 when the parser cannot read it.
 int depthAfterBoundAlone(const QString &html, const QString &context, int maxDepth = kMaxHtmlNesting) {
     const HtmlParseMode mode = context.isEmpty() ? HtmlParseMode::document : HtmlParseMode::fragment;
-    const QByteArray utf8 = boundHtmlNesting(html, maxDepth, mode).html.toUtf8();
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    if (!context.isEmpty()) {
-        options.fragment_context = gumbo_tag_enum(context.toLatin1().constData());
-        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    }
-    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
-    const int depth = depthBelow(output->root);
-    gumbo_destroy_output(&options, output);
-    return depth;
+    const auto tree = StoredHtmlTree::asItStands(boundHtmlNesting(html, maxDepth, mode).html.toUtf8(), context);
+    return tree->unreadable() ? -1 : depthBelow(tree->output()->root);
+}
+
+// The stored text as a browser reads it in the way `context` names (a fragment in its element, or
+// a whole document for none): the judge's reading, null when the parser cannot read it.
+std::unique_ptr<StoredHtmlTree> browserTree(const QString &html, const QString &context) {
+    return zidurez::testing::browserReading(html, context.isEmpty() ? zidurez::testing::kWholeDocument : context);
 }
 
 double threadSeconds() {
@@ -134,6 +136,10 @@ private slots:
     void firstFramesetStaysPastTheBound();
     void nothingOpensAfterADroppedTag_data();
     void nothingOpensAfterADroppedTag();
+    void namesFoldAsTheTokenizerFolds_data();
+    void namesFoldAsTheTokenizerFolds();
+    void pastTheCutAnEndTagClosesWhatTheParserCloses_data();
+    void pastTheCutAnEndTagClosesWhatTheParserCloses();
     void treeTooDeepKeepsItsText();
     void parseRunningLongFallsBackToText();
 };
@@ -172,7 +178,6 @@ void TestHtmlTree::fastGivesUp_data() {
     QTest::newRow("unknown reference in value") << "<a href=\"?a&frac12;\">x</a>";
     QTest::newRow("only nul in text") << QString("<p>") + QChar(0) + "</p>";
     QTest::newRow("pre and carriage return") << "<pre>\r\nx</pre>";
-    QTest::newRow("carriage return in table structure") << "<table>\r\n<tbody><tr><td>x</td></tr></tbody></table>";
     QTest::newRow("unclosed p") << "<p>x";
     QTest::newRow("self-closing p") << "<p/>";
     QTest::newRow("end tag of br") << "</br>";
@@ -259,6 +264,7 @@ void TestHtmlTree::fallbackMatchesFastParser_data() {
     QTest::newRow("letters without semicolon") << "<p>Q&A</p>";
     QTest::newRow("legacy reference") << "<p>&frac12 &fracxyz; &notin &notit;</p>";
     QTest::newRow("carriage returns") << "<h2>a</h2>\r\n<p>b\rc\r\nd</p>\r";
+    QTest::newRow("carriage return in table structure") << "<table>\r\n<tbody><tr><td>x</td></tr></tbody></table>";
     QTest::newRow("nul") << QString("a") + QChar(0) + "b";
     QTest::newRow("runs among elements")
         << QString::fromUtf8("<ul><li><p>x&frac12;<b>y&zz;</b>\r\n</p></li></ul><p>\xC3\xB1&nbsp;&hellip;</p>");
@@ -435,7 +441,7 @@ void TestHtmlTree::boundHoldsWhateverComesFirst() {
     QVERIFY2(deepest <= kMaxHtmlNesting, qPrintable(QString::number(deepest)));
     for (const QString &context : parseContexts()) {
         const int bound = depthAfterBoundAlone(html, context);
-        QVERIFY2(bound <= kMaxHtmlNesting, qPrintable(context + QStringLiteral(": ") + QString::number(bound)));
+        QVERIFY2(bound >= 0 && bound <= kMaxHtmlNesting, qPrintable(context + QStringLiteral(": ") + QString::number(bound)));
     }
 }
 
@@ -550,17 +556,21 @@ void TestHtmlTree::treeHoldsTheBoundOnGeneratedHtml() {
             if (depth > limits.depth)
                 failures << QStringLiteral("%1: depth %2").arg(where).arg(depth);
             // What the bound keeps reads as it read: no text turns into markup, and nothing
-            // stands in the tree that was not there at the application's own bound.
-            const StoredHtmlTree stored(html, context);
-            const QSet<QString> forged = elementsBelow(bounded.output()->root) - elementsBelow(stored.output()->root);
+            // stands in the tree that a browser reading the stored text does not build.
+            const std::unique_ptr<StoredHtmlTree> stored = browserTree(html, context);
+            if (!stored) {
+                failures << QStringLiteral("%1: no browser reading").arg(where);
+                continue;
+            }
+            const QSet<QString> forged = elementsBelow(bounded.output()->root) - elementsBelow(stored->output()->root);
             if (!forged.isEmpty())
                 failures << QStringLiteral("%1: made %2").arg(where, QStringList(forged.begin(), forged.end()).join(u", "));
             if (n % families.size() == kTextLessThanFamily &&
-                lessThansBelow(bounded.output()->root) != lessThansBelow(stored.output()->root))
+                lessThansBelow(bounded.output()->root) != lessThansBelow(stored->output()->root))
                 failures << QStringLiteral("%1: a text < went").arg(where);
             // What the bound knows of the parser's rules, it holds alone: the tree is cut after the
             // parse only where it missed one.
-            if (const int alone = depthAfterBoundAlone(html, context, limits.depth); alone > limits.depth)
+            if (const int alone = depthAfterBoundAlone(html, context, limits.depth); alone > limits.depth || alone < 0)
                 failures << QStringLiteral("%1: depth %2 from the bound alone").arg(where).arg(alone);
             if (n % 70 != 0)
                 continue;
@@ -604,7 +614,8 @@ void TestHtmlTree::cdataNeverStopsTheParser() {
         QVERIFY(tree.flattened());
         // The section's text is text.
         QVERIFY2(lessThansBelow(tree.output()->root) > 0, qPrintable(context));
-        QVERIFY(depthAfterBoundAlone(html, context) <= kMaxHtmlNesting);
+        const int alone = depthAfterBoundAlone(html, context);
+        QVERIFY(alone >= 0 && alone <= kMaxHtmlNesting);
     }
     BlockIdCounter ids;
     const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, html);
@@ -696,14 +707,124 @@ void TestHtmlTree::nothingOpensAfterADroppedTag() {
     HtmlParseLimits limits;
     limits.depth = 8;
     for (const QString &context : parseContexts()) {
-        const StoredHtmlTree stored(html, context);
+        const std::unique_ptr<StoredHtmlTree> stored = browserTree(html, context);
+        QVERIFY(stored);
         const StoredHtmlTree bounded(html, context, limits);
-        const QSet<QString> forged = elementsBelow(bounded.output()->root) - elementsBelow(stored.output()->root);
+        const QSet<QString> forged = elementsBelow(bounded.output()->root) - elementsBelow(stored->output()->root);
         QVERIFY2(forged.isEmpty(), qPrintable(context + QStringLiteral(": ") + QStringList(forged.begin(), forged.end()).join(u", ")));
-        const QStringList active = zidurez::testing::newlyActive(zidurez::testing::activeBelow(stored.output()->root),
+        const QStringList active = zidurez::testing::newlyActive(zidurez::testing::activeBelow(stored->output()->root),
                                                                  zidurez::testing::activeBelow(bounded.output()->root));
         QVERIFY2(active.isEmpty(), qPrintable(context + QStringLiteral(": ") + active.join(u", ")));
     }
+}
+
+// A browser's tokenizer lowers A-Z only. Names with U+212A KELVIN SIGN (which QString::toLower()
+// and Qt::CaseInsensitive take for "k"), U+017F LONG S (taken for "s" when compared without case)
+// and U+0130 (which toLower() makes "i" and a combining dot) are other names, in a start tag, an
+// end tag, the end of raw text, a script's escape and an attribute's name. (Right after "<" or
+// "</" such a letter starts no tag at all: there it stands only where text is read as raw text.) Judged against the
+// stored text read as a browser reads it: the bounded trees build nothing a browser does not and
+// hold the raw text it holds; what the codec writes, as decoded and as saved, runs and loads
+// nothing the stored text does not and names no element the stored text does not; the reader's
+// safe form is inert. (No raw-text element's name, nor "script", holds a k: there the Kelvin sign
+// stands where an s would.)
+void TestHtmlTree::namesFoldAsTheTokenizerFolds_data() {
+    QTest::addColumn<QString>("html");
+    const QString K = QChar(0x212A), S = QChar(0x017F), I = QChar(0x0130);
+    const QString deep = QStringLiteral("<div>").repeated(300);
+    const QString img = QStringLiteral("<img src=x onerror=alert(1)>");
+    const QString cdataPayload = QStringLiteral("<![CDATA[ x > ") + img + QStringLiteral(" ]]>");
+    const QString mathCdata = QStringLiteral("<table><math><mi><![CDATA[<p>]]>x");
+    const QString import = QStringLiteral("@im<b>port u<b>rl(//e.example/x.css)</style>");
+    QTest::newRow("K, start tag") << "<p>Read this<lin" + K + " rel=stylesheet href=//e.example/s.css></p>";
+    QTest::newRow("long s, start tag") << "<p>a<ba" + S + "e href=//e.example/>b</p>";
+    QTest::newRow("dotted I, start tag") << "<p>a<l" + I + "nk rel=stylesheet href=//e.example/s.css>b</p>";
+    QTest::newRow("K, end tag") << "<blockquote><svg></bloc" + K + "quote>" + cdataPayload;
+    QTest::newRow("long s, end tag") << "<aside><svg></a" + S + "ide>" + cdataPayload;
+    QTest::newRow("dotted I, end tag") << "<div><svg></d" + I + "v>" + cdataPayload;
+    QTest::newRow("K, raw text end") << "<style>a</" + K + "tyle>" + deep + import;
+    QTest::newRow("long s, raw text end") << "<style>a</" + S + "tyle>" + deep + import;
+    QTest::newRow("dotted I, raw text end") << "<title>a</t" + I + "tle>" + deep + "<<b>" + img.mid(1) + "</title>";
+    QTest::newRow("K, script escape") << "<script><!--<" + K + "cript></script>" + mathCdata;
+    QTest::newRow("long s, script escape") << "<script><!--<" + S + "cript></script>" + mathCdata;
+    QTest::newRow("dotted I, script escape") << "<script><!--<scr" + I + "pt></script>" + mathCdata;
+    QTest::newRow("K, attribute name") << "<p onclic" + K + "=alert(1) title=x>x</p>";
+}
+
+void TestHtmlTree::namesFoldAsTheTokenizerFolds() {
+    QFETCH(QString, html);
+    static const QSet<QString> rawText = {"script", "style", "title", "textarea", "xmp", "iframe", "noembed", "noframes"};
+    const auto rawTexts = [](const GumboNode *root) {
+        QSet<QString> out;
+        zidurez::testing::forEachGumboElement(root, [&out](const QString &tag, const HAttrs &, const GumboNode *node) {
+            if (rawText.contains(tag))
+                out.insert(tag + u':' + textBelow(node));
+        });
+        return out;
+    };
+    const auto names = [](const QString &text) {
+        QSet<QString> out;
+        zidurez::testing::forEachElement(text, [&out](const QString &tag, const HAttrs &) { out.insert(tag); });
+        return out;
+    };
+    for (const QString &context : parseContexts()) {
+        const StoredHtmlTree bounded(html, context);
+        QVERIFY2(!bounded.unreadable(), qPrintable(context));
+        const std::unique_ptr<StoredHtmlTree> browser = browserTree(html, context);
+        QVERIFY(browser);
+        const QSet<QString> forged = elementsBelow(bounded.output()->root) - elementsBelow(browser->output()->root);
+        QVERIFY2(forged.isEmpty(), qPrintable(context + QStringLiteral(": ") + QStringList(forged.begin(), forged.end()).join(u", ")));
+        const QSet<QString> text = rawTexts(bounded.output()->root) - rawTexts(browser->output()->root);
+        QVERIFY2(text.isEmpty(), qPrintable(context + QStringLiteral(": ") + QStringList(text.begin(), text.end()).join(u", ")));
+    }
+    BlockIdCounter ids;
+    const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, html);
+    QVERIFY(!decoded.issues.contains(QStringLiteral("parser:unreadable")));
+    QVERIFY(decoded.html());
+    const QSet<QString> stored = names(html);
+    for (const QString &written : {*decoded.html(), encodeDocument(decoded.document)}) {
+        const QStringList extra = zidurez::testing::moreActive(html, written);
+        QVERIFY2(extra.isEmpty(), qPrintable(written + QStringLiteral(": ") + extra.join(u", ")));
+        const QSet<QString> renamed = names(written) - stored;
+        QVERIFY2(renamed.isEmpty(), qPrintable(written + QStringLiteral(": ") + QStringList(renamed.begin(), renamed.end()).join(u", ")));
+    }
+    const SafeRichContent safe = SafeRichContent::fromHtml(html);
+    QCOMPARE(zidurez::testing::activeContent(safe.html), QStringList());
+}
+
+// Past the bound, in SVG or MathML opened there, an end tag closes only the foreign element whose
+// name it has, or an HTML element the HTML rules close; one that matches nothing closes nothing,
+// and the CDATA section after it is text there as it is for a browser.
+void TestHtmlTree::pastTheCutAnEndTagClosesWhatTheParserCloses_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text"); // what a browser shows, white space aside
+    const QString deep = QStringLiteral("<div>").repeated(300);
+    QTest::newRow("an end tag of no open element, in math") << deep + "<math></x><![CDATA[ a<b ]]>z" << "a<b z";
+    QTest::newRow("of an svg child, in svg") << deep + "<svg><g></g><![CDATA[ a<b ]]>z" << "a<b z";
+    QTest::newRow("of a name with more, in svg") << deep + "<svg><g></g x><![CDATA[ a<b ]]>z" << "a<b z";
+    QTest::newRow("closing the math") << deep + "<math><mi></math><![CDATA[ a<b ]]>z" << "z";
+    QTest::newRow("closing an html element around svg") << deep + "<span><svg></span><![CDATA[ a<b ]]>z" << "z";
+    QTest::newRow("stopped by a special element") << deep + "<p><span><svg></p><![CDATA[ a<b ]]>z" << "z";
+}
+
+void TestHtmlTree::pastTheCutAnEndTagClosesWhatTheParserCloses() {
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    for (const QString &context : parseContexts()) {
+        const StoredHtmlTree tree(html, context);
+        QVERIFY(tree.flattened());
+        const std::unique_ptr<StoredHtmlTree> browser = browserTree(html, context);
+        QVERIFY(browser);
+        QCOMPARE(textBelow(browser->output()->root).simplified(), text);
+        QCOMPARE(textBelow(tree.output()->root).simplified(), text);
+    }
+    BlockIdCounter ids;
+    const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, html);
+    QVERIFY(decoded.html());
+    const std::unique_ptr<StoredHtmlTree> reading = browserTree(*decoded.html(), QStringLiteral("body"));
+    QVERIFY(reading);
+    QCOMPARE(textBelow(reading->output()->root).simplified(), text);
+    QCOMPARE(documentPreview(html), text);
 }
 
 // A tree that came out of the parser too deep, whatever let it through, keeps its text there:

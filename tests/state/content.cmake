@@ -3,3 +3,4 @@ zid_test(tst_controller_notes SOURCES controller/tst_controller_notes.cpp conten
 zid_test(tst_controller_drafts SOURCES controller/tst_controller_drafts.cpp content_rig.h struct_rig.h SUPPORT)
 zid_test(tst_controller_permissions SOURCES controller/tst_controller_permissions.cpp content_rig.h struct_rig.h SUPPORT)
 zid_test(tst_content_editors SOURCES tst_content_editors.cpp content_window.h content_rig.h quit_rig.h struct_rig.h ../ui/ui_test_env.h SUPPORT)
+zid_test(tst_unreadable_content SOURCES tst_unreadable_content.cpp content_window.h content_rig.h struct_rig.h SUPPORT)

@@ -4,6 +4,7 @@
 // link, tab or button to the first paint of the window; and a keystroke in the Docs search over the 1,000 documents of the larger workspace, in
 // CPU time until the grid has settled, with the tiles it built against the tiles on screen.
 
+#include "app/editor/native/codec/html_parse_worker.h"
 #include "app/presentation/documents/documents_screen.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/startup.h"
@@ -48,6 +49,7 @@ Scene &scene(int tasks) { return scenes.of(tasks); }
 // "<row>/<size>" → mean milliseconds to first paint, and the figures of the Docs keystroke.
 std::map<std::string, double> firstPaints;
 double keystrokeTilesBuilt = -1;
+double docsExchanges = -1;
 double keystrokeTilesVisible = -1;
 
 // The group's focus button on the first card.
@@ -143,6 +145,10 @@ protected:
 void BM_DocsKeystroke(benchmark::State &state)
 {
     Scene &s = scene(int(state.range(0)));
+    // The workspace's documents are all in the application's own dialect: the Docs tab reads them
+    // without one exchange with the HTML5 parser's worker.
+    const quint64 exchanges = HtmlParseWorker::shared().stats().exchanges;
+    s.show(WorkspaceView::canvas);
     s.show(WorkspaceView::documents);
     QWidget *field = s.named(QStringLiteral("documents-search"));
     QLineEdit *line = field ? field->findChild<QLineEdit *>() : nullptr;
@@ -183,6 +189,7 @@ void BM_DocsKeystroke(benchmark::State &state)
         keystrokeTilesBuilt = built / step;
         keystrokeTilesVisible = visible / step;
     }
+    docsExchanges = double(HtmlParseWorker::shared().stats().exchanges - exchanges);
     state.counters["documents"] = double(s.controller->documents().size());
 }
 // One workspace at a time: every figure of the smaller one, then every figure of the larger one.
@@ -218,6 +225,8 @@ int main(int argc, char **argv)
         const auto cpu = reporter.cpu.find("BM_DocsKeystroke/20000");
         printFigure("Docs search keystroke at 1,000 documents, CPU to the settled grid",
                     cpu == reporter.cpu.end() ? -1 : cpu->second, "ms", 16);
+        printFigure("exchanges with the HTML parser's worker while the Docs tab shows and searches 1,000 documents",
+                    docsExchanges, "", 0);
         printFigure("Docs tiles built per keystroke / tiles on screen",
                     keystrokeTilesBuilt >= 0 && keystrokeTilesVisible > 0 ? keystrokeTilesBuilt / keystrokeTilesVisible : -1, "",
                     1);

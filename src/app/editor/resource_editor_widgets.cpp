@@ -18,6 +18,7 @@
 #include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/native_content_view.h"
+#include "app/editor/unreadable_content_notice.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/documents/rich_content.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
@@ -803,7 +804,9 @@ void ResourceEditor::refresh() {
     // Content can be edited on this device at all: without it the editor says so instead of
     // showing what it cannot change.
     const bool editingHere = available && c->queue();
-    if (!m_issues.isEmpty()) {
+    if (m_issues.contains(QStringLiteral("parser:unreadable"))) {
+        setContent(QStringLiteral("unreadable"), new UnreadableContentNotice(found->content));
+    } else if (!m_issues.isEmpty()) {
         setContent(QStringLiteral("notice"), new TaskContentReadOnlyNotice(found->content));
     } else if (m_loadingRecovery) {
         // Until the private drafts are read the content shows as it stands.

@@ -627,7 +627,10 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
     if (editHere) {
         if (!m_compatible) {
             BlockIdCounter ids;
-            m_compatible = inspectTaskContent(document.content(), native, ids).isEmpty();
+            const QStringList issues = inspectTaskContent(document.content(), native, ids);
+            m_compatible = issues.isEmpty();
+            // What the parser could not read the read view says itself, with the text to copy.
+            m_unreadable = issues.contains(QStringLiteral("parser:unreadable"));
         }
         compatible = *m_compatible;
     }
@@ -639,7 +642,7 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
     if (inlineEditing) m_editingStarted = true;
     m_inlineEditing = inlineEditing;
 
-    m_readOnlyNotice->setVisible(editHere && !compatible);
+    m_readOnlyNotice->setVisible(editHere && !compatible && !m_unreadable);
     static_cast<TaskContentReadOnlyNotice *>(m_readOnlyNotice)->setContent(document.content());
     m_readOnlyNote->setVisible(!inlineEditing && (!canEdit || mode == ContentEditMode::none));
     // Only where the right to edit is there does "on the web" help.

@@ -113,6 +113,7 @@ private:
     // The user held the right to edit this document while the reader was open.
     bool m_hadEditRight = false;
     std::optional<bool> m_compatible;
+    bool m_unreadable = false;
     bool m_announceEditing = false;
     bool m_contentUnpersisted = false;
     bool m_inlineEditing = false;

@@ -3,6 +3,7 @@
 #include "app/editor/resource_editor.h"
 
 #include "app/editor/native/codec/name_set.h"
+#include "app/editor/unreadable_content_notice.h"
 #include "app/editor/native/ui/mention_card.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_plain_label.h"
@@ -254,7 +255,12 @@ const QString kMentionHref = QStringLiteral("zidurez-mention:");
 
 SafeRichContent SafeRichContent::fromHtml(const QString &html) {
     SafeRichContent out;
-    HFragment fragment = parseStandardHtml(html, false);
+    HFragment fragment = parseStoredHtml(html);
+    if (fragment.unreadable) {
+        out.unreadable = true;
+        out.lossy = true;
+        return out;
+    }
     // Past the nesting bound the parser read deeper markup as its text.
     out.lossy = fragment.flattened;
     cleanNodes(fragment.nodes, out.lossy);
@@ -264,7 +270,7 @@ SafeRichContent SafeRichContent::fromHtml(const QString &html) {
 
 QList<RichSegment> richSegments(const QString &safeHtml) {
     QList<RichSegment> out;
-    HFragment fragment = parseStandardHtml(safeHtml, false);
+    HFragment fragment = parseStoredHtml(safeHtml);
     QString buffer;
     const auto flush = [&] {
         if (!buffer.trimmed().isEmpty()) out.append({buffer, false, 0});
@@ -476,7 +482,7 @@ void RichMarkupView::build(const QString &safeHtml) {
     document()->setDefaultStyleSheet(markupStyle(palette, m_inCell));
 
     // Mentions become marked anchors first, then single object characters drawn as cards.
-    HFragment fragment = parseStandardHtml(safeHtml, false);
+    HFragment fragment = parseStoredHtml(safeHtml);
     // A task item's glyph goes into its first paragraph, so it stands on the item's first line.
     forEachElement(fragment.nodes, [](HElement &item) {
         if (item.tag != QLatin1String("li") || item.nodes.size() < 2 || item.nodes.front()->kind() != HNodeKind::text)
@@ -988,7 +994,7 @@ QWidget *ZidurezRichContent::piece(const RichSegment &segment, int index, QWidge
         view->setObjectName(QStringLiteral("rich-markup-") + QString::number(index));
         return view;
     }
-    HFragment fragment = parseStandardHtml(segment.html, false);
+    HFragment fragment = parseStoredHtml(segment.html);
     const HElement *table = nullptr;
     for (const HNodePtr &node : fragment.nodes)
         if (node->kind() == HNodeKind::element) table = static_cast<const HElement *>(node.get());
@@ -1014,7 +1020,7 @@ QWidget *ZidurezRichContent::piece(const RichSegment &segment, int index, QWidge
                 layout->addWidget(new RichMarkupView(part.html, true, controller, onMention, selectable, column));
                 continue;
             }
-            HFragment nested = parseStandardHtml(part.html, false);
+            HFragment nested = parseStoredHtml(part.html);
             for (const HNodePtr &node : nested.nodes)
                 if (node->kind() == HNodeKind::element) {
                     const auto self = weak.lock();
@@ -1045,7 +1051,14 @@ void ZidurezRichContent::rebuild(bool force) {
         m_note = nullptr;
     }
     while (QLayoutItem *item = m_layout->takeAt(0)) delete item;
-    if (m_safe.lossy) {
+    if (m_safe.unreadable) {
+        auto *wrap = new QWidget(this);
+        auto *row = new QHBoxLayout(wrap);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new UnreadableContentNotice(m_html, wrap));
+        m_note = wrap;
+        m_layout->addWidget(wrap);
+    } else if (m_safe.lossy) {
         auto *wrap = new QWidget(this);
         auto *row = new QHBoxLayout(wrap);
         row->setContentsMargins(0, 0, 0, 12);

@@ -26,6 +26,9 @@ class ZidurezController;
 struct SafeRichContent {
     QString html;
     bool lossy = false;
+    // The system's parser could not read the text safely: nothing of it is shown as markup (`html`
+    // is empty), and the view says so, with the stored text to copy.
+    bool unreadable = false;
 
     static SafeRichContent fromHtml(const QString &html);
 };

@@ -27,8 +27,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <gumbo.h>
-
 #include <cmath>
 
 namespace zidurez {
@@ -38,45 +36,6 @@ namespace {
 constexpr double kNarrow = 640;
 constexpr double kTileMin = 228;
 constexpr double kGroupDocumentsStripGap = 8;
-
-bool skipped(const GumboNode *node) {
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return false;
-    const GumboTag tag = node->v.element.tag;
-    return tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_IFRAME || tag == GUMBO_TAG_OBJECT;
-}
-
-void collectText(const GumboNode *node, QByteArray &out) {
-    switch (node->type) {
-    case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_WHITESPACE:
-    case GUMBO_NODE_CDATA:
-        out += node->v.text.text;
-        return;
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE:
-        if (skipped(node))
-            return;
-        for (unsigned i = 0; i < node->v.element.children.length; ++i)
-            collectText(static_cast<const GumboNode *>(node->v.element.children.data[i]), out);
-        return;
-    default:
-        return;
-    }
-}
-
-const GumboNode *findBody(const GumboNode *node) {
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT)
-        return nullptr;
-    if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY)
-        return node;
-    const GumboVector &children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
-        if (const GumboNode *body = findBody(static_cast<const GumboNode *>(children.data[i])))
-            return body;
-    }
-    return nullptr;
-}
 
 Language groupDocumentsStripLanguageOf(const QWidget *widget) {
     if (const AppContext *context = widget ? AppContext::of(widget) : nullptr)
@@ -205,18 +164,22 @@ QLabel *tagChip(const FocusTag &tag) {
 
 } // namespace
 
-QString documentPreview(const QString &html) {
-    // Stored HTML of any depth, read as a whole document: the parser and the text walk below stay
-    // linear and shallow.
-    const StoredHtmlTree tree(html, QString());
-    QByteArray collected;
-    if (const GumboNode *body = findBody(tree.output()->document))
-        collectText(body, collected);
+std::vector<std::optional<QString>> readablePreviews(const QStringList &htmls) {
+    // Stored HTML of any depth, read as a whole document: the parser and the text walk stay linear
+    // and shallow.
+    std::vector<std::optional<QString>> texts = storedHtmlTexts(htmls);
     // White space as scripts on the web count it, not only ASCII.
     static const QRegularExpression spaces(QStringLiteral(
         "[\\t\\n\\x{000B}\\f\\r \\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]+"));
-    return QString::fromUtf8(collected).replace(spaces, QStringLiteral(" ")).trimmed();
+    for (std::optional<QString> &text : texts)
+        if (text)
+            *text = text->replace(spaces, QStringLiteral(" ")).trimmed();
+    return texts;
 }
+
+std::optional<QString> readablePreview(const QString &html) { return readablePreviews({html}).front(); }
+
+QString documentPreview(const QString &html) { return readablePreview(html).value_or(QString()); }
 
 int documentGridColumns(double width) {
     if (!std::isfinite(width))
@@ -261,13 +224,30 @@ void GroupDocumentsMemory::setCards(const QString &groupId, bool cards) {
     emit changed();
 }
 
-QString GroupDocumentsMemory::preview(const TaskDocument &document) {
+std::optional<QString> GroupDocumentsMemory::previewOf(const TaskDocument &document) {
     const auto found = m_previews.constFind(document.id());
     if (found != m_previews.cend() && found->updatedAt == document.updatedAt())
         return found->text;
-    const QString text = documentPreview(document.content());
+    const std::optional<QString> text = readablePreview(document.content());
     m_previews.insert(document.id(), CachedPreview{document.updatedAt(), text});
     return text;
+}
+
+void GroupDocumentsMemory::preparePreviews(const std::vector<TaskDocument> &documents) {
+    std::vector<const TaskDocument *> missing;
+    QStringList htmls;
+    for (const TaskDocument &document : documents) {
+        const auto found = m_previews.constFind(document.id());
+        if (found != m_previews.cend() && found->updatedAt == document.updatedAt())
+            continue;
+        missing.push_back(&document);
+        htmls << document.content();
+    }
+    if (missing.empty())
+        return;
+    const std::vector<std::optional<QString>> texts = readablePreviews(htmls);
+    for (size_t i = 0; i < missing.size(); ++i)
+        m_previews.insert(missing[i]->id(), CachedPreview{missing[i]->updatedAt(), texts[i]});
 }
 
 // ---- the strip ----------------------------------------------------------------------------------------
@@ -478,6 +458,7 @@ void GroupDocumentsStrip::rebuild() {
     }
 
     const std::vector<TaskDocument> shown = shownDocuments();
+    m_host->documentsMemory().preparePreviews(shown);
     const int n = int(shown.size());
     body->addWidget(smallLabel(n == 1 ? QCoreApplication::translate("GroupDocuments", "1 related document") : QCoreApplication::translate("GroupDocuments", "%1 related documents").arg(n),
                                palette.textSecondary, QStringLiteral("canvas-documents-count")));
@@ -535,9 +516,11 @@ QWidget *GroupDocumentsStrip::tile(const TaskDocument &document) {
     head->addWidget(title, 1);
     column->addLayout(head);
 
-    const QString previewText = m_host->documentsMemory().preview(document);
-    QLabel *preview = smallLabel(previewText.isEmpty() ? QCoreApplication::translate("GroupDocuments", "No description") : previewText, palette.textSecondary,
-                                 QStringLiteral("document-preview"));
+    const std::optional<QString> previewText = m_host->documentsMemory().previewOf(document);
+    const QString shownPreview = !previewText ? QCoreApplication::translate("GroupDocuments", "This document can't be previewed safely.")
+                                 : previewText->isEmpty() ? QCoreApplication::translate("GroupDocuments", "No description")
+                                                          : *previewText;
+    QLabel *preview = smallLabel(shownPreview, palette.textSecondary, QStringLiteral("document-preview"));
     preview->setWordWrap(true);
     preview->setMaximumHeight(QFontMetrics(preview->font()).lineSpacing() * 2 + 2);
     column->addWidget(preview);

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -21,7 +22,12 @@ class GroupHost;
 class MvTextController;
 
 // A stored rich text as one line of plain text: scripts, styles, frames and objects left out, runs of
-// white space made one space, trimmed.
+// white space made one space, trimmed. Nothing for a text the system's parser cannot read safely.
+std::optional<QString> readablePreview(const QString &html);
+// The previews of many, the program's own dialect read here and the rest in one exchange with the
+// parser's worker.
+std::vector<std::optional<QString>> readablePreviews(const QStringList &htmls);
+// The preview, empty for a text that cannot be read safely.
 QString documentPreview(const QString &html);
 // Columns of the cards layout for an available width: floor((width + 8) / 228), kept in 1..3.
 int documentGridColumns(double width);
@@ -40,8 +46,12 @@ public:
     MvTextController *searchController(const QString &groupId);
     bool cards(const QString &groupId) const { return m_cards.contains(groupId); }
     void setCards(const QString &groupId, bool cards);
-    // The document's preview, worked out again only when its id or last update changes.
-    QString preview(const TaskDocument &document);
+    // The document's preview, worked out again only when its id or last update changes; nothing
+    // when its text cannot be read safely.
+    std::optional<QString> previewOf(const TaskDocument &document);
+    QString preview(const TaskDocument &document) { return previewOf(document).value_or(QString()); }
+    // Works out the previews of these documents not yet known, together.
+    void preparePreviews(const std::vector<TaskDocument> &documents);
 
 signals:
     void changed();
@@ -52,7 +62,7 @@ private:
     QSet<QString> m_cards;
     struct CachedPreview {
         std::optional<QString> updatedAt;
-        QString text;
+        std::optional<QString> text;
     };
     QHash<QString, CachedPreview> m_previews;
 };

@@ -276,6 +276,7 @@ private:
     bool m_unavailableStranded = false;
     ResourcePresenceBadge *m_presence = nullptr;
     std::optional<bool> m_compatible;
+    bool m_unreadable = false;
     bool m_contentEditingStarted = false;
     bool m_contentTapped = false;
     int m_contentRestores = 0;

@@ -921,7 +921,10 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
     if (editHere) {
         if (!m_compatible) {
             BlockIdCounter ids;
-            m_compatible = inspectTaskContent(content, native, ids).isEmpty();
+            const QStringList issues = inspectTaskContent(content, native, ids);
+            m_compatible = issues.isEmpty();
+            // What the parser could not read the read view says itself, with the text to copy.
+            m_unreadable = issues.contains(QStringLiteral("parser:unreadable"));
         }
         compatible = *m_compatible;
     }
@@ -931,7 +934,7 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
     const bool inlineEditing = editable || (m_contentEditingStarted && m_contentUnpersisted) ||
                                (!canEditContent && holdingTyping);
     if (inlineEditing) m_contentEditingStarted = true;
-    m_readOnlyNotice->setVisible(editHere && !compatible && richBody);
+    m_readOnlyNotice->setVisible(editHere && !compatible && !m_unreadable && richBody);
     m_readOnlyNotice->setContent(shown);
     m_contentNote->setVisible(inTaskWindow() && canEdit() && richBody);
     m_editInMain->setVisible(inTaskWindow());

@@ -1,5 +1,7 @@
 #include "app/state/documents/document_list.h"
 
+#include "app/editor/native/codec/html_names.h"
+
 #include "app/core/date_time.h"
 #include "app/l10n/formatting.h"
 
@@ -62,14 +64,21 @@ public:
     }
 
 private:
-    // The first occurrence starting at or after `from` and ending by `end`.
+    // The first occurrence starting at or after `from` and ending by `end`. Without case, only
+    // ASCII letters fold, as a browser folds HTML names: the matcher also takes U+017F for "s".
     qsizetype find(qsizetype from, qsizetype end) const {
         end = std::min(end, m_text.size());
-        if (from >= end)
-            return -1;
-        const QStringView window = QStringView(m_text).sliced(from, end - from);
-        const qsizetype at = m_char.isNull() ? m_matcher.indexIn(window) : window.indexOf(m_char);
-        return at < 0 ? -1 : from + at;
+        const QStringView pattern(m_matcher.pattern());
+        for (qsizetype start = from; start < end;) {
+            const QStringView window = QStringView(m_text).sliced(start, end - start);
+            const qsizetype at = m_char.isNull() ? m_matcher.indexIn(window) : window.indexOf(m_char);
+            if (at < 0)
+                return -1;
+            if (m_matcher.caseSensitivity() == Qt::CaseSensitive || sameHtmlName(window.sliced(at, pattern.size()), pattern))
+                return start + at;
+            start += at + 1;
+        }
+        return -1;
     }
 
     const QString &m_text;
@@ -80,7 +89,10 @@ private:
 };
 
 bool startsWithAt(const QString &text, qsizetype at, QLatin1StringView word, Qt::CaseSensitivity cs) {
-    return QStringView(text).sliced(at).startsWith(word, cs);
+    if (cs == Qt::CaseSensitive)
+        return QStringView(text).sliced(at).startsWith(word, cs);
+    // An HTML name: ASCII letters only fold.
+    return startsWithHtmlName(QStringView(text).sliced(at), word);
 }
 
 bool isAsciiWordChar(QChar c) {

@@ -1,5 +1,7 @@
 #include "app/editor/native/codec/css_color.h"
 
+#include "app/editor/native/codec/html_names.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -202,7 +204,7 @@ QString serialize(const CssColor &c) {
 } // namespace
 
 std::optional<CssColor> parseCssColor(const QString &value) {
-    const QString v = value.trimmed().toLower();
+    const QString v = asciiLowered(value.trimmed());
     if (v.startsWith(QLatin1Char('#')))
         return hex(v.mid(1));
     if (const auto named = namedColor(v))
@@ -256,7 +258,7 @@ std::optional<QString> cssColorForStyle(const QString &value) {
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    const QString lower = trimmed.toLower();
+    const QString lower = asciiLowered(trimmed);
     if (lower.startsWith(QLatin1String("var(")) && lower.endsWith(QLatin1Char(')')))
         return trimmed;
     if (isKeyword(lower))

@@ -1,10 +1,15 @@
 #include "app/editor/native/codec/html_nesting.h"
 
 #include "app/editor/native/codec/html_arena.h"
+#include "app/editor/native/codec/html_names.h"
+#include "app/editor/native/codec/html_parse_wire.h"
+#include "app/editor/native/codec/html_parse_worker.h"
+#include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/name_set.h"
 
 #include <gumbo.h>
 
+#include <QHash>
 #include <QSet>
 #include <QStringView>
 
@@ -159,22 +164,6 @@ bool htmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u
 
 bool asciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-// The parser compares names byte for byte, folding ASCII case only.
-bool sameAsciiNoCase(QStringView a, QStringView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'A' && x <= u'Z')
-            x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = char16_t(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // A name the parser has no tag of its own for: an end tag of any such name closes the nearest
 // element of any other such name.
 bool unknownToParser(QStringView name) {
@@ -267,10 +256,10 @@ QString tagName(QStringView raw) {
     static const Known known;
     if (!raw.isEmpty()) {
         for (const QString &name : known.buckets[Known::bucket(raw.size(), raw.front().unicode())])
-            if (sameAsciiNoCase(name, raw))
+            if (sameHtmlName(name, raw))
                 return name;
     }
-    return raw.toString().toLower();
+    return asciiLowered(raw);
 }
 
 struct Open {
@@ -354,10 +343,93 @@ private:
         bool htmlPoint = false;
         bool textPoint = false;
         bool annotation = false; // a MathML annotation-xml
+        // Of an element opened past the bound: its name, and its start tag's name as the parser
+        // matches SVG and MathML end tags to it.
+        QString name;
+        QStringView rawName; // into the source
     };
     Reading reading() const;
+
+    // The elements opened past the bound and not closed yet, innermost last, with what an end tag
+    // looks for among them kept at hand: an end tag finds what it closes in constant time, however
+    // many are open (a page of SVG elements whose end tags close nothing opens thousands).
+    class DroppedStack {
+    public:
+        bool empty() const { return m_entries.empty(); }
+        size_t size() const { return m_entries.size(); }
+        const Reading &back() const { return m_entries.back(); }
+        void push(Reading entry) {
+            const size_t at = m_entries.size();
+            if (entry.ns == Ns::html) {
+                m_html.push_back(at);
+                m_htmlByName[entry.name].push_back(at);
+                if (specialHtml(entry.name))
+                    m_special.push_back(at);
+                if (boundary(entry.name))
+                    m_boundary.push_back(at);
+            } else {
+                m_foreignByName[asciiLowered(entry.rawName)].push_back(at);
+                if (entry.htmlPoint || entry.textPoint || entry.annotation) {
+                    m_special.push_back(at);
+                    m_boundary.push_back(at);
+                }
+            }
+            m_entries.push_back(std::move(entry));
+        }
+        // Closes the entries from `size` on.
+        void resize(size_t size) {
+            while (m_entries.size() > size) {
+                const size_t at = m_entries.size() - 1;
+                const Reading &entry = m_entries.back();
+                const auto drop = [at](std::vector<size_t> &list) {
+                    if (!list.empty() && list.back() == at)
+                        list.pop_back();
+                };
+                if (entry.ns == Ns::html) {
+                    drop(m_html);
+                    drop(m_htmlByName[entry.name]);
+                } else {
+                    drop(m_foreignByName[asciiLowered(entry.rawName)]);
+                }
+                drop(m_special);
+                drop(m_boundary);
+                m_entries.pop_back();
+            }
+        }
+        static constexpr size_t none = size_t(-1);
+        // The innermost HTML entry.
+        size_t lastHtml() const { return m_html.empty() ? none : m_html.back(); }
+        // The innermost SVG or MathML entry whose start tag's name is `rawName` (ASCII case folded).
+        size_t foreignNamed(QStringView rawName) const { return innermost(m_foreignByName, asciiLowered(rawName)); }
+        // The innermost HTML entry named `name`.
+        size_t htmlNamed(const QString &name) const { return innermost(m_htmlByName, name); }
+        // The innermost entry that stops the search for an element in scope (`inScope`), or for one
+        // closed only through ordinary elements.
+        size_t innermostStop(bool inScope) const {
+            const std::vector<size_t> &list = inScope ? m_boundary : m_special;
+            return list.empty() ? none : list.back();
+        }
+
+    private:
+        static bool boundary(const QString &name) {
+            static const NameSet names = {u"applet", u"caption", u"html", u"table", u"td", u"th", u"marquee", u"object",
+                                          u"template", u"select"};
+            return names.contains(name);
+        }
+        static size_t innermost(const QHash<QString, std::vector<size_t>> &lists, const QString &key) {
+            const auto found = lists.constFind(key);
+            return found == lists.constEnd() || found->empty() ? none : found->back();
+        }
+        std::vector<Reading> m_entries;
+        std::vector<size_t> m_html, m_special, m_boundary;
+        QHash<QString, std::vector<size_t>> m_htmlByName, m_foreignByName;
+    };
+
     // A start tag past the bound opens an element: what it will read as.
     void dropOpen(const Tag &tag, bool foreign);
+    // An end tag while elements opened past the bound are open: closes what of them the parser
+    // would close. Whether it closes kept SVG or MathML instead, which the parser must then see.
+    bool endsPastTheCut(const Tag &tag);
     // Whether the parser reads the next tag in one of its table modes.
     bool inTable() const;
     bool foreignFor(const Tag &tag) const;
@@ -477,7 +549,7 @@ private:
     bool m_flattened = false;
     std::vector<Open> m_open;    // the kept elements the parser holds open, innermost last
     std::vector<Open> m_dormant; // formatting elements closed implicitly: the parser reopens them
-    std::vector<Reading> m_dropped; // elements opened past the bound and not closed yet
+    DroppedStack m_dropped;
     bool m_journal = false;
     size_t m_untouched = 0;
     std::vector<Open> m_saved;
@@ -515,7 +587,7 @@ qsizetype Scanner::bogusCommentEnd(qsizetype from) const {
 bool Scanner::endTagAt(qsizetype at, QStringView name) const {
     const qsizetype after = at + 2 + name.size();
     return after < m_n && m_s[at] == u'<' && m_s[at + 1] == u'/' &&
-           QStringView(m_s + at + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
+           sameHtmlName(QStringView(m_s + at + 2, name.size()), name) &&
            (htmlSpace(m_s[after]) || m_s[after] == u'/' || m_s[after] == u'>');
 }
 
@@ -548,7 +620,7 @@ qsizetype Scanner::rawEnd(qsizetype from, const QString &name, Raw kind) const {
                 // "<!-->" and "<!--->" leave at once.
                 continue;
             }
-            if (state == escaped && p + 7 < m_n && QStringView(m_s + p + 1, 6).compare(u"script", Qt::CaseInsensitive) == 0 &&
+            if (state == escaped && p + 7 < m_n && sameHtmlName(QStringView(m_s + p + 1, 6), u"script") &&
                 (htmlSpace(m_s[p + 7]) || m_s[p + 7] == u'/' || m_s[p + 7] == u'>')) {
                 state = doubleEscaped;
                 p += 6;
@@ -606,7 +678,7 @@ Tag Scanner::readTag(qsizetype lt) const {
         ++p;
         while (p < m_n && !htmlSpace(m_s[p]) && m_s[p] != u'/' && m_s[p] != u'>' && m_s[p] != u'=')
             ++p;
-        const QString attrName = QStringView(m_s + attrStart, p - attrStart).toString().toLower();
+        const QString attrName = asciiLowered(QStringView(m_s + attrStart, p - attrStart));
         while (p < m_n && htmlSpace(m_s[p]))
             ++p;
         QStringView value;
@@ -629,7 +701,7 @@ Tag Scanner::readTag(qsizetype lt) const {
         if (annotation && attrName == u"encoding" && !encodingSeen) {
             encodingSeen = true;
             const QString decoded = decodedValue(value);
-            tag.htmlAnnotation = sameAsciiNoCase(decoded, u"text/html") || sameAsciiNoCase(decoded, u"application/xhtml+xml");
+            tag.htmlAnnotation = sameHtmlName(decoded, u"text/html") || sameHtmlName(decoded, u"application/xhtml+xml");
         }
         if (attrName == u"color" || attrName == u"face" || attrName == u"size")
             tag.fontAttributes = true;
@@ -674,7 +746,49 @@ void Scanner::dropOpen(const Tag &tag, bool foreign) {
         r.annotation = tag.name == u"annotation-xml";
         r.htmlPoint = r.annotation && tag.htmlAnnotation;
     }
-    m_dropped.push_back(r);
+    r.name = tag.name;
+    r.rawName = tag.rawName;
+    m_dropped.push(std::move(r));
+}
+
+bool Scanner::endsPastTheCut(const Tag &tag) {
+    // Inside an HTML element opened past the bound: it closes that one (at worst an element the
+    // parser keeps open stays counted open).
+    if (m_dropped.back().ns == Ns::html) {
+        m_dropped.resize(m_dropped.size() - 1);
+        return false;
+    }
+    // In SVG and MathML it closes the nearest foreign element whose start tag's name it matches,
+    // above the first HTML element.
+    const size_t none = DroppedStack::none;
+    const size_t lastHtml = m_dropped.lastHtml();
+    if (!m_foreignEndsLost) {
+        if (const size_t at = m_dropped.foreignNamed(tag.rawName); at != none && (lastHtml == none || at > lastHtml)) {
+            m_dropped.resize(at);
+            return false;
+        }
+        if (lastHtml == none) {
+            for (qsizetype i = qsizetype(m_open.size()) - 1; i >= 0 && m_open[size_t(i)].ns != Ns::html; --i) {
+                if (sameHtmlName(m_open[size_t(i)].rawName, tag.rawName)) {
+                    m_dropped.resize(0);
+                    return true;
+                }
+            }
+            // What the HTML rules would close of the kept elements stays open: the text after it
+            // still reads inside SVG or MathML here, which keeps it text.
+            return false;
+        }
+    }
+    // Reaching an HTML element, the HTML rules: the nearest HTML element of its name, unless an
+    // element that stops the search stands after it (past an element in scope, a scope boundary;
+    // else any special element).
+    const bool inScope = closedInScope(tag.name) || tablePart(tag.name) || heading(tag.name) || tag.name == u"p" ||
+                         tag.name == u"li";
+    const size_t named = m_dropped.htmlNamed(tag.name);
+    const size_t stop = m_dropped.innermostStop(inScope);
+    if (named != none && (stop == none || stop <= named))
+        m_dropped.resize(named);
+    return false;
 }
 
 Ns Scanner::namespaceFor(QStringView name) const {
@@ -918,7 +1032,7 @@ void Scanner::endTag(const Tag &tag) {
     // In SVG and MathML an end tag closes the nearest foreign element of its name above the
     // first HTML element; reaching that, the HTML rules take over.
     for (qsizetype i = qsizetype(m_open.size()) - 1; i >= 0 && m_open[size_t(i)].ns != Ns::html && !m_foreignEndsLost; --i) {
-        if (sameAsciiNoCase(m_open[size_t(i)].rawName, tag.rawName)) {
+        if (sameHtmlName(m_open[size_t(i)].rawName, tag.rawName)) {
             popTo(size_t(i), -1);
             return;
         }
@@ -1042,8 +1156,7 @@ BoundedHtml Scanner::run() {
         const auto gap = [&tag] { return blockElement(tag.name) ? QStringView(u" ") : QStringView(); };
 
         if (tag.closing) {
-            if (!m_dropped.empty()) {
-                m_dropped.pop_back();
+            if (!m_dropped.empty() && !endsPastTheCut(tag)) {
                 drop(lt, tag.end, gap());
                 continue;
             }
@@ -1122,6 +1235,8 @@ BoundedHtml Scanner::run() {
 
 } // namespace
 
+int heldHtmlNesting() { return kHeldNesting; }
+
 BoundedHtml boundHtmlNesting(const QString &html, int maxDepth, HtmlParseMode mode) {
     // Few tags cannot nest past the bound: each tag opens at most one element, with up to two
     // table parts the parser puts in for it and one formatting element it reopens. A CDATA section
@@ -1133,248 +1248,156 @@ BoundedHtml boundHtmlNesting(const QString &html, int maxDepth, HtmlParseMode mo
 
 namespace {
 
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-struct OverBudget {};
-
-// The parser's memory, cut from an arena, and the clock it is held to: the parser asks for memory
-// at every tag, so a parse past its budget is stopped within a tag or two. The arena frees what
-// the abandoned parse held.
-struct MeteredMemory {
-    HNodeArena *arena;
-    double deadline;
-    unsigned calls = 0;
-
-    static void *allocate(void *self, size_t size) {
-        auto *m = static_cast<MeteredMemory *>(self);
-        if ((++m->calls & 127) == 0 && threadCpuSeconds() > m->deadline)
-            throw OverBudget{};
-        return m->arena->take(size);
-    }
-    static void deallocate(void *self, void *ptr) { static_cast<MeteredMemory *>(self)->arena->give(ptr); }
-};
-
-// The parse, or none when it ran past `seconds`.
-GumboOutput *parseWithin(const QByteArray &utf8, GumboTag context, HNodeArena &arena, double seconds) {
-    MeteredMemory memory{&arena, threadCpuSeconds() + seconds};
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    options.allocator = &MeteredMemory::allocate;
-    options.deallocator = &MeteredMemory::deallocate;
-    options.userdata = &memory;
-    if (context != GUMBO_TAG_LAST) {
-        options.fragment_context = context;
-        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    }
-    try {
-        return gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
-    } catch (const OverBudget &) {
-        return nullptr;
-    }
-}
-
-bool elementNode(const GumboNode *node) { return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE; }
-
-// Elements whose text is no reading matter: it goes with them.
-bool unreadText(const GumboNode *node) {
-    switch (node->v.element.tag) {
-    case GUMBO_TAG_SCRIPT:
-    case GUMBO_TAG_STYLE:
-    case GUMBO_TAG_XMP:
-    case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_NOEMBED:
-    case GUMBO_TAG_NOFRAMES: return true;
-    default: return false;
-    }
-}
-
-bool blockNode(const GumboNode *node) {
-    if (node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
-        return false;
-    const char *name = gumbo_normalized_tagname(node->v.element.tag);
-    return blockElement(QString::fromLatin1(name));
-}
-
-// `element`'s content replaced by the text it holds, in order, with a space where a block began
-// or ended so that words stay apart.
-void replaceWithText(GumboNode *element, HNodeArena &memory) {
-    std::vector<GumboNode *> texts;
-    const auto space = [&] {
-        if (!texts.empty() && texts.back()->type == GUMBO_NODE_WHITESPACE && texts.back()->v.text.original_text.length == 0)
-            return;
-        auto *node = static_cast<GumboNode *>(memory.take(sizeof(GumboNode)));
+// A tree with nothing in it: a document whose element holds nothing, made here.
+GumboOutput *emptyTree(HNodeArena &arena) {
+    const auto make = [&arena](GumboNodeType type) {
+        auto *node = static_cast<GumboNode *>(arena.take(sizeof(GumboNode)));
         std::memset(static_cast<void *>(node), 0, sizeof(GumboNode));
-        node->type = GUMBO_NODE_WHITESPACE;
-        node->v.text.text = " ";
-        texts.push_back(node);
+        node->type = type;
+        return node;
     };
-    struct Frame {
-        const GumboNode *node;
-        unsigned next;
-        bool block;
-    };
-    std::vector<Frame> stack{{element, 0, false}};
-    while (!stack.empty()) {
-        Frame &f = stack.back();
-        const GumboVector &children = f.node->v.element.children;
-        if (f.next >= children.length) {
-            if (f.block)
-                space();
-            stack.pop_back();
-            continue;
-        }
-        auto *child = static_cast<GumboNode *>(children.data[f.next++]);
-        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE || child->type == GUMBO_NODE_CDATA) {
-            texts.push_back(child);
-        } else if (elementNode(child) && !unreadText(child)) {
-            const bool block = blockNode(child);
-            if (block)
-                space();
-            stack.push_back({child, 0, block});
-        }
-    }
-    auto **data = static_cast<void **>(memory.take(std::max<size_t>(1, texts.size()) * sizeof(void *)));
-    for (size_t i = 0; i < texts.size(); ++i) {
-        texts[i]->parent = element;
-        texts[i]->index_within_parent = i;
-        data[i] = texts[i];
-    }
-    GumboVector &children = element->v.element.children;
-    children.data = data;
-    children.length = unsigned(texts.size());
-    children.capacity = unsigned(std::max<size_t>(1, texts.size()));
+    GumboNode *document = make(GUMBO_NODE_DOCUMENT);
+    GumboNode *root = make(GUMBO_NODE_ELEMENT);
+    root->parent = document;
+    root->v.element.tag = GUMBO_TAG_HTML;
+    root->parse_flags = GumboParseFlags(GUMBO_INSERTION_BY_PARSER | GUMBO_INSERTION_IMPLIED);
+    auto **children = static_cast<void **>(arena.take(sizeof(void *)));
+    children[0] = root;
+    document->v.document.children = {children, 1, 1};
+    document->v.document.name = document->v.document.public_identifier = document->v.document.system_identifier = "";
+    auto *output = static_cast<GumboOutput *>(arena.take(sizeof(GumboOutput)));
+    std::memset(static_cast<void *>(output), 0, sizeof(GumboOutput));
+    output->document = document;
+    output->root = root;
+    return output;
 }
 
-// Our parser records no errors here (with the bound they would cost more than the parse), and
-// past the errors it records it no longer clears the name of an attribute repeated without a
-// value: the next attribute's name is appended to it, "on on error" giving "onerror". Such a name
-// is read from source text that holds the white space or "/" before the next name, which no name
-// can hold: the attribute gets the name it was written with back (the end of the name the parser
-// made, one character for each of the source's after the last such separator), and goes when an
-// attribute before it has that name.
-void mendRepeatedAttributes(GumboNode *root) {
-    const auto separates = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/'; };
-    const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-    std::vector<GumboNode *> pending{root};
-    while (!pending.empty()) {
-        GumboNode *node = pending.back();
-        pending.pop_back();
-        if (!elementNode(node))
-            continue;
-        GumboVector &attributes = node->v.element.attributes;
-        bool mended = false;
-        for (unsigned i = 0; i < attributes.length; ++i) {
-            auto *attr = static_cast<GumboAttribute *>(attributes.data[i]);
-            const GumboStringPiece &source = attr->original_name;
-            size_t from = source.length;
-            while (from > 0 && !separates(source.data[from - 1]))
-                --from;
-            if (from == 0 || from == source.length)
-                continue;
-            size_t characters = 0;
-            for (size_t k = from; k < source.length; ++k)
-                characters += continuation(source.data[k]) ? 0 : 1;
-            const char *name = attr->name + std::strlen(attr->name);
-            while (characters > 0 && name > attr->name) {
-                --name;
-                if (!continuation(*name))
-                    --characters;
-            }
-            attr->name = name;
-            mended = true;
-        }
-        if (mended) {
-            // Repeated names: the first counts.
-            QSet<QByteArray> seen;
-            unsigned kept = 0;
-            for (unsigned i = 0; i < attributes.length; ++i) {
-                auto *attr = static_cast<GumboAttribute *>(attributes.data[i]);
-                const QByteArray name(attr->name);
-                if (seen.contains(name))
-                    continue;
-                seen.insert(name);
-                attributes.data[kept++] = attr;
-            }
-            attributes.length = kept;
-        }
-        const GumboVector &children = node->v.element.children;
-        for (unsigned i = 0; i < children.length; ++i)
-            pending.push_back(static_cast<GumboNode *>(children.data[i]));
-    }
+GumboTag contextTagOf(const QString &contextTag) {
+    const QByteArray name = contextTag.toUtf8();
+    const GumboTag context = gumbo_tagn_enum(name.constData(), unsigned(name.size()));
+    return context == GUMBO_TAG_UNKNOWN || context == GUMBO_TAG_LAST ? GUMBO_TAG_DIV : context;
 }
+
+parsewire::Request requestFor(const QByteArray &utf8, HtmlParseMode mode, GumboTag context, int holdDepth, double budget) {
+    parsewire::Request request;
+    request.document = mode == HtmlParseMode::document;
+    request.context = mode == HtmlParseMode::document ? 0 : int32_t(context);
+    request.holdDepth = holdDepth;
+    request.budgetSeconds = budget;
+    request.utf8 = std::string_view(utf8.constData(), size_t(utf8.size()));
+    return request;
+}
+
+double budgetFor(const HtmlParseLimits &limits, qsizetype bytes) { return limits.seconds + limits.secondsPerByte * double(bytes); }
 
 } // namespace
 
-bool holdHtmlNesting(GumboNode *root, int maxDepth, HNodeArena &memory) {
-    bool changed = false;
-    std::vector<std::pair<GumboNode *, int>> pending{{root, 0}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        const GumboVector &children = node->v.element.children;
-        bool deeper = false;
-        for (unsigned i = 0; i < children.length; ++i) {
-            auto *child = static_cast<GumboNode *>(children.data[i]);
-            if (!elementNode(child))
-                continue;
-            if (depth >= maxDepth) {
-                deeper = true;
-                break;
-            }
-            pending.push_back({child, depth + 1});
-        }
-        if (deeper) {
-            replaceWithText(node, memory);
-            changed = true;
-        }
-    }
-    return changed;
-}
+StoredHtmlTree::StoredHtmlTree() = default;
 
 StoredHtmlTree::StoredHtmlTree(const QString &html, const QString &contextTag, const HtmlParseLimits &limits,
                                const QByteArray &prefix) {
     const HtmlParseMode mode = contextTag.isEmpty() ? HtmlParseMode::document : HtmlParseMode::fragment;
-    GumboTag context = GUMBO_TAG_LAST;
-    if (mode == HtmlParseMode::fragment) {
-        const QByteArray name = contextTag.toUtf8();
-        context = gumbo_tagn_enum(name.constData(), unsigned(name.size()));
-        if (context == GUMBO_TAG_UNKNOWN || context == GUMBO_TAG_LAST)
-            context = GUMBO_TAG_DIV;
-    }
+    const GumboTag context = mode == HtmlParseMode::fragment ? contextTagOf(contextTag) : GUMBO_TAG_LAST;
     const int maxDepth = std::clamp(limits.depth, 1, kHeldNesting);
-    const auto parse = [&](const QString &text, bool metered = true) {
+    const auto parse = [&](const QString &text) {
         m_output = nullptr;
         m_memory.reset();
         m_utf8 = prefix + text.toUtf8();
         m_memory = std::make_unique<HNodeArena>(size_t(m_utf8.size()));
-        m_output = parseWithin(m_utf8, context, *m_memory,
-                               metered ? limits.seconds + limits.secondsPerByte * double(m_utf8.size()) : HUGE_VAL);
-        return m_output != nullptr;
+        const parsewire::Request request = requestFor(m_utf8, mode, context, maxDepth, budgetFor(limits, m_utf8.size()));
+        WorkerParse parsed = std::move(parseInWorker({request}, *m_memory).front());
+        if (parsed.result == WorkerParse::tree) {
+            m_output = parsed.output;
+            m_flattened = m_flattened || parsed.held;
+        }
+        return parsed.result;
     };
     BoundedHtml bounded = boundHtmlNesting(html, maxDepth, mode);
     m_flattened = bounded.flattened;
-    if (!parse(bounded.html)) {
+    WorkerParse::Result result = parse(bounded.html);
+    if (result == WorkerParse::overBudget) {
         // The bound missed a rule the parser follows and the parse ran long: the text alone then,
         // its tags dropped, or failing that the whole source as text.
         m_flattened = true;
-        if (!parse(boundHtmlNesting(html, 0, mode).html))
-            parse(html.toHtmlEscaped());
+        result = parse(boundHtmlNesting(html, 0, mode).html);
+        if (result == WorkerParse::overBudget)
+            result = parse(html.toHtmlEscaped());
     }
-    // Neither could run short: an empty tree rather than none.
-    if (!m_output)
-        parse(QString(), false);
-    if (m_output->root && elementNode(m_output->root)) {
-        mendRepeatedAttributes(m_output->root);
-        if (holdHtmlNesting(m_output->root, maxDepth, *m_memory))
-            m_flattened = true;
+    if (result == WorkerParse::failed)
+        m_unreadable = true;
+    // Neither could run short, or the parser could not read it at all: an empty tree rather than
+    // none.
+    if (!m_output) {
+        m_memory = std::make_unique<HNodeArena>(size_t(0));
+        m_output = emptyTree(*m_memory);
     }
+}
+
+std::unique_ptr<StoredHtmlTree> StoredHtmlTree::asItStands(const QByteArray &utf8, const QString &contextTag) {
+    std::unique_ptr<StoredHtmlTree> tree(new StoredHtmlTree());
+    const HtmlParseMode mode = contextTag.isEmpty() ? HtmlParseMode::document : HtmlParseMode::fragment;
+    tree->m_utf8 = utf8;
+    tree->m_memory = std::make_unique<HNodeArena>(size_t(utf8.size()));
+    const parsewire::Request request = requestFor(tree->m_utf8, mode, contextTagOf(contextTag), 0, HUGE_VAL);
+    WorkerParse parsed = std::move(parseInWorker({request}, *tree->m_memory).front());
+    if (parsed.result == WorkerParse::tree) {
+        tree->m_output = parsed.output;
+    } else {
+        tree->m_unreadable = true;
+        tree->m_output = emptyTree(*tree->m_memory);
+    }
+    return tree;
 }
 
 // The parser's memory is all in the arena: it goes with it.
 StoredHtmlTree::~StoredHtmlTree() = default;
+
+std::vector<std::optional<QString>> storedHtmlTexts(const QStringList &htmls) {
+    std::vector<std::optional<QString>> out(size_t(htmls.size()));
+    // What the fast parser reads stays here: it holds no script, style, frame or object.
+    std::vector<qsizetype> left;
+    for (qsizetype i = 0; i < htmls.size(); ++i) {
+        const std::optional<HFragment> fast = parseFastHtml(htmls[i], kHeldNesting);
+        if (!fast) {
+            left.push_back(i);
+            continue;
+        }
+        QString text;
+        forEachNode(fast->nodes, [&text](const HNode *node) {
+            if (node->kind() == HNodeKind::text)
+                text += static_cast<const HText *>(node)->text;
+        });
+        out[size_t(i)] = text;
+    }
+    if (left.empty())
+        return out;
+    // The rest in one exchange, each held to the bound as a whole document.
+    const HtmlParseLimits limits;
+    std::vector<QByteArray> texts;
+    texts.reserve(left.size());
+    std::vector<parsewire::Request> requests;
+    for (const qsizetype i : left) {
+        texts.push_back(boundHtmlNesting(htmls[i], kHeldNesting, HtmlParseMode::document).html.toUtf8());
+        requests.push_back(requestFor(texts.back(), HtmlParseMode::document, GUMBO_TAG_LAST, kHeldNesting,
+                                      budgetFor(limits, texts.back().size())));
+        requests.back().reading = parsewire::Reading::text;
+    }
+    HNodeArena arena(0);
+    const std::vector<WorkerParse> parsed = parseInWorker(requests, arena);
+    for (size_t k = 0; k < left.size(); ++k) {
+        const qsizetype i = left[k];
+        if (parsed[k].result == WorkerParse::tree) {
+            out[size_t(i)] = QString::fromUtf8(parsed[k].text.data(), qsizetype(parsed[k].text.size()));
+        } else if (parsed[k].result == WorkerParse::overBudget) {
+            // Read long: the tree's way, which reads less of the text in turn.
+            const StoredHtmlTree tree(htmls[i], QString());
+            if (!tree.unreadable()) {
+                const std::string text = parsewire::bodyText(tree.output());
+                out[size_t(i)] = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            }
+        }
+    }
+    return out;
+}
 
 } // namespace zidurez

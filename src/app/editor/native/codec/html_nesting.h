@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
-struct GumboInternalNode;
 struct GumboInternalOutput;
 
 namespace zidurez {
@@ -16,6 +18,10 @@ class HNodeArena;
 // than the depth (twenty thousand nested elements take seconds and gigabytes), and a document of a
 // group shared by someone else is enough to bring it.
 inline constexpr int kMaxHtmlNesting = 256;
+
+// The bound every parse here holds: kMaxHtmlNesting, or the far lower one the fuzz targets build
+// the codec with, so that short inputs reach it.
+int heldHtmlNesting();
 
 // How the parser reads the text: as a fragment within an element, or as a whole document (where
 // HTML start tags break out of SVG and MathML).
@@ -40,23 +46,21 @@ BoundedHtml boundHtmlNesting(const QString &html, int maxDepth = kMaxHtmlNesting
 // What a parse of stored HTML may build and take.
 struct HtmlParseLimits {
     int depth = kMaxHtmlNesting;
-    // Thread CPU time the parser may take, over the text's UTF-8: within the bound it needs well
-    // under a microsecond a byte; far past it, seconds for a few hundred kilobytes.
+    // CPU time the parser may take, over the text's UTF-8: within the bound it needs well under a
+    // microsecond a byte; far past it, seconds for a few hundred kilobytes. Past it the parse is
+    // abandoned for one of less of the text; past twice as much, the system ends the parser's
+    // worker (html_parse_worker.h).
     double seconds = 0.1;
     double secondsPerByte = 1e-6;
 };
 
-// Holds the bound on a tree the parser built, whatever text it came from: an element at the
-// deepest level allowed keeps only the text it holds (not that of scripts and styles), with a
-// space where a block began or ended. `root`'s children are the first level; new nodes are cut
-// from `memory`, the parser's own. Whether anything changed.
-bool holdHtmlNesting(GumboInternalNode *root, int maxDepth, HNodeArena &memory);
-
-// The HTML5 parser's tree of stored HTML. Its elements nest at most `limits.depth` levels below the
-// root (the fragment's context element, or the document's html element), and building it takes
-// time linear in the text: the text is bounded first, a tree that still came out deeper gives
-// its deeper elements up for their text, and a parse that runs past a budget linear in the text
-// is abandoned for one of the text alone.
+// The HTML5 parser's tree of stored HTML, built in the parser's worker process. Its elements nest
+// at most `limits.depth` levels below the root (the fragment's context element, or the document's
+// html element), and building it takes time linear in the text: the text is bounded first, a
+// tree that still came out deeper gives its deeper elements up for their text, and a parse that
+// runs past a budget linear in the text is abandoned for one of the text alone. A text the parser
+// cannot read safely (it aborts, loops or its worker answers garbage) gives an empty tree that says
+// so: such a document is shown as the text it is, read-only.
 class StoredHtmlTree {
 public:
     // `contextTag` names the element a fragment is read in ("body", "div", ...); an empty one
@@ -68,18 +72,31 @@ public:
     StoredHtmlTree &operator=(const StoredHtmlTree &) = delete;
     ~StoredHtmlTree();
 
+    // The parser's tree of `utf8` exactly as it stands: nothing bounded, dropped or held, with no
+    // budget. What a browser reads, to judge the bounded trees by; deep text takes long.
+    static std::unique_ptr<StoredHtmlTree> asItStands(const QByteArray &utf8, const QString &contextTag);
+
     // Never null. Its memory lives as long as this tree; offsets in it point into the UTF-8 of
     // the source unless flattened().
     const GumboInternalOutput *output() const { return m_output; }
     // Some markup was dropped: the tree is a lossy copy of the source.
     bool flattened() const { return m_flattened; }
+    // The parser could not read the text safely: the tree is empty.
+    bool unreadable() const { return m_unreadable; }
 
 private:
+    StoredHtmlTree();
     // The parser's input: its tree points into it.
     QByteArray m_utf8;
     std::unique_ptr<HNodeArena> m_memory;
     GumboInternalOutput *m_output = nullptr;
     bool m_flattened = false;
+    bool m_unreadable = false;
 };
+
+// The text of each stored HTML's body, as a preview shows it (no script, style, frame or object
+// text): the program's own dialect read here, the rest in one exchange with the parser's worker.
+// Nothing for a text the parser cannot read safely.
+std::vector<std::optional<QString>> storedHtmlTexts(const QStringList &htmls);
 
 } // namespace zidurez

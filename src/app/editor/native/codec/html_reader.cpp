@@ -2,6 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/editor/native/codec/css_color.h"
+#include "app/editor/native/codec/html_names.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/name_set.h"
@@ -249,6 +250,10 @@ void openLinksApart(HNodes &top) {
 // is then kept as the text it was read from.
 struct Unkeepable {};
 
+// Thrown when the HTML5 parser could not read a text safely (html_parse_worker.h): the whole
+// document is kept as the text it is, and is for reading only.
+struct Unreadable {};
+
 bool holdsOpaque(const BlockNode &root);
 
 // Elements read as the blocks they hold, when they have no attributes.
@@ -267,7 +272,7 @@ bool endsItself(const QString &slice, const HElement &e) {
     if (voids.contains(e.tag))
         return e.nodes.empty();
     const QString end = QStringLiteral("</") + e.tag + QLatin1Char('>');
-    return slice.endsWith(end, Qt::CaseInsensitive);
+    return endsWithHtmlName(slice, end);
 }
 
 // Whether the strict block mapping has a block for the element at all (it may still not fit).
@@ -343,6 +348,19 @@ private:
 
     QString sourceOf(const HElement &e, bool inRun = false);
     QString sourceOfComment(const HComment &c) const;
+
+    // How sourceOf finds an element's written form. Reading a document the fast parser could not
+    // read, every element that needs one is first only noted, and the forms of all of them are
+    // then checked to read back in a few parses (a page of elements the model has no place for
+    // would otherwise cost a parse each); the blocks are then read again with those forms.
+    enum class Sources { direct, noted, checked } sources = Sources::direct;
+    struct Noted {
+        const HElement *element;
+        bool inRun;
+    };
+    std::vector<Noted> noted;
+    QHash<const HElement *, QString> checkedSources;
+    void checkNotedSources();
 
     // Top-level elements kept opaque as their source text before that text was checked to read
     // back as the element: all of them are checked in one parse at the end of the read.
@@ -453,6 +471,14 @@ private:
     }
 
     void element(const HElement &e, const Marks &marks) {
+        // An element the model has no inline for is kept as its source without being tried: a
+        // page of them would otherwise cost an exception each.
+        static const NameSet inlines = {u"br", u"strong", u"b", u"em", u"i", u"s", u"del", u"strike", u"u", u"code", u"a",
+                                        u"span"};
+        if (!inlines.contains(e.tag) && r.depth < HtmlReader::kMaxDepth) {
+            list.append(opaqueInline(r.sourceOf(e, true), marks));
+            return;
+        }
         try {
             DepthGuard guard(r.depth);
             strictElement(e, marks);
@@ -515,7 +541,7 @@ private:
         if (decls.size() != 1)
             noFit(QStringLiteral("style:unsupported"));
         QStringList pieces = decls.first().split(QLatin1Char(':'));
-        if (pieces.size() < 2 || pieces.first().trimmed().toLower() != QLatin1String("color"))
+        if (pieces.size() < 2 || asciiLowered(pieces.first().trimmed()) != QLatin1String("color"))
             noFit(QStringLiteral("style:unsupported"));
         pieces.removeFirst();
         QString value = pieces.join(QLatin1Char(':')).trimmed();
@@ -590,6 +616,7 @@ private:
 
 EditorDocument HtmlReaderImpl::read() {
     std::optional<HFragment> fragment = parseFastHtml(r.m_source);
+    const bool fromFast = fragment.has_value();
     if (!fragment)
         fragment = parseHtmlAsBrowser(r.m_source, true);
     r.m_flattened = fragment->flattened;
@@ -602,33 +629,53 @@ EditorDocument HtmlReaderImpl::read() {
     for (auto &range : r.m_removed)
         while (range.first > 0 && source[range.first - 1] == u'\r')
             --range.first;
-    try {
-        // Where a page without a doctype reads the text otherwise, no written form reads as the
-        // text does everywhere: the text stays as it is.
-        if (fragment->tableClosedParagraph)
-            throw Unkeepable{};
-        deferChecks = true;
-        Blocks result = blocks(nodeList(fragment->nodes), false, true);
-        deferChecks = false;
-        checkDeferred(result);
-        return EditorDocument(ids, result);
-    } catch (const Unkeepable &) {
+    const auto keptAsStored = [this] {
         // Nothing of the document is rewritten: it stays the text it was stored as, and the
         // codec reports it, so it opens read-only.
         r.m_spans.clear();
         r.m_verified.clear();
         r.m_recorded.clear();
-        r.m_unkeepable = true;
+        r.m_itemEnds.clear();
         return EditorDocument(ids, {opaqueBlock(ids, r.m_source)});
+    };
+    try {
+        if (fragment->unreadable)
+            throw Unreadable{};
+        // Where a page without a doctype reads the text otherwise, no written form reads as the
+        // text does everywhere: the text stays as it is.
+        if (fragment->tableClosedParagraph)
+            throw Unkeepable{};
+        deferChecks = true;
+        // The fast parser's elements are their exact source: nothing to check.
+        sources = fromFast ? Sources::direct : Sources::noted;
+        Blocks result = blocks(nodeList(fragment->nodes), false, true);
+        if (sources == Sources::noted && !noted.empty()) {
+            checkNotedSources();
+            sources = Sources::checked;
+            unchecked.clear();
+            r.m_spans.clear();
+            r.m_recorded.clear();
+            r.m_itemEnds.clear();
+            result = blocks(nodeList(fragment->nodes), false, true);
+        }
+        deferChecks = false;
+        sources = Sources::checked;
+        checkDeferred(result);
+        return EditorDocument(ids, result);
+    } catch (const Unkeepable &) {
+        r.m_unkeepable = true;
+        return keptAsStored();
+    } catch (const Unreadable &) {
+        r.m_unreadable = true;
+        return keptAsStored();
     }
 }
 
 namespace {
 
-// Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it. Inline content
-// (`inRun`) that stands in no paragraph or heading of its own is written in a paragraph, which is
-// where it must read back.
-bool readsBackAs(const QString &html, const HElement &e, bool inRun) {
+// The open elements `e` reads back in, outermost first. Inline content (`inRun`) that stands in
+// no paragraph or heading of its own is written in a paragraph, which is where it must read back.
+QStringList readingContext(const HElement &e, bool inRun) {
     static const NameSet textBlocks = {u"p", u"h1", u"h2", u"h3"};
     QStringList context;
     for (const HElement *up = e.parent; up; up = up->parent) {
@@ -641,7 +688,20 @@ bool readsBackAs(const QString &html, const HElement &e, bool inRun) {
     }
     if (inRun)
         context.prepend(QStringLiteral("p"));
-    const HFragment parsed = parseHtmlAsBrowser(html + QStringLiteral("<!--zidurez-codec-end-->"), false, context);
+    return context;
+}
+
+// The browser's reading of `html` in `context`; throws Unreadable when the parser cannot read it.
+HFragment readInContext(const QString &html, const QStringList &context) {
+    HFragment parsed = parseHtmlAsBrowser(html, false, context);
+    if (parsed.unreadable)
+        throw Unreadable{};
+    return parsed;
+}
+
+// Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it.
+bool readsBackAs(const QString &html, const HElement &e, bool inRun) {
+    const HFragment parsed = readInContext(html + QStringLiteral("<!--zidurez-codec-end-->"), readingContext(e, inRun));
     if (parsed.nodes.size() != 2)
         return false;
     const HElement *first = asElement(parsed.nodes[0].get());
@@ -656,6 +716,14 @@ QString HtmlReaderImpl::sourceOf(const HElement &e, bool inRun) {
     const QString &src = r.m_source;
     if (e.exact)
         return src.mid(e.start, e.end - e.start);
+    if (sources == Sources::noted) {
+        noted.push_back({&e, inRun});
+        return QString();
+    }
+    if (sources == Sources::checked) {
+        if (const auto found = checkedSources.constFind(&e); found != checkedSources.constEnd())
+            return *found;
+    }
     if (e.start >= 0 && e.end >= e.start && e.end <= src.size()) {
         const QString slice = src.mid(e.start, e.end - e.start);
         if (readsBackAs(slice, e, inRun))
@@ -695,71 +763,117 @@ void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e) {
     r.m_recorded.append(block);
 }
 
-// One parse for the texts of all the top-level elements kept opaque (their source, or what they
-// read as): each text followed by a mark, by an end tag of a form (which sets the parser's form
-// back) and by a probe text (which would be wrapped in any formatting element the text left for
-// the parser to reopen). Each text that gives its element and the mark reads back as its element
-// where it stands, as a parse of it alone would tell; with the probe after the mark as plain
-// text, the parser is as before it for the next one. From the first that does not, a new parse
-// starts; one that does not read back even so is checked alone.
+namespace {
+
+// A written form to check: whether `html`, parsed where `element` stands, gives it back.
+struct ReadBack {
+    const HElement *element;
+    bool inRun;
+    QString html;
+    bool fromSource = false; // `html` is the text the element was read from
+    bool ok = false;
+    // Read in a batch, it left the parser as it found it: what follows it reads as it would
+    // without it.
+    bool leavesAsFound = false;
+    // The batch could not tell: it was read alone.
+    bool alone = false;
+};
+
+// Checks each written form, in one parse per context for as many as read back in a row: each text
+// followed by a mark, by the end tag of a form when it may have opened one (which sets the
+// parser's form back) and by a probe text (which any formatting element the text left for the
+// parser to reopen would wrap). A text that gives its element and the mark reads back as its
+// element where it stands, as a parse of it alone would tell; with the probe after the mark as
+// plain text, the parser is as it was before it for the next one. The first batch takes them all;
+// from the first that does not read back, or that leaves the parser otherwise than it found it, a
+// new batch starts, as large as what read back before it and growing while all of it reads back,
+// so that a failing text costs about the parse of what passed before it. One that fails first in
+// its batch is checked alone.
+void checkReadBacks(std::vector<ReadBack> &items) {
+    static const QString kMark = QStringLiteral("z");
+    static const QString kAfter = QStringLiteral("<!--z-->.");
+    static const QString kAfterForm = QStringLiteral("<!--z--></form>.");
+    QHash<QStringList, std::vector<ReadBack *>> byContext;
+    std::vector<QStringList> contexts;
+    for (ReadBack &item : items) {
+        QStringList context = readingContext(*item.element, item.inRun);
+        auto found = byContext.find(context);
+        if (found == byContext.end()) {
+            contexts.push_back(context);
+            found = byContext.insert(context, {});
+        }
+        found->push_back(&item);
+    }
+    for (const QStringList &context : contexts) {
+        const std::vector<ReadBack *> &group = byContext[context];
+        size_t from = 0;
+        size_t size = group.size();
+        while (from < group.size()) {
+            const size_t end = std::min(group.size(), from + size);
+            QString batch;
+            for (size_t k = from; k < end; ++k) {
+                batch += group[k]->html;
+                batch += containsHtmlName(group[k]->html, u"form") ? kAfterForm : kAfter;
+            }
+            const HFragment parsed = readInContext(batch, context);
+            size_t at = 0;
+            size_t k = from;
+            for (; k < end; ++k, at += 3) {
+                const HElement *read = at + 2 < parsed.nodes.size() ? asElement(parsed.nodes[at].get()) : nullptr;
+                if (!read || !sameTree(*read, *group[k]->element))
+                    break;
+                const HNode *mark = parsed.nodes[at + 1].get();
+                if (mark->kind() != HNodeKind::comment || static_cast<const HComment *>(mark)->data != kMark)
+                    break;
+                group[k]->ok = true;
+                const HNode *probe = parsed.nodes[at + 2].get();
+                if (probe->kind() != HNodeKind::text || static_cast<const HText *>(probe)->text != QLatin1String(".")) {
+                    ++k;
+                    break;
+                }
+                group[k]->leavesAsFound = true;
+            }
+            if (k == from) {
+                ReadBack &first = *group[from];
+                first.alone = true;
+                first.ok = readsBackAs(first.html, *first.element, first.inRun);
+                ++k;
+            }
+            size = k == end ? size * 2 : k - from;
+            from = k;
+        }
+    }
+}
+
+} // namespace
+
+// The texts of all the top-level elements kept opaque (their source, or what they read as),
+// checked to read back where they stand (checkReadBacks). One that reads back as itself but leaves
+// the parser otherwise than it found it changes how the blocks after it read: it stays among the
+// blocks whose written form is checked. One that does not read back in the batch is read alone
+// as any other element is.
 void HtmlReaderImpl::checkDeferred(Blocks &top) {
     // An empty SVG or MathML element reads back as itself and leaves nothing behind: it needs no
     // parse (a page of them would cost one as long as the page).
     QSet<qsizetype> clean;
-    std::vector<Unchecked> toRead;
+    std::vector<ReadBack> toRead;
+    std::vector<qsizetype> indexOf;
     for (const Unchecked &u : unchecked) {
         const HElement &e = *u.element;
         if (e.nodes.empty() && ((e.ns == HNamespace::svg && e.tag == QLatin1String("svg")) ||
-                                (e.ns == HNamespace::mathml && e.tag == QLatin1String("math"))))
+                                (e.ns == HNamespace::mathml && e.tag == QLatin1String("math")))) {
             clean.insert(u.index);
-        else
-            toRead.push_back(u);
+        } else {
+            toRead.push_back({&e, false, *opaqueBlockHtml(*top[u.index])});
+            indexOf.push_back(u.index);
+        }
     }
-    static const QString kMark = QStringLiteral("z");
-    static const QString kAfter = QStringLiteral("<!--z-->.");
-    static const QString kAfterForm = QStringLiteral("<!--z--></form>.");
-    // A batch grows while all of it reads back and shrinks to what did, so that a failing
-    // element costs about the parse of what passed before it.
-    size_t from = 0;
-    size_t size = 64;
-    while (from < toRead.size()) {
-        const size_t end = std::min(toRead.size(), from + size);
-        QString batch;
-        for (size_t k = from; k < end; ++k) {
-            const QString html = *opaqueBlockHtml(*top[toRead[k].index]);
-            batch += html;
-            // Only a form element opened in it can have set the parser's form.
-            batch += html.contains(QLatin1String("form"), Qt::CaseInsensitive) ? kAfterForm : kAfter;
-        }
-        const HFragment parsed = parseHtmlAsBrowser(batch, false);
-        size_t at = 0;
-        size_t k = from;
-        for (; k < end; ++k, at += 3) {
-            const HElement &e = *toRead[k].element;
-            const HElement *read = at + 2 < parsed.nodes.size() ? asElement(parsed.nodes[at].get()) : nullptr;
-            if (!read || !sameTree(*read, e))
-                break;
-            const HNode *mark = parsed.nodes[at + 1].get();
-            const HNode *probe = parsed.nodes[at + 2].get();
-            if (mark->kind() != HNodeKind::comment || static_cast<const HComment *>(mark)->data != kMark)
-                break;
-            // What leaves the parser otherwise than it found it changes how the blocks after it
-            // read: it reads back as itself, but stays among the blocks whose written form is
-            // checked, and the next parse starts after it.
-            if (probe->kind() != HNodeKind::text || static_cast<const HText *>(probe)->text != QLatin1String(".")) {
-                ++k;
-                break;
-            }
-            clean.insert(toRead[k].index);
-        }
-        if (k == from) {
-            // Not even the first reads back in the batch: alone, then, as any other element.
-            const Unchecked &first = toRead[from];
-            top[first.index] = opaqueBlock(ids, sourceOf(*first.element));
-            ++k;
-        }
-        size = k == end ? size * 2 : k - from;
-        from = k;
+    checkReadBacks(toRead);
+    for (size_t k = 0; k < toRead.size(); ++k) {
+        if (toRead[k].alone)
+            top[indexOf[k]] = opaqueBlock(ids, sourceOf(*toRead[k].element));
+        else if (toRead[k].ok && toRead[k].leavesAsFound)
+            clean.insert(indexOf[k]);
     }
     // Such a block reads back from its source where all before it leave the parser as they found
     // it: the others of them, and blocks of the model's own without opaque content.
@@ -776,6 +890,47 @@ void HtmlReaderImpl::checkDeferred(Blocks &top) {
         }
     }
     unchecked.clear();
+}
+
+void HtmlReaderImpl::checkNotedSources() {
+    const QString &src = r.m_source;
+    std::vector<ReadBack> items;
+    QSet<const HElement *> seen;
+    for (const Noted &n : noted) {
+        if (seen.contains(n.element))
+            continue;
+        seen.insert(n.element);
+        const HElement &e = *n.element;
+        ReadBack item{&e, n.inRun, {}};
+        // The text it was read from, when the parser tells where that is; else what it reads as.
+        if (e.start >= 0 && e.end >= e.start && e.end <= src.size()) {
+            item.html = src.mid(e.start, e.end - e.start);
+            item.fromSource = true;
+        } else {
+            item.html = e.outerHtml();
+        }
+        items.push_back(std::move(item));
+    }
+    noted.clear();
+    checkReadBacks(items);
+    // The serialisation of a tree the parser built from misnested markup can parse to another
+    // tree, one with markup where there was only text (a browser would run it). Such a form is
+    // never written.
+    std::vector<ReadBack> again;
+    for (const ReadBack &item : items) {
+        if (item.ok)
+            checkedSources.insert(item.element, item.html);
+        else if (!item.fromSource)
+            throw Unkeepable{};
+        else
+            again.push_back({item.element, item.inRun, item.element->outerHtml()});
+    }
+    checkReadBacks(again);
+    for (const ReadBack &item : again) {
+        if (!item.ok)
+            throw Unkeepable{};
+        checkedSources.insert(item.element, item.html);
+    }
 }
 
 Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {

@@ -40,6 +40,9 @@ public:
     // Some element had no written form that reads back as itself: the result is the whole source
     // as one opaque block, and writing it changes nothing.
     bool unkeepable() const { return m_unkeepable; }
+    // The HTML5 parser could not read the source safely (it aborted, hung, or its worker answered
+    // garbage): the result is the whole source as one opaque block, for reading only.
+    bool unreadable() const { return m_unreadable; }
 
     // Elements nested deeper than this are kept opaque rather than read, so stored HTML of any
     // depth cannot exhaust the stack.
@@ -75,6 +78,7 @@ private:
     bool m_used = false;
     bool m_flattened = false;
     bool m_unkeepable = false;
+    bool m_unreadable = false;
 };
 
 // Text as the reader keeps it outside code: every run of ASCII white space becomes one space.

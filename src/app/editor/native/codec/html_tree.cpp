@@ -1,7 +1,10 @@
 #include "app/editor/native/codec/html_tree.h"
 
 #include "app/editor/native/codec/html_arena.h"
+#include "app/editor/native/codec/html_names.h"
 #include "app/editor/native/codec/html_nesting.h"
+#include "app/editor/native/codec/html_parse_wire.h"
+#include "app/editor/native/codec/html_parse_worker.h"
 
 #include <gumbo.h>
 
@@ -64,6 +67,7 @@ HFragment &HFragment::operator=(HFragment &&other) {
         arena = std::move(other.arena);
         flattened = other.flattened;
         tableClosedParagraph = other.tableClosedParagraph;
+        unreadable = other.unreadable;
     }
     return *this;
 }
@@ -119,31 +123,9 @@ QList<HElement *> HElement::children() const {
     return out;
 }
 
-namespace {
-
-// Visits the descendants of `root` in document order without recursion.
-template <typename F>
-void walk(const HElement &root, F &&visit) {
-    std::vector<std::pair<const HElement *, size_t>> stack;
-    stack.emplace_back(&root, 0);
-    while (!stack.empty()) {
-        auto &[el, index] = stack.back();
-        if (index >= el->nodes.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const HNode *node = el->nodes[index++].get();
-        visit(node);
-        if (node->kind() == HNodeKind::element)
-            stack.emplace_back(static_cast<const HElement *>(node), 0);
-    }
-}
-
-} // namespace
-
 QString HElement::textContent() const {
     QString out;
-    walk(*this, [&](const HNode *n) {
+    forEachNode(nodes, [&](const HNode *n) {
         if (n->kind() == HNodeKind::text)
             out += static_cast<const HText *>(n)->text;
     });
@@ -152,7 +134,7 @@ QString HElement::textContent() const {
 
 QList<HElement *> HElement::colgroupCols() const {
     QList<HElement *> out;
-    walk(*this, [&](const HNode *n) {
+    forEachNode(nodes, [&](const HNode *n) {
         if (n->kind() != HNodeKind::element)
             return;
         auto *e = const_cast<HElement *>(static_cast<const HElement *>(n));
@@ -300,18 +282,6 @@ namespace {
 
 struct Bail {};
 
-// The HTML5 parser on a fragment in `context`, taking its memory from `memory`.
-GumboOptions fragmentOptions(GumboTag context, HNodeArena &memory) {
-    GumboOptions options = kGumboDefaultOptions;
-    options.fragment_context = context;
-    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    options.max_errors = 0;
-    options.allocator = &HNodeArena::allocate;
-    options.deallocator = &HNodeArena::deallocate;
-    options.userdata = &memory;
-    return options;
-}
-
 const QSet<QString> &acceptedTags() {
     static const QSet<QString> set = {
         "p", "h1", "h2", "h3", "h4", "h5", "h6", "strong", "b", "em", "i", "s", "del", "strike", "u",
@@ -372,9 +342,9 @@ bool isHexDigit(char16_t c) {
 
 class FastParser {
 public:
-    explicit FastParser(const QString &source)
+    FastParser(const QString &source, int maxDepth)
         : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.constData())), m_n(source.size()),
-          m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {}
+          m_maxDepth(maxDepth), m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {}
 
     HFragment parse() {
         while (m_pos < m_n) {
@@ -397,6 +367,7 @@ private:
     const QString &m_src;
     const char16_t *m_s;
     qsizetype m_n;
+    int m_maxDepth;
     qsizetype m_pos = 0;
     std::shared_ptr<HNodeArena> m_arena;
     HNodes m_top;
@@ -477,9 +448,23 @@ private:
         qsizetype i = start;
         while (i < m_n) {
             const char16_t c = m_s[i];
-            if (c == 0 || c == u'\r') {
-                // The HTML5 parser's input stream rewrites these; the run is left to it.
+            if (c == 0) {
+                // The HTML5 parser's tree construction drops it; the run is left to it.
                 deferred = true;
+                ++i;
+                continue;
+            }
+            if (c == u'\r') {
+                // The input stream reads CR LF, and a CR alone, as one line feed.
+                if (!deferred) {
+                    if (!buffered) {
+                        buffered = true;
+                        buffer.reserve(i - start + 16);
+                    }
+                    buffer.append(QStringView(m_s + plainFrom, i - plainFrom));
+                    buffer.append(u'\n');
+                    plainFrom = i + (i + 1 < m_n && m_s[i + 1] == u'\n' ? 2 : 1);
+                }
                 ++i;
                 continue;
             }
@@ -564,15 +549,15 @@ private:
         }
         const QByteArray utf8 = batch.toUtf8();
         HNodeArena memory(size_t(utf8.size()));
-        GumboOptions options = fragmentOptions(GUMBO_TAG_BODY, memory);
-        GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
-        if (!output)
+        parsewire::Request request;
+        request.context = GUMBO_TAG_BODY;
+        request.budgetSeconds = HtmlParseLimits().seconds + HtmlParseLimits().secondsPerByte * double(utf8.size());
+        request.utf8 = std::string_view(utf8.constData(), size_t(utf8.size()));
+        const WorkerParse parsed = std::move(parseInWorker({request}, memory).front());
+        // Read neither here nor there: the HTML5 parser reads the whole text, or says it cannot.
+        if (parsed.result != WorkerParse::tree)
             throw Bail{};
-        struct Release {
-            GumboOptions *options;
-            GumboOutput *output;
-            ~Release() { gumbo_destroy_output(options, output); }
-        } release{&options, output};
+        const GumboOutput *output = parsed.output;
         if (!output->root || output->root->type != GUMBO_NODE_ELEMENT)
             throw Bail{};
         const GumboVector &nodes = output->root->v.element.children;
@@ -624,7 +609,8 @@ private:
         if (close < 0)
             throw Bail{};
         const QStringView data(m_s + dataStart, close - dataStart);
-        if (data.startsWith(u">") || data.startsWith(u"->") || data.contains(u"--!>") || data.contains(u"<!--"))
+        if (data.startsWith(u">") || data.startsWith(u"->") || data.contains(u"--!>") || data.contains(u"<!--") ||
+            data.contains(u'\r'))
             throw Bail{};
         if (const HElement *e = current(); e && tableStructure().contains(e->tag))
             throw Bail{};
@@ -640,7 +626,7 @@ private:
             ++i;
         if (i == nameStart)
             throw Bail{};
-        const QString name = QString(reinterpret_cast<const QChar *>(m_s + nameStart), i - nameStart).toLower();
+        const QString name = asciiLowered(QStringView(m_s + nameStart, i - nameStart));
         while (i < m_n && isHtmlSpace(m_s[i]))
             ++i;
         if (i >= m_n || m_s[i] != u'>')
@@ -752,7 +738,7 @@ private:
         qsizetype i = lt + 1;
         while (i < m_n && isAsciiAlnum(m_s[i]))
             ++i;
-        const QString name = QString(reinterpret_cast<const QChar *>(m_s + lt + 1), i - lt - 1).toLower();
+        const QString name = asciiLowered(QStringView(m_s + lt + 1, i - lt - 1));
         if (!acceptedTags().contains(name))
             throw Bail{};
         // The HTML5 tokenizer reads a tag name up to whitespace, "/" or ">"; anything else here
@@ -789,7 +775,7 @@ private:
             }
             if (i == nameStart)
                 throw Bail{};
-            const QString attrName = QString(reinterpret_cast<const QChar *>(m_s + nameStart), i - nameStart).toLower();
+            const QString attrName = asciiLowered(QStringView(m_s + nameStart, i - nameStart));
             qsizetype j = i;
             while (j < m_n && isHtmlSpace(m_s[j]))
                 ++j;
@@ -844,6 +830,9 @@ private:
         if (selfClosing && !isVoid)
             throw Bail{};
         checkNesting(name);
+        // A level past `m_maxDepth` is the HTML5 parser's to bound.
+        if (qsizetype(m_open.size()) >= m_maxDepth)
+            throw Bail{};
         HNodePtr element = makeNode<HElement>(m_arena.get(), name, std::move(attrs));
         static_cast<HElement *>(element.get())->start = lt;
         HElement *e = static_cast<HElement *>(append(std::move(element)));
@@ -898,11 +887,11 @@ bool leftToTheFallback(const QString &html) {
 
 } // namespace
 
-std::optional<HFragment> parseFastHtml(const QString &html) {
+std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth) {
     if (leftToTheFallback(html))
         return std::nullopt;
     try {
-        FastParser parser(html);
+        FastParser parser(html, maxDepth);
         return parser.parse();
     } catch (const Bail &) {
         return std::nullopt;
@@ -1020,7 +1009,7 @@ QString tagNameOf(const GumboNode *node) {
         return QString::fromUtf8(gumbo_normalized_tagname(e.tag));
     if (piece.length == 0)
         return QString();
-    return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
+    return asciiLowered(QString::fromUtf8(piece.data, qsizetype(piece.length)));
 }
 
 bool hasOwnEndTag(const GumboNode *node) {
@@ -1338,11 +1327,15 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
                             : contextTag.isEmpty()      ? QStringLiteral("div")
                                                         : contextTag;
     const StoredHtmlTree tree(source, context, {}, prefix);
+    HFragment fragment;
+    if (tree.unreadable()) {
+        fragment.unreadable = true;
+        return fragment;
+    }
     const GumboOutput *output = tree.output();
     // Offsets into a flattened copy would point at the wrong places of the source.
     generateSpans = generateSpans && !tree.flattened();
     const qsizetype textBytes = generateSpans ? source.toUtf8().size() : source.size();
-    HFragment fragment;
     fragment.flattened = tree.flattened();
     ParsedTop parsed;
     if (mode == ParseMode::document) {
@@ -1391,6 +1384,12 @@ HFragment parseStandardHtml(const QString &source, bool generateSpans, const QSt
 
 HFragment parseHtmlAsBrowser(const QString &source, bool generateSpans, const QStringList &context) {
     return parseWithGumbo(source, generateSpans, ParseMode::document, QStringLiteral("body"), context);
+}
+
+HFragment parseStoredHtml(const QString &source, const QString &contextTag) {
+    if (std::optional<HFragment> fast = parseFastHtml(source, heldHtmlNesting()))
+        return std::move(*fast);
+    return parseStandardHtml(source, false, contextTag);
 }
 
 } // namespace zidurez

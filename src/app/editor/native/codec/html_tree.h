@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zidurez {
@@ -115,11 +117,16 @@ struct HFragment {
     // paragraph: a page without a doctype, where the table stays in the paragraph, reads the text
     // otherwise.
     bool tableClosedParagraph = false;
+    // The HTML5 parser could not read the text safely (html_parse_worker.h): there are no nodes, and
+    // the text is to be shown as the text it is, read-only.
+    bool unreadable = false;
 };
 
 // Reads exactly the simple, well-formed HTML the writer produces (and similar), recording exact
-// offsets; nothing when it meets anything it does not handle.
-std::optional<HFragment> parseFastHtml(const QString &html);
+// offsets; nothing when it meets anything it does not handle, or elements nested deeper than
+// `maxDepth`. It reads in this process: the program's own dialect never waits on the HTML5 parser's
+// worker.
+std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth = std::numeric_limits<int>::max());
 
 // The HTML5 parser, as a fragment in the context of `contextTag` (body by default). With
 // `generateSpans` the element and comment offsets are filled in (never exact), and top-level
@@ -131,6 +138,28 @@ HFragment parseStandardHtml(const QString &html, bool generateSpans, const QStri
 // left where an HTML element starts inside it), inside the open elements `context`, outermost
 // first. No nodes when the text does not stay inside them. Offsets and bounds as above.
 HFragment parseHtmlAsBrowser(const QString &html, bool generateSpans, const QStringList &context = {});
+
+// Stored HTML as the application reads it for showing and for its content gate: by the fast parser
+// when it can (within the nesting bound), else by the HTML5 parser (parseStandardHtml, no spans).
+HFragment parseStoredHtml(const QString &html, const QString &contextTag = QStringLiteral("body"));
+
+// Calls `visit` with every node of `nodes` and every node below them, in document order, without
+// recursing once per level (trees may be very deep).
+template <typename F>
+void forEachNode(const HNodes &nodes, F &&visit) {
+    std::vector<std::pair<const HNodes *, size_t>> stack{{&nodes, 0}};
+    while (!stack.empty()) {
+        auto &[list, index] = stack.back();
+        if (index >= list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const HNode *node = (*list)[index++].get();
+        visit(node);
+        if (node->kind() == HNodeKind::element)
+            stack.emplace_back(&static_cast<const HElement *>(node)->nodes, 0);
+    }
+}
 
 // Frees a detached subtree without recursing once per level (trees may be very deep).
 void destroyNodes(HNodes &nodes);

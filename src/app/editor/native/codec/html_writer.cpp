@@ -1,6 +1,7 @@
 #include "app/editor/native/codec/html_writer.h"
 
 #include "app/editor/native/codec/css_color.h"
+#include "app/editor/native/codec/html_names.h"
 #include "app/editor/native/codec/opaque.h"
 
 #include <algorithm>
@@ -414,18 +415,10 @@ bool isAllowedLinkUri(const QString &uri) {
             s += c;
     if (s.isEmpty())
         return false;
-    static const char *const schemes[] = {"http", "https", "ftp", "ftps", "mailto", "tel", "callto", "sms", "cid", "xmpp"};
-    for (const char *scheme : schemes) {
-        const QLatin1String prefix(scheme);
-        if (s.size() > prefix.size() && s.startsWith(prefix, Qt::CaseInsensitive) &&
-            s.at(prefix.size()) == QLatin1Char(':')) {
-            // startsWith with CaseInsensitive folds non-ASCII too; require ASCII letters.
-            bool ascii = true;
-            for (qsizetype i = 0; i < prefix.size(); ++i)
-                ascii = ascii && writerIsAsciiLetter(s.at(i).unicode());
-            if (ascii)
-                return true;
-        }
+    static constexpr QStringView schemes[] = {u"http", u"https", u"ftp", u"ftps", u"mailto", u"tel", u"callto", u"sms", u"cid", u"xmpp"};
+    for (const QStringView scheme : schemes) {
+        if (s.size() > scheme.size() && startsWithHtmlName(s, scheme) && s.at(scheme.size()) == QLatin1Char(':'))
+            return true;
     }
     if (!writerIsAsciiLetter(s.at(0).unicode()))
         return true;

@@ -1,5 +1,6 @@
 #include "app/editor/native/codec/task_content_gate.h"
 
+#include "app/editor/native/codec/html_names.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/name_set.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
@@ -117,7 +118,7 @@ public:
     }
 
     void element(const HElement &e) {
-        const QString tag = e.tag.toLower();
+        const QString tag = asciiLowered(e.tag);
         const HElement *parent = e.parent;
         if (tag == QLatin1String("p")) {
             const QString text = e.textContent();
@@ -137,14 +138,14 @@ public:
                   id && !id->isEmpty() && mid && !mid->isEmpty() && *id == *mid && e.hasAttr(QStringLiteral("data-label"))))
                 add(QStringLiteral("mention:identity-unverified"));
         }
-        const bool inTaskItem = parent && parent->tag.toLower() == QLatin1String("li") &&
+        const bool inTaskItem = parent && asciiLowered(parent->tag) == QLatin1String("li") &&
                                 parent->attr(QStringLiteral("data-type")) == QStringLiteral("taskItem");
         if (tag == QLatin1String("div") && !inTaskItem)
             add(QStringLiteral("wrapper:unknown"));
         if (tag == QLatin1String("label") && !inTaskItem)
             add(QStringLiteral("label:unknown"));
         if (tag == QLatin1String("input")) {
-            const bool ok = parent && parent->tag.toLower() == QLatin1String("label") && parent->parent &&
+            const bool ok = parent && asciiLowered(parent->tag) == QLatin1String("label") && parent->parent &&
                             parent->parent->attr(QStringLiteral("data-type")) == QStringLiteral("taskItem");
             if (!ok)
                 add(QStringLiteral("input:unknown"));
@@ -154,7 +155,7 @@ public:
 
         const bool taskLi = tag == QLatin1String("li") && e.attr(QStringLiteral("data-type")) == QStringLiteral("taskItem");
         for (const auto &[rawName, v] : e.attrs) {
-            const QString n = rawName.toLower();
+            const QString n = asciiLowered(rawName);
             const auto allowed = allowedAttributes().constFind(tag);
             if (allowed == allowedAttributes().constEnd() || !allowed->contains(n))
                 add(QStringLiteral("attribute:") + tag + QLatin1Char(':') + n);
@@ -182,9 +183,8 @@ public:
                     }
             }
             if (n == QLatin1String("href")) {
-                const bool ok = v.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) ||
-                                v.startsWith(QLatin1String("https:"), Qt::CaseInsensitive) ||
-                                v.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+                const bool ok = startsWithHtmlName(v, u"http:") || startsWithHtmlName(v, u"https:") ||
+                                startsWithHtmlName(v, u"mailto:") ||
                                 v.startsWith(QLatin1Char('#'));
                 if (!ok)
                     add(QStringLiteral("link:unsupported"));
@@ -224,24 +224,15 @@ QStringList inspectTaskContent(const QString &html, bool nativeEditorEnabled, Bl
         return TiptapHtmlCodec().decode(ids, html).issues;
     if (html.isEmpty())
         return {};
-    const HFragment fragment = parseStandardHtml(html, false, QStringLiteral("div"));
+    const HFragment fragment = parseStoredHtml(html, QStringLiteral("div"));
+    // What the parser cannot read safely the web editor is never given.
+    if (fragment.unreadable)
+        return {QStringLiteral("parser:unreadable")};
     Inspector inspector;
-    // Every element in document order, without recursion.
-    std::vector<std::pair<const HNodes *, size_t>> stack;
-    stack.emplace_back(&fragment.nodes, 0);
-    while (!stack.empty()) {
-        auto &[nodes, index] = stack.back();
-        if (index >= nodes->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const HNode *node = (*nodes)[index++].get();
-        if (node->kind() != HNodeKind::element)
-            continue;
-        const auto *e = static_cast<const HElement *>(node);
-        inspector.element(*e);
-        stack.emplace_back(&e->nodes, 0);
-    }
+    forEachNode(fragment.nodes, [&inspector](const HNode *node) {
+        if (node->kind() == HNodeKind::element)
+            inspector.element(*static_cast<const HElement *>(node));
+    });
     return inspector.issues;
 }
 

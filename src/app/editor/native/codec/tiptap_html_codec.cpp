@@ -148,6 +148,12 @@ CodecDecodeResult TiptapHtmlCodec::decode(BlockIdCounter &ids, const QString &ht
         blockHtml.append(written);
     }
     QStringList issues;
+    // The system's parser could not read the text safely: it is shown as the text it is, whole,
+    // and never written.
+    if (reader.unreadable()) {
+        issues << QStringLiteral("parser:unreadable");
+        return CodecDecodeResult{{*document, issues}, blockHtml};
+    }
     // What was nested too deep lost its structure: saving it would write the loss back. Such a
     // document is for reading only, so whether its written form reads back needs no reading.
     if (reader.flattened())

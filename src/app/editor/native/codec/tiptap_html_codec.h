@@ -13,6 +13,9 @@ struct DecodeResult {
     // Empty when the content decoded cleanly. "depth:flattened": elements nested deeper than
     // kMaxHtmlNesting were read as their text (or a CDATA section as the text it holds); such a
     // document is for reading only, since saving it would write the loss back.
+    // "parser:unreadable": the system's HTML5 parser could not read the text safely (its worker
+    // aborted, hung or answered garbage): the document is its whole text in one opaque block, for
+    // reading only.
     QStringList issues;
 };
 

@@ -1,5 +1,7 @@
 #include "app/editor/native/ui/native_editor_host.h"
 
+#include "app/editor/unreadable_content_notice.h"
+
 #include "app/core/detach.h"
 #include "app/editor/editor_chrome.h"
 #include "app/editor/native/codec/html_writer.h"
@@ -565,6 +567,9 @@ void NativeEditorHost::buildView() {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // What the parser could not read is one block of its stored text: the notice says why.
+    if (m_issues.contains(QStringLiteral("parser:unreadable")))
+        layout->addWidget(new UnreadableContentNotice(m_options.html, this));
     if (!m_options.flow && !m_options.sliver) {
         auto *editor = new NativeEditor(*m_editor, std::move(options), {}, 72);
         m_sliver = &editor->sliver();
