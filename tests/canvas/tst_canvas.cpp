@@ -626,6 +626,9 @@ private slots:
         QCOMPARE(view->findChildren<GroupCard *>(), cards);
         for (GroupCard *each : cards)
             if (each != card) QCOMPARE(each->builds(), builds.value(each));
+        // Its own card is not made again either: the state control beside the title shows the new
+        // state by itself.
+        QCOMPARE(card->builds(), builds.value(card));
         QCOMPARE(recounted.count(), 0);
         QVERIFY(field && field->isVisible());
         QCOMPARE(field->text(), QStringLiteral("Plan de"));

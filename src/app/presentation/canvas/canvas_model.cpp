@@ -304,6 +304,24 @@ bool canvasSameCardButRights(const GroupCardModel &a, const GroupCardModel &b)
     return relaxed == b;
 }
 
+bool canvasSameCardButGroupState(const GroupCardModel &a, const GroupCardModel &b)
+{
+    const TaskGroup::Fields &x = a.group.fields();
+    const TaskGroup::Fields &y = b.group.fields();
+    if (x.status == y.status && x.customStatusId == y.customStatusId && x.completedAt == y.completedAt &&
+        x.completed == y.completed)
+        return false;
+    TaskGroup::Fields moved = x;
+    moved.status = y.status;
+    moved.customStatusId = y.customStatusId;
+    moved.completedAt = y.completedAt;
+    moved.completed = y.completed;
+    moved.updatedAt = y.updatedAt;
+    GroupCardModel relaxed = a;
+    relaxed.group = TaskGroup(std::move(moved));
+    return relaxed == b;
+}
+
 bool operator==(const GroupCardModel &a, const GroupCardModel &b)
 {
     return canvasSameCardChrome(a, b) && sameList(a.tasks, b.tasks, canvasSameTask);

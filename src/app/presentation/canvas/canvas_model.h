@@ -134,6 +134,10 @@ bool canvasSameCardButCounts(const GroupCardModel &a, const GroupCardModel &b);
 // Whether two models differ at most in rights the card shows only in what a press does (changing
 // the Flow, deleting the group: its menu reads them when it opens).
 bool canvasSameCardButRights(const GroupCardModel &a, const GroupCardModel &b);
+// Whether two models differ only in the group's state (its status, custom status, completion and
+// the update time that came with them): the card shows that state only in the state control beside
+// its title, which follows the group by itself, and its presses read the group by its id.
+bool canvasSameCardButGroupState(const GroupCardModel &a, const GroupCardModel &b);
 
 // Whether two tasks (groups) hold the same values, compared field by field. Every refresh compares
 // each card's tasks, and this costs a fraction of comparing their JSON texts; it never calls two

@@ -6,6 +6,7 @@
 #include "app/presentation/canvas/embedded_pieces.h"
 #include "app/presentation/canvas/group_last_note.h"
 #include "app/presentation/common/create_failure_notice.h"
+#include "app/presentation/groups/canvas_group_menu.h"
 #include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/entity_state.h"
@@ -633,6 +634,13 @@ bool GroupCard::setModel(const GroupCardModel &model)
         m_model = model;
         if (auto *flow = m_middle ? m_middle->findChild<MvIconButton *>(QStringLiteral("canvas-card-flow")) : nullptr)
             flow->setOnPressed(flowAction());
+        return true;
+    }
+    // Only the group's state moved (a status picked on the card): its state control shows it by
+    // itself; the menu, which reads the group when it opens, takes the new copy.
+    if (m_model && m_top && canvasSameCardButGroupState(*m_model, model)) {
+        m_model = model;
+        if (auto *menu = m_top->findChild<GroupMenuButton *>()) menu->setGroup(model.group);
         return true;
     }
     // Only the tasks differ (a task renamed, say): the rows are brought up to date, the rest stays.
