@@ -131,7 +131,7 @@ void TestControllerCapabilitiesQueue::capabilityBatchesAreUnderWayTogether() {
     QFETCH(int, refused);
     StructRig rig;
     rig.signIn();
-    setWorkspace(*rig.controller, 1000); // with the group and the sprint: 6 batches
+    setWorkspace(*rig.controller, 1400); // with the group and the sprint: 8 batches
     int asked = 0;
     rig.server.setDefaultHandler([&](const RecordedRequest &r) {
         if (r.method == "GET") return ok(Json{{"notesEditVersion", 1}});
@@ -141,22 +141,22 @@ void TestControllerCapabilitiesQueue::capabilityBatchesAreUnderWayTogether() {
         return answer;
     });
     auto load = rig.controller->_loadCapabilities(rig.controller->sessionEpoch());
-    QVERIFY(rig.server.waitForRequests(4, 350));
-    QCOMPARE(rig.server.requestCount(), 4); // before the first answer: four under way, no more
+    QVERIFY(rig.server.waitForRequests(6, 350));
+    QCOMPARE(rig.server.requestCount(), 6); // before the first answer: six under way, no more
     waitResult(load);
 
     const auto &c = *rig.controller;
     const int sent = int(rig.requestsTo("POST", "/api/client-capabilities").size());
     if (!refused) {
-        QCOMPARE(sent, 6);
+        QCOMPARE(sent, 8);
         QVERIFY(c.capabilitiesLoaded() && c.notesRichSupported());
-        QCOMPARE(int(c.taskCapabilities().size()), 1001); // the 1,000 answered + the local task
-        QVERIFY(c.taskCapabilities().contains(QStringLiteral("t999")));
+        QCOMPARE(int(c.taskCapabilities().size()), 1401); // the 1,400 answered + the local task
+        QVERIFY(c.taskCapabilities().contains(QStringLiteral("t1399")));
         QVERIFY(c.groupCapabilities().contains(QStringLiteral("g1")) && c.sprintCapabilities().contains(QStringLiteral("s1")));
         return;
     }
     // The batches already sent are answered and dropped; the rest are never asked.
-    QVERIFY2(sent >= 4 && sent < 6, qPrintable(QString::number(sent)));
+    QVERIFY2(sent >= 6 && sent < 8, qPrintable(QString::number(sent)));
     QVERIFY(!c.capabilitiesLoaded());
     QVERIFY(!c.taskCapabilities().contains(QStringLiteral("t0")));
     QVERIFY(c.taskCapabilities().contains(QStringLiteral("tmp_local")));

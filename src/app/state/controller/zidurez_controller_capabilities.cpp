@@ -14,9 +14,9 @@ namespace zidurez {
 namespace {
 
 constexpr int kCapabilityBatch = 200;
-// Batches asked at once: the connections to the server are six, and the rest stay free for the
-// other requests of a sign-in.
-constexpr size_t kCapabilityBatchesInFlight = 4;
+// Batches asked at once, one per connection to the server (six): a sign-in waits for the last of
+// them, and the requests it makes meanwhile are few and queue behind them only briefly.
+constexpr size_t kCapabilityBatchesInFlight = 6;
 
 // The seven feature versions of a reply, in the order the controller stores them.
 constexpr const char *kFeatureVersions[] = {"entityMutationVersion",        "entityStateMutationVersion",
