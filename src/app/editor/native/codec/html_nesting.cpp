@@ -1387,12 +1387,18 @@ std::vector<std::optional<QString>> storedHtmlTexts(const QStringList &htmls) {
     std::vector<parsewire::Request> requests;
     std::vector<qsizetype> toWorker;
     for (const qsizetype i : left) {
-        const BoundedHtml bounded = boundHtmlNesting(htmls[i], kHeldNesting, HtmlParseMode::document);
         // Most of what others write the fast parser still reads, held to the bound as a document
-        // holds it (its body one level down).
-        if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, kHeldNesting - 1)) {
+        // holds it (its body one level down): as it stands, or bounded.
+        if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(htmls[i], kHeldNesting - 1)) {
             out[size_t(i)] = fastText(*fast);
             continue;
+        }
+        const BoundedHtml bounded = boundHtmlNesting(htmls[i], kHeldNesting, HtmlParseMode::document);
+        if (bounded.html != htmls[i]) {
+            if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, kHeldNesting - 1)) {
+                out[size_t(i)] = fastText(*fast);
+                continue;
+            }
         }
         toWorker.push_back(i);
         texts.push_back(bounded.html.toUtf8());

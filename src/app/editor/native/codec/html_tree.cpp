@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <new>
 #include <unordered_set>
@@ -434,6 +435,7 @@ private:
     HNodes m_contextNodes;
     size_t m_context = 0;
     QHash<QString, bool> m_ordinary;
+    QSet<QString> m_names;
     struct Deferred {
         HText *node;
         qsizetype from;
@@ -456,6 +458,25 @@ private:
         if (const HElement *e = currentOwn())
             return e->nodes.empty() ? nullptr : e->nodes.back().get();
         return m_top.empty() ? nullptr : m_top.back().get();
+    }
+
+    // A tag's name in lower case, shared with the names met before: a page of tags makes no
+    // name anew for each.
+    QString knownName(QStringView raw) {
+        char16_t lowered[16];
+        if (raw.size() > qsizetype(std::size(lowered)))
+            return asciiLowered(raw);
+        for (qsizetype k = 0; k < raw.size(); ++k)
+            lowered[k] = asciiLower(raw[k].unicode());
+        const QString key = QString::fromRawData(reinterpret_cast<const QChar *>(lowered), raw.size());
+        if (const auto known = acceptedTags().constFind(key); known != acceptedTags().constEnd())
+            return *known;
+        const auto met = m_names.constFind(key);
+        if (met != m_names.constEnd())
+            return *met;
+        const QString made(reinterpret_cast<const QChar *>(lowered), raw.size());
+        m_names.insert(made);
+        return made;
     }
 
     bool ordinary(const QString &name) {
@@ -699,13 +720,14 @@ private:
             ++i;
         if (i == nameStart)
             throw Bail{};
-        const QString name = asciiLowered(QStringView(m_s + nameStart, i - nameStart));
+        const QStringView name(m_s + nameStart, i - nameStart);
         while (i < m_n && isHtmlSpace(m_s[i]))
             ++i;
         if (i >= m_n || m_s[i] != u'>')
             throw Bail{};
+        // (A void element is never the current one.)
         HElement *e = currentOwn();
-        if (!e || e->tag != name || voidElements().contains(name))
+        if (!e || !sameHtmlName(e->tag, name))
             throw Bail{};
         pop();
         e->end = i + 1;
@@ -845,9 +867,9 @@ private:
         qsizetype i = lt + 1;
         while (i < m_n && isAsciiAlnum(m_s[i]))
             ++i;
-        const QString name = asciiLowered(QStringView(m_s + lt + 1, i - lt - 1));
+        const QString name = knownName(QStringView(m_s + lt + 1, i - lt - 1));
         const bool foreign = name == QLatin1String("svg") || name == QLatin1String("math");
-        if (!acceptedTags().contains(name) && !foreign && !ordinary(name))
+        if (!foreign && !acceptedTags().contains(name) && !ordinary(name))
             throw Bail{};
         // The HTML5 tokenizer reads a tag name up to whitespace, "/" or ">"; anything else here
         // would make the two parsers disagree on the name.
@@ -1475,20 +1497,28 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
                             : contextTag.isEmpty()      ? QStringLiteral("div")
                                                         : contextTag;
     const HtmlParseMode boundMode = mode == ParseMode::document ? HtmlParseMode::document : HtmlParseMode::fragment;
-    const BoundedHtml bounded = boundHtmlNesting(source, heldHtmlNesting(), boundMode);
     // What a browser reads by simple rules (the app's own dialect, and much of what others write)
     // the fast parser reads here, held to the same bound: the HTML5 parser's worker is for the rest.
     // In a fragment, only where the context reads as the body does.
-    if (fastPath == FastPath::allowed &&
-        (mode == ParseMode::document || context == QLatin1String("body") || context == QLatin1String("div"))) {
-        // A document's body stands one level below its root.
-        const int depth = heldHtmlNesting() - (mode == ParseMode::document ? 1 : 0);
-        if (std::optional<HFragment> fast =
-                parseFastHtmlWithImpliedEnds(bounded.html, depth, mode == ParseMode::document ? chain : QStringList())) {
-            fast->flattened = bounded.flattened;
-            // Offsets only into the very source, and only when asked for.
-            if (!generateSpans || bounded.flattened || bounded.html != source)
+    const bool fastFirst = fastPath == FastPath::allowed &&
+                           (mode == ParseMode::document || context == QLatin1String("body") || context == QLatin1String("div"));
+    // A document's body stands one level below its root.
+    const int depth = heldHtmlNesting() - (mode == ParseMode::document ? 1 : 0);
+    const QStringList fastContext = mode == ParseMode::document ? chain : QStringList();
+    // The text as it stands, when it keeps within the bound: it needs no bounding.
+    if (fastFirst) {
+        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(source, depth, fastContext)) {
+            if (!generateSpans)
                 forgetOffsets(fast->nodes);
+            return std::move(*fast);
+        }
+    }
+    const BoundedHtml bounded = boundHtmlNesting(source, heldHtmlNesting(), boundMode);
+    if (fastFirst && bounded.html != source) {
+        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, depth, fastContext)) {
+            fast->flattened = bounded.flattened;
+            // Its offsets point into the bounded copy.
+            forgetOffsets(fast->nodes);
             return std::move(*fast);
         }
     }
