@@ -1389,13 +1389,13 @@ std::vector<std::optional<QString>> storedHtmlTexts(const QStringList &htmls) {
     for (const qsizetype i : left) {
         // Most of what others write the fast parser still reads, held to the bound as a document
         // holds it (its body one level down): as it stands, or bounded.
-        if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(htmls[i], kHeldNesting - 1)) {
+        if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(htmls[i], kHeldNesting - 1, true)) {
             out[size_t(i)] = fastText(*fast);
             continue;
         }
         const BoundedHtml bounded = boundHtmlNesting(htmls[i], kHeldNesting, HtmlParseMode::document);
         if (bounded.html != htmls[i]) {
-            if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, kHeldNesting - 1)) {
+            if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, kHeldNesting - 1, true)) {
                 out[size_t(i)] = fastText(*fast);
                 continue;
             }
