@@ -477,6 +477,7 @@ private:
     size_t m_context = 0;
     QHash<QString, bool> m_ordinary;
     QSet<QString> m_names;
+    QHash<QString, QString> m_svgNames;
     struct Deferred {
         HText *node;
         qsizetype from;
@@ -1084,10 +1085,14 @@ private:
         }
         QString tag = name;
         if (ns == HNamespace::svg) {
-            const QByteArray latin = name.toLatin1();
-            GumboStringPiece piece{latin.constData(), size_t(latin.size())};
-            if (const char *mixed = gumbo_normalize_svg_tagname(&piece))
-                tag = QString::fromLatin1(mixed);
+            auto known = m_svgNames.constFind(name);
+            if (known == m_svgNames.constEnd()) {
+                const QByteArray latin = name.toLatin1();
+                GumboStringPiece piece{latin.constData(), size_t(latin.size())};
+                const char *mixed = gumbo_normalize_svg_tagname(&piece);
+                known = m_svgNames.insert(name, mixed ? QString::fromLatin1(mixed) : name);
+            }
+            tag = *known;
         }
         HNodePtr element = makeNode<HElement>(m_arena.get(), tag, std::move(attrs));
         auto *e = static_cast<HElement *>(element.get());
