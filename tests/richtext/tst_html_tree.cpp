@@ -329,6 +329,8 @@ void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser_data() {
     QTest::newRow("svg content") << "<svg viewbox=\"0 0 1 1\"><g><clippath><path d=x/></clippath>t</g></svg>"
                                  << QStringList() << true << true;
     QTest::newRow("math content") << "<math definitionurl=u><mrow><msup/></mrow></math>" << QStringList() << true << true;
+    QTest::newRow("svg script and style") << "<svg><style>a{}</style><script>s()</script><text>b</text></svg>c"
+                                          << QStringList() << true << true;
     QTest::newRow("svg left for formatting") << "<svg><b></svg><svg><b></svg>x" << QStringList() << true << true;
     QTest::newRow("end tag closing an outer svg element") << "<svg><g><rect></g>a</svg>b" << QStringList() << true << true;
     QTest::newRow("svg end tag in html") << "<b>a</svg>b</b>" << QStringList() << true << true;
@@ -373,6 +375,10 @@ void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser() {
     QCOMPARE(shapeWithNamespaces(read->nodes), shapeWithNamespaces(parsed.nodes));
     const QString expected =
         shapeWithNamespaces(parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never).nodes);
+    // The strip's preview: the text of the parser's reading of the whole document.
+    const StoredHtmlTree asDocument(html, QString());
+    const std::string bodyText = parsewire::bodyText(asDocument.output());
+    const QString preview = QString::fromUtf8(bodyText.data(), qsizetype(bodyText.size())).simplified();
     if (context.isEmpty()) {
         const auto fragment = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, false);
         QCOMPARE(fragment.has_value(), asFragment);
@@ -386,7 +392,7 @@ void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser() {
     if (context.isEmpty()) {
         QCOMPARE(shapeWithNamespaces(parseStandardHtml(html, true).nodes), expected);
         QCOMPARE(shapeWithNamespaces(parseStoredHtml(html, QStringLiteral("div")).nodes), expected);
-        (void)documentPreview(html);
+        QCOMPARE(documentPreview(html), preview);
     }
     QCOMPARE(HtmlParseWorker::shared().stats().exchanges, exchanges);
 }
