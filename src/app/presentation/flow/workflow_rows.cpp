@@ -1063,7 +1063,9 @@ QString WorkflowTable::signatureOf(int index) const
         .arg(quintptr(&controller.groups().items()), 0, 16)
         .arg(quintptr(&controller.tags().items()), 0, 16)
         .arg(ZidurezPalette::of(m_page).id)
-        .arg(w >= kRowCardsWide ? notes : qint64(0)) + (m_page->isLeaving(item) ? QStringLiteral("|leaving") : QString())
+        // Every list row shows the note line, and a narrow one its bubble only while a note is
+        // unread; the narrow card's notes tab follows the counts by itself.
+        .arg(!m_cards || w >= kRowCardsWide ? notes : qint64(0)) + (m_page->isLeaving(item) ? QStringLiteral("|leaving") : QString())
         // Due chips count days from today: a new day makes the row again.
         + u'|' + QString::number(m_today);
 }
