@@ -1142,7 +1142,7 @@ void WorkflowTable::paintEvent(QPaintEvent *)
 // ---- section header ------------------------------------------------------------------------------
 
 WorkflowSectionHeader::WorkflowSectionHeader(Options options, QWidget *parent)
-    : MvPressable(parent), m_turn(this, options.collapsed ? 1 : 0)
+    : MvPressable(parent), m_turn(this, options.collapsed ? 1 : 0), m_hoverLook(this, 0), m_overLook(this, 0)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setPressedScale(1);
@@ -1300,8 +1300,14 @@ void WorkflowSectionHeader::paintSurface(QPainter &p, const QRectF &rect, const 
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     const bool dropZone = m_options.empty && !m_options.collapsed;
-    QColor fill = m_over ? pal.accentSoft() : (state.hovered ? pal.hover : QColor(Qt::transparent));
-    QColor border = m_over ? pal.accent : (dropZone ? pal.border : QColor(Qt::transparent));
+    const Duration ease = MvMotion::d(this, lookDuration);
+    const double hover = m_hoverLook.resolve(state.hovered ? 1 : 0, ease, MvCurve::easeInOutCubic);
+    const double over = m_overLook.resolve(m_over ? 1 : 0, ease, MvCurve::easeInOutCubic);
+    // Each colour fades from itself at no opacity, so a fade never passes through black.
+    const auto fade = [](const QColor &c, double t) { return mvWithOpacity(c, c.alphaF() * t); };
+    const QColor hoverFill = hover > 0 ? fade(pal.hover, hover) : fade(pal.accentSoft(), 0);
+    const QColor fill = mvLerpColor(hoverFill, pal.accentSoft(), over);
+    const QColor border = mvLerpColor(dropZone ? pal.border : fade(pal.accent, 0), pal.accent, over);
     mvPaintOutlinedBox(p, box, border, fill.alpha() ? QBrush(fill) : QBrush(Qt::NoBrush), 8);
     mvFocusRing(p, rect, 8, state.focusVisible);
     // The chevron, turned back a quarter while collapsed.
@@ -1439,7 +1445,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette pal = ZidurezPalette::of(this);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        mvPaintOutlinedBox(p, box, m_over ? pal.accent : pal.border, m_over ? QBrush(pal.accentSoft()) : QBrush(Qt::NoBrush),
+        const double over = m_overLook.resolve(m_over ? 1 : 0, MvMotion::d(this, WorkflowSectionHeader::lookDuration),
+                                               MvCurve::easeInOutCubic);
+        const QColor fill = mvWithOpacity(pal.accentSoft(), pal.accentSoft().alphaF() * over);
+        mvPaintOutlinedBox(p, box, mvLerpColor(pal.border, pal.accent, over), fill.alpha() ? QBrush(fill) : QBrush(Qt::NoBrush),
                            box.height() / 2);
     }
 
@@ -1450,11 +1459,12 @@ private:
         const ZidurezPalette pal = ZidurezPalette::of(m_page ? static_cast<QWidget *>(m_page.data()) : this);
         m_title->setStyle(MvText::caption(over ? pal.accent : pal.textSecondary));
         m_count->setStyle(MvText::caption(over ? pal.accent : pal.textSecondary));
-        m_icon->setColor(over ? pal.accent : pal.textSecondary);
+        m_icon->setColor(over ? pal.accent : pal.textFaint);
         update();
     }
     QPointer<WorkflowPageView> m_page;
     bool m_over = false;
+    MvValueAnim m_overLook{this, 0};
     ZidurezIcon *m_icon = nullptr;
     MvTextLabel *m_title = nullptr;
     MvTextLabel *m_count = nullptr;
