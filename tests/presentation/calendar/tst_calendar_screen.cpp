@@ -826,6 +826,16 @@ void TestCalendarScreen::agendaAndPeriod() {
     QVERIFY(rig.find(u"calendar-row-task-1-overdue"_s));
     QVERIFY(!rig.find(u"calendar-row-task-2-completed"_s));
     QVERIFY(rig.find(u"calendar-status-chip-task-1"_s));
+    // The agenda's titles and scope chips, and the period row's navigation and grouping switch,
+    // stand at either end of their rows.
+    const auto rightEdgeIn = [&rig](const QString &name, QWidget *row) {
+        QWidget *widget = rig.find(name);
+        return widget ? widget->mapTo(row, QPoint(widget->width(), 0)).x() : -1;
+    };
+    QWidget *agenda = rig.find(u"calendar-agenda"_s);
+    QCOMPARE(rightEdgeIn(u"calendar-scope-undated"_s, agenda), agenda->width() - 14);
+    QWidget *period = rig.find(u"calendar-period-row"_s);
+    QCOMPARE(rightEdgeIn(u"calendar-grouping"_s, period), period->width());
     screen->setScope(u"undated"_s);
     rig.env.settle();
     QCOMPARE(rig.find<MvTextLabel>(u"calendar-agenda-count"_s)->text(), u"0 tasks in this selection"_s);

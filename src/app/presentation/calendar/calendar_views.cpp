@@ -1443,6 +1443,8 @@ QWidget *CalendarViews::_agenda(CalendarScreenView &s, const std::vector<Calenda
     column->setSpacing(0);
     auto *header = new QWidget(inner);
     auto *wrap = new MvWrapLayout(header, 12, 10);
+    // The titles and the scope chips move apart, to either end of the header.
+    wrap->setRowAlignment(Qt::AlignJustify);
     header->setContentsMargins(14, 14, 14, 12);
     auto *titles = new QWidget(header);
     auto *titleColumn = new QVBoxLayout(titles);
@@ -1525,6 +1527,8 @@ QWidget *CalendarViews::_periodRow(CalendarScreenView &s, const QString &mode, c
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("calendar-period-row"));
     auto *wrap = new MvWrapLayout(row, 12, 10);
+    // The navigation and the view controls move apart, to either end of the row.
+    wrap->setRowAlignment(Qt::AlignJustify);
     QPointer<CalendarScreenView> screen(&s);
     auto *nav = new QWidget(row);
     auto *navRow = new QHBoxLayout(nav);
