@@ -674,7 +674,8 @@ QWidget *rowCard(WorkflowPageView &page, int index, const std::vector<WorkflowIt
                                              QCoreApplication::translate("WorkflowPage", "Notes for %1").arg(item.title()), true);
         bubble->setObjectName(QStringLiteral("workflow-notes-tab-") + item.id());
         auto *anchored = new NoteTabAnchor(surface, bubble, 14);
-        auto *frame = new RowCardFrame(anchored, nullptr, 0, 11, zen ? 16 : 12, nullptr);
+        // The anchor keeps the tab's 11 above the card itself: the frame adds nothing on top.
+        auto *frame = new RowCardFrame(anchored, nullptr, 0, 0, zen ? 16 : 12, nullptr);
         frame->setObjectName(QStringLiteral("workflow-card-narrow-") + item.id());
         return frame;
     }
