@@ -159,6 +159,8 @@ private slots:
     }
     void monthDays_data();
     void monthDays();
+    void periodTitles_data();
+    void periodTitles();
     void dates_data();
     void dates();
     void filters_data();
@@ -204,6 +206,26 @@ void TestCalendarScreen::monthDays() {
     QCOMPARE(days.front(), first);
     QCOMPARE(days.back(), first.addDays(41));
     QCOMPARE(calendarWeekDays(QDate(2025, 3, 16)).front(), QDate(2025, 3, 10));
+}
+
+// The period row's title in both languages: the month, or the week from its Monday's short day to
+// its Sunday's short day with the year.
+void TestCalendarScreen::periodTitles_data() {
+    QTest::addColumn<bool>("monthMode");
+    QTest::addColumn<bool>("spanish");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("month, English") << true << false << u"March 2025"_s;
+    QTest::newRow("month, Spanish") << true << true << u"Marzo de 2025"_s;
+    QTest::newRow("week, English") << false << false << u"Mar 10 – Mar 16, 2025"_s;
+    QTest::newRow("week, Spanish") << false << true << u"10 mar – 16 mar 2025"_s;
+}
+
+void TestCalendarScreen::periodTitles() {
+    QFETCH(bool, monthMode);
+    QFETCH(bool, spanish);
+    QFETCH(QString, title);
+    const Language language = spanish ? Language::spanish : Language::english;
+    QCOMPARE(calendarPeriodTitle(monthMode, QDate(2025, 3, 1), calendarWeekDays(QDate(2025, 3, 12)), language), title);
 }
 
 void TestCalendarScreen::dates_data() {

@@ -1516,14 +1516,7 @@ QWidget *CalendarViews::_periodRow(CalendarScreenView &s, const QString &mode, c
     const ZidurezPalette palette = ZidurezPalette::of(&s);
     const Language language = pageLanguageOf(&s);
     const bool month = mode == QLatin1String("month");
-    QString title;
-    if (month) {
-        title = formatMonthYear(DateTime::local(s.month().year(), s.month().month(), 1), language);
-    } else {
-        const QDate a = weekDays.front(), b = weekDays.back();
-        title = formatDayMonth(DateTime::local(a.year(), a.month(), a.day()), language) + QStringLiteral(" – ") +
-                formatShortDate(DateTime::local(b.year(), b.month(), b.day()), language, true);
-    }
+    const QString title = calendarPeriodTitle(month, s.month(), weekDays, language);
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("calendar-period-row"));
     auto *wrap = new MvWrapLayout(row, 12, 10);
