@@ -437,8 +437,10 @@ private:
             const int height = NotesSheetFrame::sheetHeight(size());
             m_card->layout()->setContentsMargins(0, 0, 0, 0);
             m_card->setGeometry(0, this->height() - height, width(), height);
-            m_card->setMask(QRegion());
-            m_card->clearMask();
+            // The panel paints its own square surface: the sheet's rounded top corners clip it.
+            QPainterPath top;
+            top.addRoundedRect(QRectF(0, 0, width(), height + 16), 16, 16);
+            m_card->setMask(QRegion(top.toFillPolygon().toPolygon()).intersected(QRect(0, 0, width(), height)));
         } else {
             m_card->layout()->setContentsMargins(1, 1, 1, 1);
             const QRect box = notesPanelRect(size());
