@@ -36,6 +36,7 @@
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_autosave.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
@@ -370,6 +371,8 @@ void TaskDetail::_buildPage() {
     m_layout->setContentsMargins(0, 4, 8, 24);
     m_layout->setSpacing(2);
     m_scroll->setWidget(body);
+    // The rows stand on the page's own paper, not on a panel of the window's background.
+    mvClearScrollBackground(m_scroll);
     // Editors inside the page show their toolbar in the dock at its bottom edge.
     m_toolbarSlot = new EditorToolbarSlot(this);
     pageLayout->addWidget(new EditorToolbarScope(m_toolbarSlot, m_scroll, m_page), 1);
