@@ -109,12 +109,15 @@ QImage TaskToolSheet::windowPicture(QWidget *window, const QWidget *exclude) {
     QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(window->palette().color(QPalette::Window));
     QPainter painter(&image);
+    // Children are held in stacking order: what lies below `exclude` (the page and the routes
+    // under it, such as the task dialog a schedule was opened from) is drawn; `exclude` and the
+    // routes raised after it are left out.
+    bool reached = false;
     for (QObject *child : window->children()) {
         auto *w = qobject_cast<QWidget *>(child);
-        if (!w || w == exclude || w->isWindow() || !w->isVisible())
-            continue;
-        // Routes stacked above this one are left out with it.
-        if (qobject_cast<MvRouteBarrier *>(w))
+        if (w && w == exclude)
+            reached = true;
+        if (!w || (reached && qobject_cast<MvRouteBarrier *>(w)) || w == exclude || w->isWindow() || !w->isVisible())
             continue;
         w->render(&painter, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
