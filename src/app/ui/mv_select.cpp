@@ -35,12 +35,14 @@ public:
         if (m_owner->m_leading) return m_owner->m_leading->sizeHint().width() + 8;
         const MvMenuItem* current = m_owner->currentItem();
         const bool icon = (current && current->icon) || m_owner->m_icon;
-        return icon ? 15 + 8 : 0;
+        // The glyph and its gap zoom with the interface, as painted.
+        return icon ? MvTokens::px(this, 15 + 8) : 0;
     }
     double sideMargin() const { return m_owner->m_borderless ? 8 : 12; }
     QSize sizeHint() const override {
         const QFontMetricsF fm(selectFont(this, 13.5, 400));
-        const double w = 2 * sideMargin() + leadingWidth() + fm.horizontalAdvance(m_owner->shownText()) + 8 + 15;
+        const double w =
+            2 * sideMargin() + leadingWidth() + fm.horizontalAdvance(m_owner->shownText()) + 8 + MvTokens::px(this, 15);
         return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(MvTokens::hMd(this)));
     }
 
