@@ -15,12 +15,9 @@
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_toast.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zidurez {
@@ -148,34 +145,17 @@ InvitationsDialog::InvitationsDialog(std::shared_ptr<GroupHost> host, std::funct
 
 void InvitationsDialog::rebuild() {
     // Every change builds the list again, and the focused button would go with it: the keys would
-    // then reach nothing, not even Escape. The focus goes to the same control in the new list, or,
-    // when that went with its answered invitation, to the dialog's route, which takes Escape and Tab.
-    QWidget *focused = QApplication::focusWidget();
-    const bool ours = focused && isAncestorOf(focused);
-    const QString name = ours ? focused->objectName() : QString();
+    // then reach nothing, not even Escape.
+    const std::optional<QString> focused = mvFocusedNameIn(this);
     while (QLayoutItem *old = m_layout->takeAt(0)) {
         if (QWidget *widget = old->widget()) {
-            // Nameless, so that the control found below is the new one.
-            for (QWidget *part : widget->findChildren<QWidget *>()) part->setObjectName(QString());
             widget->hide();
             widget->deleteLater();
         }
         delete old;
     }
     fill();
-    if (!ours) return;
-    if (QWidget *same = name.isEmpty() ? nullptr : findChild<QWidget *>(name);
-        same && same->isEnabled() && same->focusPolicy() != Qt::NoFocus) {
-        for (QWidget *up = same; up && up != this; up = up->parentWidget()) up->show();
-        same->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
-        if (auto *route = qobject_cast<MvRouteBarrier *>(up)) {
-            route->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
+    if (focused) mvRefocusIn(this, *focused);
 }
 
 void InvitationsDialog::fill() {
