@@ -702,11 +702,9 @@ protected:
     void resizeEvent(QResizeEvent *) override { place(); }
     void showEvent(QShowEvent *) override { place(); }
 
-    void mousePressEvent(QMouseEvent *event) override {
-        event->accept();
-        if (m_guard && !m_card->geometry().contains(event->position().toPoint()))
-            m_guard->attempt();
-    }
+    // A press beside the card does not close the form: it is modal, closed by its own buttons or
+    // Escape, so a stray click never asks about (or drops) what was typed.
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
 
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
