@@ -382,13 +382,20 @@ void MvDialog::setBodyText(const QString& text) {
 }
 
 void MvDialog::setActions(const QList<QWidget*>& actions) {
+    // A dialog that follows live state replaces its buttons on every change: the focused one goes,
+    // and the keys go with it to the button of the same name, else to the route.
+    const std::optional<QString> focused = mvFocusedNameIn(m_actionsBox);
     while (QLayoutItem* item = m_actionsLayout->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     for (QWidget* action : actions) m_actionsLayout->addWidget(action);
     m_actionsBox->setVisible(!actions.isEmpty());
     relayout();
+    if (focused) mvRefocusIn(m_actionsBox, *focused);
 }
 
 void MvDialog::setMaxWidth(double width) {
