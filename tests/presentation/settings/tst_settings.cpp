@@ -843,6 +843,9 @@ private slots:
         const bool empty = panel->inCategory(QStringLiteral("completed")).empty();
         if (empty) QVERIFY(!rig.find<QWidget>(QStringLiteral("status-empty"))->isHidden());
         QVERIFY(rig.find<MvSegmentedBase>(QStringLiteral("status-categories"))->segmentAt(0)->label().startsWith(QStringLiteral("Pendiente · ")));
+        // The category of finished work is named in the plural, as a stage holding several statuses.
+        QVERIFY(rig.find<MvSegmentedBase>(QStringLiteral("status-categories"))->segmentAt(2)->label().startsWith(QStringLiteral("Completados · ")));
+        QCOMPARE(rig.find<SettingsCard>(QStringLiteral("status-list"))->findChildren<SettingsText *>().at(0)->text(), QStringLiteral("Completados"));
         QVERIFY(rig.shell.run(rig.controller().createCustomStatus(QStringLiteral("completed"), QStringLiteral("#34D399"),
                                                                   QStringLiteral("check"), QStringLiteral("Hecho"))));
         if (empty) QVERIFY(rig.find<SettingsCard>(QStringLiteral("status-list"))->findChildren<SettingsText *>().at(1)->text() == QStringLiteral("1 estado"));

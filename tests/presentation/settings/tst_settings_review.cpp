@@ -338,6 +338,21 @@ private slots:
         for (const QString &line : expected) QVERIFY2(texts.contains(line), qPrintable(texts.join(" | ")));
     }
 
+    // Spanish names a document with its article in a log line and without it in a review's title:
+    // the two share the English "a document" and must each keep their own.
+    void spanishNamesADocumentInTheTitleAndTheLogEachItsWay() {
+        SyncRig s(Json::array(), Json::array(), {QStringLiteral("es")});
+        OpenController &c = s.c();
+        const QStringList texts = textsOf(SyncSettingsPanel::structureItems(
+            c, operation("create-document", Json{{"path", "/api/documents"}}, Json{{"title", "Notas"}})));
+        QCOMPARE(texts.value(0), QStringLiteral("Creación de documento por revisar"));
+        QCOMPARE(SyncSettingsPanel::logText(Json{{"kind", "document"}, {"status", 403}}),
+                 QStringLiteral("Cambio en un documento retirado: sin acceso."));
+        const QStringList group = textsOf(SyncSettingsPanel::structureItems(
+            c, operation("group:g1", Json{{"path", "/api/groups/g1"}, {"method", "DELETE"}}, Json::object())));
+        QCOMPARE(group.value(0), QStringLiteral("Eliminación de grupo por revisar"));
+    }
+
     // A note's send, edit or deletion is named as such, with the item it was on and the text it
     // carried; once the item is gone the review can end, and the text can be copied or let go.
     void noteReviewNamesTheNoteAndShowsItsText_data() {
