@@ -3,6 +3,7 @@
 // screens' pictures for the gallery.
 
 #include "../shell_rig.h"
+#include "../window_pointer.h"
 #include "state/controller_rig.h"
 
 #include "app/core/clock.h"
@@ -832,6 +833,39 @@ private slots:
         rig.shell.advance(std::chrono::milliseconds(100));
         QVERIFY(picker);
         QCOMPARE(*c.ownStatuses().back().icon(), QStringLiteral("zap"));
+    }
+
+    // A status is dragged by its handle: the row rises and follows the pointer over the rows it
+    // passes, and where it is let go is its new place.
+    void statusRowIsDraggedByItsHandle()
+    {
+        SettingsRig rig;
+        ZidurezController &c = rig.controller();
+        for (const char *n : {"Review", "Waiting", "Ready"}) {
+            rig.shell.advance(std::chrono::milliseconds(5));
+            QVERIFY(rig.shell.run(c.createCustomStatus(QStringLiteral("pending"), QStringLiteral("#7C3AED"), QStringLiteral("eye"),
+                                                       QString::fromLatin1(n))));
+        }
+        rig.open(SettingsScreen::kStatuses);
+        auto *panel = rig.window->findChild<StatusesSettingsPanel *>();
+        const QStringList all = panel->shownIds();
+        const QStringList ids = all.mid(all.size() - 3);
+        auto *row = rig.find<QWidget>(QStringLiteral("status-row-") + ids.at(0));
+        auto *next = rig.find<QWidget>(QStringLiteral("status-row-") + ids.at(1));
+        auto *handle = rig.find<QWidget>(QStringLiteral("status-handle-") + ids.at(0));
+        QVERIFY(row && next && handle);
+        WindowPointer pointer(rig.shell, *rig.window);
+        const QPoint rest = pointer.at(row, QPoint(0, 0));
+        const QPoint grip = pointer.centre(handle);
+        pointer.press(grip);
+        // Past the middle of the next row.
+        const int down = pointer.centre(next).y() - pointer.centre(row).y() + next->height() / 4;
+        pointer.moveTo(grip + QPoint(0, down), 12);
+        QCOMPARE(pointer.at(row, QPoint(0, 0)).y(), rest.y() + down);
+        pointer.release();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QCOMPARE(panel->shownIds().mid(all.size() - 3), QStringList({ids.at(1), ids.at(0), ids.at(2)}));
+        QVERIFY(pointer.at(row, QPoint(0, 0)).y() > pointer.at(next, QPoint(0, 0)).y());
     }
 
     void emptyCategoryTexts()
