@@ -3,6 +3,7 @@
 // review card, the log, the denied and parked changes, the conflict card and the schedule review.
 
 #include "../shell_rig.h"
+#include "../window_pointer.h"
 #include "state/struct_rig.h"
 
 #include "app/core/detach.h"
@@ -681,6 +682,33 @@ private slots:
         QCOMPARE(error->text(), QStringLiteral("Refresh and review the information before confirming."));
         QCOMPARE(error->ink(), SettingsInk::danger);
         QVERIFY(s.find<SyncBlock>(card)); // the card stays
+    }
+
+    // Releasing the last reviewed action leaves no sync line about a queue that held it: "changes
+    // waiting" or "pending review" give way to what the queue now holds; another message stays.
+    void releasedActionTakesItsSyncLineAlong_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("changes waiting") << "There are changes waiting to sync." << "No pending changes.";
+        QTest::newRow("pending review") << "An action is pending review; refresh before continuing." << "No pending changes.";
+        QTest::newRow("another message") << "Server down" << "Server down";
+    }
+    void releasedActionTakesItsSyncLineAlong() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        SyncRig s(Json::array({actionRow("a1", "group:g1", "/api/groups/g1", Json{{"title", "G"}}, "PUT")}));
+        s.c().m_data.groups = std::vector<TaskGroup>{TaskGroup::fromJson(Json{{"id", "g1"}, {"userId", "u1"}, {"title", "Home"}})};
+        s.c().m_sync.refreshConfirmed = true;
+        s.c().m_sync.syncError = before;
+        s.open();
+        QCOMPARE(s.find<SettingsText>("sync-status")->text(), before);
+        auto *release = s.find<MvButton>("sync-release-a1");
+        QVERIFY(release);
+        WindowPointer pointer(s.shell, *s.window);
+        pointer.click(pointer.centre(release));
+        QVERIFY(spinUntil([&] { return s.c().uncertainActions().empty(); }));
+        s.notify();
+        QCOMPARE(s.find<SettingsText>("sync-status")->text(), after);
     }
 
     void conflictCardComparesAndResolves() {
