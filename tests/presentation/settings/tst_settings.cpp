@@ -34,6 +34,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QScrollArea>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -625,6 +626,14 @@ private slots:
         rig.find<MvButton>(QStringLiteral("settings-import-confirm"))->activate();
         rig.shell.advance(std::chrono::milliseconds(100));
         QCOMPARE(field->messageLabel()->text(), DataSettingsPanel::importFailure());
+        // The message is on screen: the dialog grows with it instead of hiding it below its fold.
+        auto *body = rig.find<QScrollArea>(QStringLiteral("mv-dialog-body"));
+        QVERIFY(body);
+        const QRect message(field->messageLabel()->mapTo(body->viewport(), QPoint(0, 0)), field->messageLabel()->size());
+        QVERIFY2(body->viewport()->rect().contains(message),
+                 qPrintable(QStringLiteral("message at %1,%2 %3x%4 in a body of height %5")
+                                .arg(message.x()).arg(message.y()).arg(message.width()).arg(message.height())
+                                .arg(body->viewport()->height())));
         field->setText(QStringLiteral(R"({"theme":"light-warm"})"));
         rig.find<MvButton>(QStringLiteral("settings-import-confirm"))->activate();
         rig.shell.advance(std::chrono::milliseconds(400));
