@@ -5867,7 +5867,7 @@
     </message>
     <message>
         <source>Completed</source>
-        <translation>Completado</translation>
+        <translation>Completados</translation>
     </message>
     <message>
         <source>Icon and color</source>
@@ -7117,6 +7117,37 @@
     </message>
 </context>
 <context>
+    <name>SyncReviewObject</name>
+    <message>
+        <source>your Flow</source>
+        <translation>flujo de trabajo</translation>
+    </message>
+    <message>
+        <source>a group</source>
+        <translation>grupo</translation>
+    </message>
+    <message>
+        <source>a sprint</source>
+        <translation>sprint</translation>
+    </message>
+    <message>
+        <source>a document</source>
+        <translation>documento</translation>
+    </message>
+    <message>
+        <source>cards</source>
+        <translation>tarjetas</translation>
+    </message>
+    <message>
+        <source>a reply</source>
+        <translation>respuesta</translation>
+    </message>
+    <message>
+        <source>a note</source>
+        <translation>nota</translation>
+    </message>
+</context>
+<context>
     <name>SyncSettings</name>
     <message>
         <source>Discard this change?</source>
@@ -7357,22 +7388,6 @@
     <message>
         <source>Change to</source>
         <translation>Cambio</translation>
-    </message>
-    <message>
-        <source>your Flow</source>
-        <translation>flujo de trabajo</translation>
-    </message>
-    <message>
-        <source>a group</source>
-        <translation>grupo</translation>
-    </message>
-    <message>
-        <source>a sprint</source>
-        <translation>sprint</translation>
-    </message>
-    <message>
-        <source>cards</source>
-        <translation>tarjetas</translation>
     </message>
     <message>
         <source>To review: %1 %2</source>
@@ -7697,14 +7712,6 @@
     <message>
         <source>Discard draft</source>
         <translation>Descartar borrador</translation>
-    </message>
-    <message>
-        <source>a reply</source>
-        <translation>respuesta</translation>
-    </message>
-    <message>
-        <source>a note</source>
-        <translation>nota</translation>
     </message>
     <message>
         <source>The item is no longer available, so its notes can&apos;t be checked. Copy the text if you still need it.</source>

@@ -240,13 +240,22 @@ void MvDialogRoute::remakePage() {
     update();
 }
 
+namespace {
+
+// A dialog page at the size it asks for, within the route, centred.
+void placeDialogPage(const QWidget* route, QWidget* page) {
+    const QSize hint = page->sizeHint();
+    const int w = std::min(hint.width(), route->width());
+    const int natural = page->hasHeightForWidth() ? page->heightForWidth(w) : hint.height();
+    const int h = std::min(natural, route->height());
+    page->setGeometry((route->width() - w) / 2, (route->height() - h) / 2, w, h);
+}
+
+} // namespace
+
 void MvDialogRoute::placePage() {
     if (!m_page) return;
-    const QSize hint = m_page->sizeHint();
-    const int w = std::min(hint.width(), width());
-    const int natural = m_page->hasHeightForWidth() ? m_page->heightForWidth(w) : hint.height();
-    const int h = std::min(natural, height());
-    m_page->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    placeDialogPage(this, m_page);
 }
 
 QRect MvDialogRoute::hitRect() const {
@@ -365,6 +374,8 @@ void MvDialog::setBody(QWidget* body) {
         body->setAutoFillBackground(false);
         m_scroll->setWidget(body);
         body->setAutoFillBackground(false); // the scroll area turns it on
+        // A body that grows (an error under a field, a line more) makes the card grow with it.
+        body->installEventFilter(this);
         m_scroll->show();
     } else {
         m_scroll->hide();
@@ -521,6 +532,14 @@ void MvDialog::showEvent(QShowEvent* event) {
 bool MvDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_actionsBox && event->type() == QEvent::LayoutRequest) {
         updateGeometry();
+        relayout();
+    }
+    // The body asks for another height (an error under a field, a line more): the card the route
+    // shows takes it, within the window, rather than scrolling what was just said out of sight.
+    if (m_body && watched == m_body && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        auto* route = qobject_cast<MvDialogRoute*>(parentWidget());
+        if (route && route->page() == this && !route->isPopped()) placeDialogPage(route, this);
         relayout();
     }
     return QWidget::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 // screens' pictures for the gallery.
 
 #include "../shell_rig.h"
+#include "../window_pointer.h"
 #include "state/controller_rig.h"
 
 #include "app/core/clock.h"
@@ -33,6 +34,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QScrollArea>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -624,6 +626,14 @@ private slots:
         rig.find<MvButton>(QStringLiteral("settings-import-confirm"))->activate();
         rig.shell.advance(std::chrono::milliseconds(100));
         QCOMPARE(field->messageLabel()->text(), DataSettingsPanel::importFailure());
+        // The message is on screen: the dialog grows with it instead of hiding it below its fold.
+        auto *body = rig.find<QScrollArea>(QStringLiteral("mv-dialog-body"));
+        QVERIFY(body);
+        const QRect message(field->messageLabel()->mapTo(body->viewport(), QPoint(0, 0)), field->messageLabel()->size());
+        QVERIFY2(body->viewport()->rect().contains(message),
+                 qPrintable(QStringLiteral("message at %1,%2 %3x%4 in a body of height %5")
+                                .arg(message.x()).arg(message.y()).arg(message.width()).arg(message.height())
+                                .arg(body->viewport()->height())));
         field->setText(QStringLiteral(R"({"theme":"light-warm"})"));
         rig.find<MvButton>(QStringLiteral("settings-import-confirm"))->activate();
         rig.shell.advance(std::chrono::milliseconds(400));
@@ -834,6 +844,39 @@ private slots:
         QCOMPARE(*c.ownStatuses().back().icon(), QStringLiteral("zap"));
     }
 
+    // A status is dragged by its handle: the row rises and follows the pointer over the rows it
+    // passes, and where it is let go is its new place.
+    void statusRowIsDraggedByItsHandle()
+    {
+        SettingsRig rig;
+        ZidurezController &c = rig.controller();
+        for (const char *n : {"Review", "Waiting", "Ready"}) {
+            rig.shell.advance(std::chrono::milliseconds(5));
+            QVERIFY(rig.shell.run(c.createCustomStatus(QStringLiteral("pending"), QStringLiteral("#7C3AED"), QStringLiteral("eye"),
+                                                       QString::fromLatin1(n))));
+        }
+        rig.open(SettingsScreen::kStatuses);
+        auto *panel = rig.window->findChild<StatusesSettingsPanel *>();
+        const QStringList all = panel->shownIds();
+        const QStringList ids = all.mid(all.size() - 3);
+        auto *row = rig.find<QWidget>(QStringLiteral("status-row-") + ids.at(0));
+        auto *next = rig.find<QWidget>(QStringLiteral("status-row-") + ids.at(1));
+        auto *handle = rig.find<QWidget>(QStringLiteral("status-handle-") + ids.at(0));
+        QVERIFY(row && next && handle);
+        WindowPointer pointer(rig.shell, *rig.window);
+        const QPoint rest = pointer.at(row, QPoint(0, 0));
+        const QPoint grip = pointer.centre(handle);
+        pointer.press(grip);
+        // Past the middle of the next row.
+        const int down = pointer.centre(next).y() - pointer.centre(row).y() + next->height() / 4;
+        pointer.moveTo(grip + QPoint(0, down), 12);
+        QCOMPARE(pointer.at(row, QPoint(0, 0)).y(), rest.y() + down);
+        pointer.release();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QCOMPARE(panel->shownIds().mid(all.size() - 3), QStringList({ids.at(1), ids.at(0), ids.at(2)}));
+        QVERIFY(pointer.at(row, QPoint(0, 0)).y() > pointer.at(next, QPoint(0, 0)).y());
+    }
+
     void emptyCategoryTexts()
     {
         SettingsRig rig({QStringLiteral("es")});
@@ -843,6 +886,9 @@ private slots:
         const bool empty = panel->inCategory(QStringLiteral("completed")).empty();
         if (empty) QVERIFY(!rig.find<QWidget>(QStringLiteral("status-empty"))->isHidden());
         QVERIFY(rig.find<MvSegmentedBase>(QStringLiteral("status-categories"))->segmentAt(0)->label().startsWith(QStringLiteral("Pendiente · ")));
+        // The category of finished work is named in the plural, as a stage holding several statuses.
+        QVERIFY(rig.find<MvSegmentedBase>(QStringLiteral("status-categories"))->segmentAt(2)->label().startsWith(QStringLiteral("Completados · ")));
+        QCOMPARE(rig.find<SettingsCard>(QStringLiteral("status-list"))->findChildren<SettingsText *>().at(0)->text(), QStringLiteral("Completados"));
         QVERIFY(rig.shell.run(rig.controller().createCustomStatus(QStringLiteral("completed"), QStringLiteral("#34D399"),
                                                                   QStringLiteral("check"), QStringLiteral("Hecho"))));
         if (empty) QVERIFY(rig.find<SettingsCard>(QStringLiteral("status-list"))->findChildren<SettingsText *>().at(1)->text() == QStringLiteral("1 estado"));

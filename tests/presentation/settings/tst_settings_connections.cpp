@@ -21,9 +21,11 @@
 #include "support/theme_check.h"
 #include "zidurez_build_config.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -314,6 +316,19 @@ private slots:
         QCOMPARE(s.rig.requestsTo("GET", "/api/mcp-tokens").size(), reads + 1);
         QVERIFY(card->connections()->isEmpty());
         QVERIFY(!card->revokingId());
+    }
+
+    // A token is the server's text: shown as the characters it holds, never read as markup.
+    void mcpTokenIsShownAsTheCharactersItHolds() {
+        ServerRig s;
+        const QString token = QStringLiteral("zid_<b>secret</b>_&lt;token&gt;");
+        auto *box = s.add(new McpCopyBox(token, QStringLiteral("Copy token"), [] {}, true));
+        auto *label = box->findChild<QLabel *>(QStringLiteral("mcp-copy-text"));
+        QVERIFY(label);
+        // What a screen reader reads is what is drawn: the label's text as a document would show it.
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), token);
     }
 
     void mcpCreateShowsTheTokenOnceAndForgetsIt() {

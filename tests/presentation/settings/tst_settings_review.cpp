@@ -3,6 +3,7 @@
 // review card, the log, the denied and parked changes, the conflict card and the schedule review.
 
 #include "../shell_rig.h"
+#include "../window_pointer.h"
 #include "state/struct_rig.h"
 
 #include "app/core/detach.h"
@@ -338,6 +339,21 @@ private slots:
         for (const QString &line : expected) QVERIFY2(texts.contains(line), qPrintable(texts.join(" | ")));
     }
 
+    // Spanish names a document with its article in a log line and without it in a review's title:
+    // the two share the English "a document" and must each keep their own.
+    void spanishNamesADocumentInTheTitleAndTheLogEachItsWay() {
+        SyncRig s(Json::array(), Json::array(), {QStringLiteral("es")});
+        OpenController &c = s.c();
+        const QStringList texts = textsOf(SyncSettingsPanel::structureItems(
+            c, operation("create-document", Json{{"path", "/api/documents"}}, Json{{"title", "Notas"}})));
+        QCOMPARE(texts.value(0), QStringLiteral("Creación de documento por revisar"));
+        QCOMPARE(SyncSettingsPanel::logText(Json{{"kind", "document"}, {"status", 403}}),
+                 QStringLiteral("Cambio en un documento retirado: sin acceso."));
+        const QStringList group = textsOf(SyncSettingsPanel::structureItems(
+            c, operation("group:g1", Json{{"path", "/api/groups/g1"}, {"method", "DELETE"}}, Json::object())));
+        QCOMPARE(group.value(0), QStringLiteral("Eliminación de grupo por revisar"));
+    }
+
     // A note's send, edit or deletion is named as such, with the item it was on and the text it
     // carried; once the item is gone the review can end, and the text can be copied or let go.
     void noteReviewNamesTheNoteAndShowsItsText_data() {
@@ -666,6 +682,33 @@ private slots:
         QCOMPARE(error->text(), QStringLiteral("Refresh and review the information before confirming."));
         QCOMPARE(error->ink(), SettingsInk::danger);
         QVERIFY(s.find<SyncBlock>(card)); // the card stays
+    }
+
+    // Releasing the last reviewed action leaves no sync line about a queue that held it: "changes
+    // waiting" or "pending review" give way to what the queue now holds; another message stays.
+    void releasedActionTakesItsSyncLineAlong_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("changes waiting") << "There are changes waiting to sync." << "No pending changes.";
+        QTest::newRow("pending review") << "An action is pending review; refresh before continuing." << "No pending changes.";
+        QTest::newRow("another message") << "Server down" << "Server down";
+    }
+    void releasedActionTakesItsSyncLineAlong() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        SyncRig s(Json::array({actionRow("a1", "group:g1", "/api/groups/g1", Json{{"title", "G"}}, "PUT")}));
+        s.c().m_data.groups = std::vector<TaskGroup>{TaskGroup::fromJson(Json{{"id", "g1"}, {"userId", "u1"}, {"title", "Home"}})};
+        s.c().m_sync.refreshConfirmed = true;
+        s.c().m_sync.syncError = before;
+        s.open();
+        QCOMPARE(s.find<SettingsText>("sync-status")->text(), before);
+        auto *release = s.find<MvButton>("sync-release-a1");
+        QVERIFY(release);
+        WindowPointer pointer(s.shell, *s.window);
+        pointer.click(pointer.centre(release));
+        QVERIFY(spinUntil([&] { return s.c().uncertainActions().empty(); }));
+        s.notify();
+        QCOMPARE(s.find<SettingsText>("sync-status")->text(), after);
     }
 
     void conflictCardComparesAndResolves() {

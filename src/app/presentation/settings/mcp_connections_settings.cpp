@@ -245,8 +245,11 @@ McpCopyBox::McpCopyBox(const QString &value, const QString &tooltip, std::functi
     row->setSpacing(8);
     if (selectable) {
         // A secret the user may want to select by hand: a plain selectable label, wrapped.
-        m_selectable = new QLabel(value, this);
+        m_selectable = new QLabel(this);
         m_selectable->setObjectName(QStringLiteral("mcp-copy-text"));
+        // The server's text, shown as the characters it holds.
+        m_selectable->setTextFormat(Qt::PlainText);
+        m_selectable->setText(value);
         m_selectable->setWordWrap(true);
         m_selectable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_selectable->setFont(MvText::small(QColor()).font(this, font()));

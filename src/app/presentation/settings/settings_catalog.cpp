@@ -534,7 +534,7 @@ public:
     static constexpr int kOneLineFrom = 420;
 
     StatusRow(StatusesSettingsPanel *panel, const CustomStatus &status)
-        : m_panel(panel), m_id(status.id()), m_status(status), m_opening(this) {
+        : m_panel(panel), m_id(status.id()), m_status(status), m_opening(this), m_lift(this) {
         setObjectName(QStringLiteral("status-row-") + status.id());
         m_default = status.isDefault();
         auto *column = new QVBoxLayout(this);
@@ -662,6 +662,16 @@ public:
 
     StatusAppearancePicker *picker() const { return m_picker; }
 
+    // Lifted while dragged: drawn on the surface with a shadow that grows in as it rises.
+    void setLifted(bool lifted) {
+        if (lifted == m_lifted) return;
+        m_lifted = lifted;
+        if (lifted) m_lift.animateTo(1, MvMotion::d(this), MvCurve::easeOut);
+        else m_lift.jumpTo(0);
+        update();
+    }
+    bool isLifted() const { return m_lifted; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (m_name && watched == m_name->editor() && event->type() == QEvent::FocusOut) commit();
@@ -673,14 +683,16 @@ protected:
     }
     // A row being dragged is drawn lifted on the surface with a shadow.
     void paintEvent(QPaintEvent *event) override {
-        if (!property("lifted").toBool()) {
+        if (!m_lifted) {
             SettingsListRow::paintEvent(event);
             return;
         }
         QPainter p(this);
         const ZidurezPalette palette = ZidurezPalette::of(this);
         const QRectF box = QRectF(rect()).adjusted(2, 1, -2, -3);
-        mvPaintShadows(p, box, 8, {MvShadow{mvWithOpacity(QColor(0, 0, 0), palette.isDark ? 0.4 : 0.14), QPointF(0, 2), 8, 0}});
+        const double lift = m_lift.value();
+        mvPaintShadows(p, box, 8, {MvShadow{mvWithOpacity(QColor(0, 0, 0), (palette.isDark ? 0.4 : 0.14) * lift),
+                                            QPointF(0, 2 * lift), 8 * lift, 0}});
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(palette.surface);
@@ -721,6 +733,8 @@ private:
     QPointer<MvSliverReveal> m_reveal;
     QPointer<StatusAppearancePicker> m_picker;
     MvValueAnim m_opening;
+    bool m_lifted = false;
+    MvValueAnim m_lift;
 
     friend class StatusesSettingsPanel;
 };
@@ -962,20 +976,32 @@ bool StatusesSettingsPanel::eventFilter(QObject *watched, QEvent *event) {
     StatusRow *row = nullptr;
     for (QWidget *w = handle; w && !row; w = w->parentWidget()) row = dynamic_cast<StatusRow *>(w);
     if (!row || row->m_handle != handle) return SettingsPanel::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress) {
+    const bool pointer = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                         || event->type() == QEvent::MouseButtonRelease;
+    if (!pointer) return SettingsPanel::eventFilter(watched, event);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
         m_dragId = row->m_id;
-        row->setProperty("lifted", true);
+        m_dragFrom = mouse->globalPosition().toPoint();
+        m_dragRest = row->pos();
+        row->raise();
+        row->setLifted(true);
         handle->setCursor(Qt::ClosedHandCursor);
-        row->update();
+        return true;
+    }
+    // The lifted row follows the pointer up and down, over the rows it passes.
+    if (event->type() == QEvent::MouseMove && m_dragId == row->m_id) {
+        row->move(m_dragRest.x(), m_dragRest.y() + mouse->globalPosition().toPoint().y() - m_dragFrom.y());
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && m_dragId) {
         const QString id = *m_dragId;
         m_dragId.reset();
-        row->setProperty("lifted", false);
+        // Back to its place first: the new order, once the controller has it, slides it from there.
+        row->move(m_dragRest);
+        row->setLifted(false);
         handle->setCursor(Qt::OpenHandCursor);
-        row->update();
-        const QPoint at = m_rows->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        const QPoint at = m_rows->mapFromGlobal(mouse->globalPosition().toPoint());
         const int from = int(m_shownIds.indexOf(id));
         int to = 0;
         for (const QString &other : std::as_const(m_shownIds)) {

@@ -144,6 +144,9 @@ private:
     bool m_creating = false;
     QStringList m_shownIds;
     std::optional<QString> m_dragId;
+    // Where the drag's press was (global) and where the dragged row rests.
+    QPoint m_dragFrom;
+    QPoint m_dragRest;
 
     MvSegmentedBase *m_segments;
     SettingsCard *m_listCard;

@@ -201,7 +201,12 @@ std::optional<QColor> syncHexSwatch(const QString &text) {
 
 QString syncTwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
-// "To review: " with the action's phrase and the object's (an untranslated source text).
+// The object phrases of a review's title live in a context of their own: "a document" also names
+// the subject of a log line, which Spanish says with its article and the title without.
+QString syncReviewObjectTx(const char *source) { return QCoreApplication::translate("SyncReviewObject", source); }
+
+// "To review: " with the action's phrase and the object's (an untranslated source text of the
+// context "SyncReviewObject").
 QString syncReviewTitle(const QString &action, const char *object) {
     static const QHash<QString, const char *> actions = {
         {QStringLiteral("add"), QT_TRANSLATE_NOOP("SyncSettings", "Addition to")},
@@ -213,7 +218,7 @@ QString syncReviewTitle(const QString &action, const char *object) {
         {QStringLiteral("create"), QT_TRANSLATE_NOOP("SyncSettings", "Creation of")},
         {QStringLiteral("change"), QT_TRANSLATE_NOOP("SyncSettings", "Change to")},
     };
-    return QCoreApplication::translate("SyncSettings", "To review: %1 %2").arg(syncTx(actions.value(action)), syncTx(object));
+    return QCoreApplication::translate("SyncSettings", "To review: %1 %2").arg(syncTx(actions.value(action)), syncReviewObjectTx(object));
 }
 
 // A button that puts `text` on the clipboard.
@@ -626,9 +631,9 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
     const QString key = colon >= 0 ? resource.mid(colon + 1) : resource;
     const std::optional<ZidurezUser> &user = controller.user();
 
-    const char *objects[] = {QT_TRANSLATE_NOOP("SyncSettings", "your Flow"), QT_TRANSLATE_NOOP("SyncSettings", "a group"),
-                             QT_TRANSLATE_NOOP("SyncSettings", "a sprint"), QT_TRANSLATE_NOOP("SyncSettings", "a document"),
-                             QT_TRANSLATE_NOOP("SyncSettings", "cards")};
+    const char *objects[] = {QT_TRANSLATE_NOOP("SyncReviewObject", "your Flow"), QT_TRANSLATE_NOOP("SyncReviewObject", "a group"),
+                             QT_TRANSLATE_NOOP("SyncReviewObject", "a sprint"), QT_TRANSLATE_NOOP("SyncReviewObject", "a document"),
+                             QT_TRANSLATE_NOOP("SyncReviewObject", "cards")};
     QList<SyncItem> items;
     items << SyncItem::line(syncReviewTitle(action, objects[int(kind)]), SyncItem::Style::title);
 
@@ -729,7 +734,7 @@ QList<SyncItem> SyncSettingsPanel::noteItems(ZidurezController &controller, cons
                                                               : QStringLiteral("create");
     const bool reply = action == QLatin1String("create") && syncTextAt(body, "replyToNoteId");
     QList<SyncItem> items;
-    items << SyncItem::line(syncReviewTitle(action, reply ? QT_TRANSLATE_NOOP("SyncSettings", "a reply") : QT_TRANSLATE_NOOP("SyncSettings", "a note")),
+    items << SyncItem::line(syncReviewTitle(action, reply ? QT_TRANSLATE_NOOP("SyncReviewObject", "a reply") : QT_TRANSLATE_NOOP("SyncReviewObject", "a note")),
                             SyncItem::Style::title);
     // "notes:<type>:<id>": the item the notes are on.
     const QString key = operation.resourceId().mid(6);

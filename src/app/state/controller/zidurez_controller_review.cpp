@@ -227,6 +227,15 @@ QCoro::Task<bool> ZidurezController::resolveUncertainAction(QString opId) {
         else it = m_creates.createFailures.erase(it);
     }
     m_content.pendingReviewIds = reviews;
+    // A sync line that spoke of the released action, or of a queue that held it, says what the
+    // queue holds now.
+    if (m_sync.syncError) {
+        const QString waiting = QCoreApplication::translate("ZidurezController", "There are changes waiting to sync.");
+        const QString inReview =
+            QCoreApplication::translate("ZidurezController", "An action is pending review; refresh before continuing.");
+        if (*m_sync.syncError == waiting || (*m_sync.syncError == inReview && uncertainActions().empty()))
+            m_sync.syncError = _queueMessage(*m_sync.queue);
+    }
     _notify();
     co_return true;
 }
