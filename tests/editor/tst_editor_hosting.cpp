@@ -20,6 +20,7 @@
 #include "../support/gallery_output.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_keyboard.h"
+#include "app/ui/mv_text_label.h"
 #include "app/ui/mv_zoom_dock.h"
 #include "app/core/shared_completion.h"
 #include "app/editor/editor_draft_journal.h"
@@ -898,13 +899,33 @@ private slots:
             report = std::move(unpersisted);
             return new QWidget;
         }, ui.root.get());
-        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("editor-fullscreen-title"))->text(), QStringLiteral("Untitled"));
+        QCOMPARE(page.findChild<MvTextLabel *>(QStringLiteral("editor-fullscreen-title"))->text(), QStringLiteral("Untitled"));
         report(false);
         QCOMPARE(page.status()->value(), AutosaveStatus::idle);
         report(true);
         QCOMPARE(page.status()->value(), AutosaveStatus::saving);
         report(false);
         QCOMPARE(page.status()->value(), AutosaveStatus::saved);
+    }
+
+    // A title longer than the bar keeps to one line and ends in an ellipsis before "Done".
+    void fullscreenTitleIsOneLineWithAnEllipsis() {
+        UiTestEnv ui;
+        const QString title = QStringLiteral("Quarterly planning notes for the whole operations team and its partners");
+        auto *page = new EditorFullscreenPage(title, [](QWidget *, std::function<void(bool)>) { return new QWidget; },
+                                              ui.root.get());
+        page->setGeometry(0, 0, 320, 400);
+        QVERIFY(ui.showRoot());
+        ui.settle();
+        auto *label = page->findChild<MvTextLabel *>(QStringLiteral("editor-fullscreen-title"));
+        QVERIFY(label);
+        QVERIFY(label->isCut());
+        const QStringList lines = label->shownLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(QChar(0x2026)), qPrintable(lines.first()));
+        QCOMPARE(label->toolTip(), title);
+        const QWidget *done = page->findChild<QWidget *>(QStringLiteral("editor-done"));
+        QVERIFY(label->geometry().right() < done->geometry().left());
     }
 
     // ---- editor choice ----

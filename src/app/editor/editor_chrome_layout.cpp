@@ -15,6 +15,7 @@
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_route.h"
+#include "app/ui/mv_text_label.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_run.h"
 #include "app/ui/zidurez_palette.h"
@@ -478,10 +479,11 @@ EditorFullscreenPage::EditorFullscreenPage(QString title, Builder builder, QWidg
     row->setContentsMargins(16, int(top), 4, 0);
     row->setSpacing(0);
     const ZidurezPalette palette = ZidurezPalette::of(parent);
-    auto *label = new QLabel(title.isEmpty() ? tr("Untitled") : title, bar);
+    // One line: a long title ends in an ellipsis before the indicator and "Done".
+    auto *label = new MvTextLabel(title.isEmpty() ? tr("Untitled") : title, bar);
     label->setObjectName(QStringLiteral("editor-fullscreen-title"));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(MvText::title(palette.text).font(bar, label->font()));
+    label->setStyle(MvText::title(palette.text));
+    label->setMaxLines(1);
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(label, 1);

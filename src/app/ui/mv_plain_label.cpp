@@ -212,12 +212,12 @@ void mvFollowPointSize(QWidget* widget, double pointSize) {
     });
 }
 
-QLabel* mvPlainLabel(const QString& text, int pixelSize, const QColor& color, QWidget* parent, int weight) {
+QLabel* mvPlainLabel(const QString& text, double pixelSize, const QColor& color, QWidget* parent, int weight) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont font = label->font();
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
     mvFollowInk(label, QPalette::WindowText, color);

@@ -46,6 +46,6 @@ void mvFollowPointSize(QWidget* widget, double pointSize);
 // A word-wrapped plain-text label at a pixel size, weight and colour: the small texts of dialogs and
 // status lines that follow no kit text style. The colour follows the theme as `mvFollowInk` does,
 // the size the interface scale as `mvFollowFontSize` does.
-QLabel* mvPlainLabel(const QString& text, int pixelSize, const QColor& color, QWidget* parent, int weight = 400);
+QLabel* mvPlainLabel(const QString& text, double pixelSize, const QColor& color, QWidget* parent, int weight = 400);
 
 } // namespace zidurez

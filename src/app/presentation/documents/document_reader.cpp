@@ -33,6 +33,7 @@
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_observable.h"
 #include "app/ui/mv_toggle.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QApplication>
@@ -271,7 +272,7 @@ void DocumentReader::build() {
     auto *failedLayout = new QHBoxLayout(m_createFailed);
     failedLayout->setContentsMargins(0, 0, 0, 12);
     failedLayout->setSpacing(8);
-    m_createError = mvPlainLabel(QString(), 12, QColor::fromRgb(0xD0443A), m_createFailed);
+    m_createError = mvPlainLabel(QString(), MvText::small(QColor()).size, QColor::fromRgb(0xD0443A), m_createFailed);
     failedLayout->addWidget(m_createError, 1);
     auto *retry = new MvButton(tr("Retry"), m_createFailed);
     retry->setObjectName(QStringLiteral("document-create-retry"));
@@ -376,7 +377,8 @@ void DocumentReader::build() {
     m_layout->addLayout(contentHead);
     m_readOnlyNotice = new TaskContentReadOnlyNotice(QString(), body);
     m_layout->addWidget(m_readOnlyNotice);
-    m_readOnlyNote = mvPlainLabel(tr("Read-only; editing is available on the web."), 11, palette.textFaint, body);
+    m_readOnlyNote = mvPlainLabel(tr("Read-only; editing is available on the web."), MvText::caption(palette.textFaint).size,
+                                  palette.textFaint, body);
     m_readOnlyNote->setObjectName(QStringLiteral("document-read-only-note"));
     m_layout->addWidget(m_readOnlyNote);
     m_contentBox = new QWidget(body);

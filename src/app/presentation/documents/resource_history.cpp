@@ -27,6 +27,10 @@ namespace zidurez {
 namespace {
 
 constexpr quint32 kHistoryErrorRed = 0xFFD0443A;
+// The sizes of the kit's body, small and caption styles (MvText), which the dialog's texts take.
+constexpr double kBodySize = 13.5;
+constexpr double kSmallSize = 12.5;
+constexpr double kCaptionSize = 11.5;
 
 MvButton *historyButton(const QString &text, MvButtonVariant variant, MvButtonSize size, std::function<void()> run,
                         QWidget *parent) {
@@ -226,7 +230,7 @@ QWidget *ResourceHistoryDialog::versionRow(const ResourceVersion &version, QWidg
     QStringList detail{date};
     if (const std::optional<QString> actor = actorText(version, m_options.currentUserId)) detail << *actor;
     if (const QString status = statusText(version.status); !status.isEmpty()) detail << status;
-    QLabel *detailLabel = mvPlainLabel(detail.join(QStringLiteral(" · ")), 11, palette.textFaint, row);
+    QLabel *detailLabel = mvPlainLabel(detail.join(QStringLiteral(" · ")), kCaptionSize, palette.textFaint, row);
     detailLabel->setObjectName(QStringLiteral("history-detail"));
     detailLabel->setWordWrap(false);
     texts->addWidget(detailLabel);
@@ -252,7 +256,7 @@ void ResourceHistoryDialog::rebuild() {
     layout->setSpacing(0);
     layout->addWidget(mvPlainLabel(tr("Recover earlier content from periodic restore points, not every keystroke. "
                                       "Before restoring we also keep the current content."),
-                                   12, palette.textSecondary, body));
+                                   kSmallSize, palette.textSecondary, body));
     layout->addSpacing(12);
     QPointer<ResourceHistoryDialog> self(this);
     if (m_loading) {
@@ -262,7 +266,7 @@ void ResourceHistoryDialog::rebuild() {
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
         layout->addSpacing(24);
     } else if (m_loadFailed) {
-        QLabel *failed = mvPlainLabel(tr("Couldn't load the history."), 12, QColor::fromRgba(kHistoryErrorRed), body);
+        QLabel *failed = mvPlainLabel(tr("Couldn't load the history."), kSmallSize, QColor::fromRgba(kHistoryErrorRed), body);
         failed->setObjectName(QStringLiteral("history-load-failed"));
         layout->addWidget(failed);
         layout->addSpacing(8);
@@ -283,10 +287,10 @@ void ResourceHistoryDialog::rebuild() {
         panelLayout->addWidget(mvPlainLabel(
             tr("Restore the content from before the change on %1? The title, status, permissions and links are not changed.")
                 .arg(formatVersionDate(m_pending->savedAt, language())),
-            14, palette.text, panel));
+            kBodySize, palette.text, panel));
         if (m_restoreError) {
             panelLayout->addSpacing(8);
-            QLabel *error = mvPlainLabel(*m_restoreError, 12, QColor::fromRgba(kHistoryErrorRed), panel);
+            QLabel *error = mvPlainLabel(*m_restoreError, kSmallSize, QColor::fromRgba(kHistoryErrorRed), panel);
             error->setObjectName(QStringLiteral("history-restore-error"));
             panelLayout->addWidget(error);
             QAccessibleEvent announce(error, QAccessible::Alert);
@@ -329,7 +333,7 @@ void ResourceHistoryDialog::rebuild() {
             layout->addWidget(more, 0, Qt::AlignLeft);
         }
     } else {
-        QLabel *empty = mvPlainLabel(tr("There are no earlier versions yet."), 12, palette.textFaint, body);
+        QLabel *empty = mvPlainLabel(tr("There are no earlier versions yet."), kSmallSize, palette.textFaint, body);
         empty->setObjectName(QStringLiteral("history-empty"));
         layout->addWidget(empty);
     }

@@ -5,6 +5,7 @@
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QHBoxLayout>
@@ -74,16 +75,13 @@ QString PresenceAvatars::moreText() const {
     return rest > 0 ? QStringLiteral("+%1").arg(rest) : QString();
 }
 
+QFont PresenceAvatars::moreFont() const { return MvText::caption(QColor(), QFont::DemiBold).font(this, font()); }
+
 QSize PresenceAvatars::sizeHint() const {
     const int n = shownCount();
     double width = n > 0 ? (n - 1) * kStep + m_size : 0;
     const QString more = moreText();
-    if (!more.isEmpty()) {
-        QFont caption = font();
-        caption.setPixelSize(11);
-        caption.setWeight(QFont::DemiBold);
-        width += 4 + QFontMetrics(caption).horizontalAdvance(more);
-    }
+    if (!more.isEmpty()) width += 4 + QFontMetrics(moreFont()).horizontalAdvance(more);
     return {int(std::ceil(width)) + 8, m_size + 4};
 }
 
@@ -101,10 +99,7 @@ void PresenceAvatars::paintSurface(QPainter &painter, const QRectF &rect, const 
                             palette.surface);
     const QString more = moreText();
     if (!more.isEmpty()) {
-        QFont caption = font();
-        caption.setPixelSize(11);
-        caption.setWeight(QFont::DemiBold);
-        painter.setFont(caption);
+        painter.setFont(moreFont());
         painter.setPen(palette.textSecondary);
         const double x = rect.left() + 4 + (n - 1) * kStep + m_size + 4;
         painter.drawText(QRectF(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, more);
@@ -131,7 +126,7 @@ PresenceListDialog::PresenceListDialog(QList<PresenceUser> users, QWidget *paren
         auto *texts = new QVBoxLayout();
         texts->setSpacing(0);
         texts->addWidget(mvPlainLabel(user.name.isEmpty() ? tr("Collaborator") : user.name, 13, palette.text, row, 500));
-        texts->addWidget(mvPlainLabel(user.editing ? tr("Editing now") : tr("Viewing now"), 12, palette.textFaint, row));
+        texts->addWidget(mvPlainLabel(user.editing ? tr("Editing now") : tr("Viewing now"), 11.5, palette.textFaint, row));
         rowLayout->addLayout(texts, 1);
         layout->addWidget(row);
     }

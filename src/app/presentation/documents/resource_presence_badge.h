@@ -55,6 +55,9 @@ protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
 
 private:
+    // "+N" in the caption style at weight 600, as the text scale here shows it.
+    QFont moreFont() const;
+
     QList<PresenceUser> m_users;
     int m_maxAvatars;
     int m_size;
