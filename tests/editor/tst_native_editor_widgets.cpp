@@ -305,11 +305,20 @@ private slots:
             return rig.editor->findChild<TaskStateControl *>(QStringLiteral("task-control-%1").arg(item));
         };
         QVERIFY(box());
+        // A screen reader hears a checkable button named by the state, checked once completed.
+        QAccessibleInterface *said = QAccessible::queryAccessibleInterface(box());
+        QVERIFY(said);
+        QCOMPARE(said->role(), QAccessible::Button);
+        QVERIFY(said->state().checkable && !said->state().checked);
+        QVERIFY(said->text(QAccessible::Name) == QLatin1String("Pending") || said->text(QAccessible::Name) == QLatin1String("Pendiente"));
         for (const char *expected : {"in_progress", "completed", "completed"}) {
             QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(9, 11));
             rig.settle();
             QCOMPARE(state(), QString::fromLatin1(expected));
         }
+        said = QAccessible::queryAccessibleInterface(box());
+        QVERIFY(said->state().checked);
+        QVERIFY(said->text(QAccessible::Name) == QLatin1String("Completed") || said->text(QAccessible::Name) == QLatin1String("Completado"));
         box()->openMenu();
         auto *menu = NativeEditorShared::of(rig.ui.root.get()).openMenu.data();
         QVERIFY(menu);
@@ -318,11 +327,20 @@ private slots:
         QVERIFY(menu->pick("task-pending"));
         rig.settle();
         QCOMPARE(state(), QStringLiteral("pending"));
+        said = QAccessible::queryAccessibleInterface(box());
+        QVERIFY(said->actionInterface());
+        said->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        rig.settle();
+        QCOMPARE(state(), QStringLiteral("in_progress"));
 
         EditorRig readOnly;
         readOnly.open({readOnly.b.tl({readOnly.b.ti("task")})}, false);
         auto *roBox = readOnly.editor->findChild<TaskStateControl *>();
         QTest::mouseClick(roBox, Qt::LeftButton, {}, QPoint(9, 11));
+        QAccessibleInterface *roSaid = QAccessible::queryAccessibleInterface(roBox);
+        QVERIFY(roSaid->actionInterface());
+        QVERIFY(roSaid->actionInterface()->actionNames().isEmpty());
+        roSaid->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         roBox->openMenu();
         readOnly.settle();
         QCOMPARE(readOnly.ctrl->document().blocks().first()->children().first()->taskState(), QStringLiteral("pending"));

@@ -13,6 +13,9 @@
 #include "app/ui/mv_pressable.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -95,6 +98,26 @@ void paintTaskBox(QPainter &p, const QRectF &r, const QString &state, const Zidu
 }
 
 namespace {
+
+// The numbers of an ordered list line up on their digits: the toolkit cannot switch a font's
+// tabular figures on, so every digit takes a cell as wide as the widest one. Right-aligned in `r`
+// and centred on its height.
+void drawTabularFigures(QPainter &p, const QRectF &r, const QString &text) {
+    const QFontMetricsF fm(p.font());
+    double cell = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        cell = std::max(cell, fm.horizontalAdvance(QLatin1Char(digit)));
+    const auto advance = [&](QChar ch) { return ch.isDigit() ? cell : fm.horizontalAdvance(ch); };
+    double x = r.right();
+    for (const QChar ch : text)
+        x -= advance(ch);
+    const double baseline = r.center().y() + (fm.ascent() - fm.descent()) / 2;
+    for (const QChar ch : text) {
+        const double own = fm.horizontalAdvance(ch);
+        p.drawText(QPointF(x + (advance(ch) - own) / 2, baseline), QString(ch));
+        x += advance(ch);
+    }
+}
 
 bool isTextType(BlockType t) {
     return t == BlockType::paragraph || t == BlockType::heading || t == BlockType::codeBlock;
@@ -320,9 +343,64 @@ private:
 
 // ---- task state control -----------------------------------------------------------------------
 
+namespace {
+
+// A screen reader hears the task box as a checkable button named by the item's state; "press" does
+// what a click does, and only while the editor may edit.
+class TaskStateAccessible : public QAccessibleWidget {
+public:
+    explicit TaskStateAccessible(TaskStateControl *control) : QAccessibleWidget(control, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return control()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = control()->state() == QLatin1String("completed");
+        return s;
+    }
+    QStringList actionNames() const override {
+        return control()->editable() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString &name) override {
+        if (name == pressAction())
+            control()->advance();
+    }
+    int childCount() const override { return 0; }
+
+private:
+    TaskStateControl *control() const { return static_cast<TaskStateControl *>(widget()); }
+};
+
+QAccessibleInterface *taskStateAccessibleFactory(const QString &, QObject *object) {
+    if (auto *control = qobject_cast<TaskStateControl *>(object))
+        return new TaskStateAccessible(control);
+    return nullptr;
+}
+
+void installTaskStateAccessibility() {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->property("zidurezTaskStateAccessibility").toBool())
+        return;
+    app->setProperty("zidurezTaskStateAccessibility", true);
+    QAccessible::installFactory(taskStateAccessibleFactory);
+}
+
+} // namespace
+
 TaskStateControl::TaskStateControl(const NativeEditorScope &scope, qint64 itemId, QString state, QWidget *parent)
     : QWidget(parent), m_scope(&scope), m_itemId(itemId), m_state(std::move(state)) {
+    installTaskStateAccessibility();
     setState(itemId, m_state);
+}
+
+bool TaskStateControl::editable() const { return m_scope->controller->editable(); }
+
+void TaskStateControl::advance() {
+    if (editable())
+        m_scope->controller->advanceTask(m_itemId);
 }
 
 void TaskStateControl::setState(qint64 itemId, const QString &state) {
@@ -331,7 +409,12 @@ void TaskStateControl::setState(qint64 itemId, const QString &state) {
     setObjectName(QStringLiteral("task-control-") + QString::number(itemId));
     const bool english = editorEnglish(this);
     setAccessibleName(taskStateLabel(state, english));
-    setAccessibleDescription(state == QLatin1String("completed") ? mvAccessibleState(MvAccessibleState::checked) : QString());
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     setCursor(m_scope->controller->editable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }
@@ -356,7 +439,7 @@ void TaskStateControl::mouseReleaseEvent(QMouseEvent *event) {
     if (longPress)
         openMenu();
     else
-        c.advanceTask(m_itemId);
+        advance();
 }
 
 void TaskStateControl::contextMenuEvent(QContextMenuEvent *event) {
@@ -876,8 +959,7 @@ void EditorRow::paintEvent(QPaintEvent *) {
         p.setPen(pal.textFaint);
         if (g.markerGutter->listType == BlockType::orderedList) {
             p.setFont(f);
-            p.drawText(g.marker.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter,
-                       QString::number(m.number) + QLatin1Char('.'));
+            drawTabularFigures(p, g.marker.adjusted(0, 0, -5, 0), QString::number(m.number) + QLatin1Char('.'));
         } else {
             const int depth = g.markerGutter->listDepth % 3;
             const QString bullet = listBullet(depth);

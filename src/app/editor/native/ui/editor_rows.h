@@ -38,6 +38,9 @@ public:
     void setState(qint64 itemId, const QString &state);
     qint64 itemId() const { return m_itemId; }
     const QString &state() const { return m_state; }
+    bool editable() const;
+    // What a click does: the next state (pending, in progress, completed), while the editor may edit.
+    void advance();
     // The state menu ("Status"): the four states, the current one marked.
     void openMenu();
 
