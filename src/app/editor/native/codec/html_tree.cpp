@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <new>
 #include <unordered_set>
@@ -340,11 +341,103 @@ bool isHexDigit(char16_t c) {
     return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
+// Names the HTML parsing rules treat by a rule of their own somewhere (in any insertion mode, or in
+// the tokenizer), including those newer than the system's parser: an element of any other name is
+// an ordinary element to a browser and to that parser alike, opened where it stands and closed by
+// its own end tag.
+const QSet<QString> &namesWithRules() {
+    static const QSet<QString> set = {
+        "a", "address", "applet", "area", "article", "aside", "b", "base", "basefont", "bgsound", "big",
+        "blockquote", "body", "br", "button", "caption", "center", "code", "col", "colgroup", "dd", "details",
+        "dialog", "dir", "div", "dl", "dt", "em", "embed", "fieldset", "figcaption", "figure", "font", "footer",
+        "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr",
+        "html", "i", "iframe", "image", "img", "input", "isindex", "keygen", "li", "link", "listing", "main",
+        "marquee", "math", "menu", "menuitem", "meta", "nav", "nobr", "noembed", "noframes", "noscript",
+        "object", "ol", "optgroup", "option", "p", "param", "plaintext", "pre", "rb", "rp", "rt", "rtc", "ruby",
+        "s", "script", "search", "section", "select", "selectedcontent", "slot", "small", "source", "span",
+        "strike", "strong", "style", "sub", "summary", "sup", "svg", "table", "tbody", "td", "template",
+        "textarea", "tfoot", "th", "thead", "title", "tr", "track", "tt", "u", "ul", "wbr", "xmp", "sarcasm",
+        "annotation", "mi", "mo", "mn", "ms", "mtext", "desc", "foreignobject", "mglyph", "malignmark"};
+    return set;
+}
+
+// Whether `name` (ASCII lower case) is that of an ordinary element to both: no rule names it, and
+// the system's parser does not know it either (it would read a name it knows by that name's rules).
+bool ordinaryElementName(const QString &name) {
+    if (namesWithRules().contains(name))
+        return false;
+    const QByteArray latin = name.toLatin1();
+    return gumbo_tagn_enum(latin.constData(), unsigned(latin.size())) == GUMBO_TAG_UNKNOWN;
+}
+
+// How much of stored HTML the fast parser reads.
+struct FastReading {
+    // Elements nested deeper than this (the open elements of `context` counted) are left to the
+    // HTML5 parser.
+    int maxDepth = std::numeric_limits<int>::max();
+    // Also what a browser reads by simple rules of its own beyond the writer's dialect: a start tag
+    // that closes a paragraph while that paragraph is the current element (its end tag implied),
+    // and elements still open at the end of the text. The tree is the HTML5 parser's, but such
+    // elements are not their exact source.
+    bool impliedEnds = false;
+    // The open elements the text stands in, outermost first (none: the body). The text may not
+    // close them.
+    const QStringList *context = nullptr;
+    // Also SVG and MathML content and text areas. How HTML start tags read in SVG and MathML
+    // depends on the reading: in a whole document they leave it, in a fragment the system's
+    // parser keeps them there.
+    bool foreignContent = false;
+    bool document = false;
+};
+
+// The HTML start tags that leave SVG and MathML content in a document.
+bool breaksOutOfForeignContent(const QString &name) {
+    static const QSet<QString> set = {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl",
+                                      "dt", "em", "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i",
+                                      "img", "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby", "s",
+                                      "small", "span", "strong", "strike", "sub", "sup", "table", "tt", "u", "ul",
+                                      "var"};
+    return set.contains(name);
+}
+
+// SVG's attribute names written in mixed case: the parser gives them that case.
+const QHash<QString, QString> &svgAttributeNames() {
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> out;
+        for (const char *name :
+             {"attributeName", "attributeType", "baseFrequency", "baseProfile", "calcMode", "clipPathUnits",
+              "diffuseConstant", "edgeMode", "filterUnits", "glyphRef", "gradientTransform", "gradientUnits",
+              "kernelMatrix", "kernelUnitLength", "keyPoints", "keySplines", "keyTimes", "lengthAdjust",
+              "limitingConeAngle", "markerHeight", "markerUnits", "markerWidth", "maskContentUnits", "maskUnits",
+              "numOctaves", "pathLength", "patternContentUnits", "patternTransform", "patternUnits", "pointsAtX",
+              "pointsAtY", "pointsAtZ", "preserveAlpha", "preserveAspectRatio", "primitiveUnits", "refX", "refY",
+              "repeatCount", "repeatDur", "requiredExtensions", "requiredFeatures", "specularConstant",
+              "specularExponent", "spreadMethod", "startOffset", "stdDeviation", "stitchTiles", "surfaceScale",
+              "systemLanguage", "tableValues", "targetX", "targetY", "textLength", "viewBox", "viewTarget",
+              "xChannelSelector", "yChannelSelector", "zoomAndPan"}) {
+            const QString mixed = QString::fromLatin1(name);
+            out.insert(mixed.toLower(), mixed);
+        }
+        return out;
+    }();
+    return map;
+}
+
 class FastParser {
 public:
-    FastParser(const QString &source, int maxDepth)
+    FastParser(const QString &source, const FastReading &reading)
         : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.constData())), m_n(source.size()),
-          m_maxDepth(maxDepth), m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {}
+          m_maxDepth(reading.maxDepth), m_impliedEnds(reading.impliedEnds), m_foreignContent(reading.foreignContent),
+          m_document(reading.document),
+          m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {
+        if (reading.context) {
+            for (const QString &tag : *reading.context) {
+                m_contextNodes.push_back(makeNode<HElement>(nullptr, tag, HAttrs()));
+                push(static_cast<HElement *>(m_contextNodes.back().get()));
+            }
+            m_context = m_open.size();
+        }
+    }
 
     HFragment parse() {
         while (m_pos < m_n) {
@@ -353,7 +446,8 @@ public:
             else
                 text();
         }
-        if (!m_open.empty())
+        // At the end of the text the parser stops where it is: what is still open stays so.
+        if (m_open.size() > m_context && !m_impliedEnds)
             throw Bail{};
         if (!m_deferred.empty())
             decodeDeferred();
@@ -368,6 +462,9 @@ private:
     const char16_t *m_s;
     qsizetype m_n;
     int m_maxDepth;
+    bool m_impliedEnds;
+    bool m_foreignContent;
+    bool m_document;
     qsizetype m_pos = 0;
     std::shared_ptr<HNodeArena> m_arena;
     HNodes m_top;
@@ -375,6 +472,12 @@ private:
     std::vector<size_t> m_openP;
     std::vector<size_t> m_openTableScopes;
     int m_openLinks = 0;
+    // The context's elements: open below everything the text opens, never in the tree.
+    HNodes m_contextNodes;
+    size_t m_context = 0;
+    QHash<QString, bool> m_ordinary;
+    QSet<QString> m_names;
+    QHash<QString, QString> m_svgNames;
     struct Deferred {
         HText *node;
         qsizetype from;
@@ -383,18 +486,46 @@ private:
     std::vector<Deferred> m_deferred;
 
     HElement *current() const { return m_open.empty() ? nullptr : m_open.back(); }
+    // The current element when the text opened it.
+    HElement *currentOwn() const { return m_open.size() > m_context ? m_open.back() : nullptr; }
 
     HNode *append(HNodePtr node) {
-        if (HElement *e = current())
+        if (HElement *e = currentOwn())
             return e->add(std::move(node));
         m_top.push_back(std::move(node));
         return m_top.back().get();
     }
 
     HNode *lastNode() const {
-        if (const HElement *e = current())
+        if (const HElement *e = currentOwn())
             return e->nodes.empty() ? nullptr : e->nodes.back().get();
         return m_top.empty() ? nullptr : m_top.back().get();
+    }
+
+    // A tag's name in lower case, shared with the names met before: a page of tags makes no
+    // name anew for each.
+    QString knownName(QStringView raw) {
+        char16_t lowered[16];
+        if (raw.size() > qsizetype(std::size(lowered)))
+            return asciiLowered(raw);
+        for (qsizetype k = 0; k < raw.size(); ++k)
+            lowered[k] = asciiLower(raw[k].unicode());
+        const QString key = QString::fromRawData(reinterpret_cast<const QChar *>(lowered), raw.size());
+        if (const auto known = acceptedTags().constFind(key); known != acceptedTags().constEnd())
+            return *known;
+        const auto met = m_names.constFind(key);
+        if (met != m_names.constEnd())
+            return *met;
+        const QString made(reinterpret_cast<const QChar *>(lowered), raw.size());
+        m_names.insert(made);
+        return made;
+    }
+
+    bool ordinary(const QString &name) {
+        auto it = m_ordinary.constFind(name);
+        if (it == m_ordinary.constEnd())
+            it = m_ordinary.insert(name, ordinaryElementName(name));
+        return *it;
     }
 
     // Decodes the character reference at `pos` (an "&") into `out`; returns the position after it,
@@ -497,7 +628,8 @@ private:
         if (deferred) {
             // Its characters come from the HTML5 parser once the whole text is read. Runs in
             // table structure or next to other text stay with the fallback as a whole.
-            if (const HElement *e = current(); (e && tableStructure().contains(e->tag)) || afterText)
+            if (const HElement *e = current();
+                (e && (tableStructure().contains(e->tag) || e->ns != HNamespace::html)) || afterText)
                 throw Bail{};
             HNode *node = append(makeNode<HText>(m_arena.get(), QString(), start, i));
             m_deferred.push_back({static_cast<HText *>(node), start, i});
@@ -587,8 +719,11 @@ private:
 
     void tag() {
         const qsizetype lt = m_pos;
-        if (lt + 1 >= m_n)
-            throw Bail{};
+        // A "<" that starts no tag is text, as the tokenizer reads it.
+        if (lt + 1 >= m_n) {
+            text();
+            return;
+        }
         const char16_t c = m_s[lt + 1];
         if (c == u'!')
             comment();
@@ -596,8 +731,10 @@ private:
             endTag();
         else if (isAsciiLetter(c))
             startTagAt();
-        else
+        else if (c == u'?')
             throw Bail{};
+        else
+            text();
     }
 
     void comment() {
@@ -626,13 +763,24 @@ private:
             ++i;
         if (i == nameStart)
             throw Bail{};
-        const QString name = asciiLowered(QStringView(m_s + nameStart, i - nameStart));
+        const QStringView name(m_s + nameStart, i - nameStart);
         while (i < m_n && isHtmlSpace(m_s[i]))
             ++i;
         if (i >= m_n || m_s[i] != u'>')
             throw Bail{};
-        HElement *e = current();
-        if (!e || e->tag != name || voidElements().contains(name))
+        // (A void element is never the current one.)
+        HElement *e = currentOwn();
+        if (e && e->ns != HNamespace::html) {
+            foreignEndTag(name, i);
+            return;
+        }
+        // An SVG or MathML end tag in HTML content closes nothing: no such element is open below
+        // HTML content here.
+        if (m_foreignContent && (sameHtmlName(name, u"svg") || sameHtmlName(name, u"math"))) {
+            m_pos = i + 1;
+            return;
+        }
+        if (!e || !sameHtmlName(e->tag, name))
             throw Bail{};
         pop();
         e->end = i + 1;
@@ -685,9 +833,45 @@ private:
             throw Bail{};
     }
 
+    // A start tag that closes a paragraph while the paragraph is the current element: its end tag
+    // is implied there, and nothing else is closed or reopened. (A table is left to the HTML5
+    // parser: a page without a doctype keeps it in the paragraph.)
+    void closeParagraphFor(const QString &tag) {
+        if (!m_impliedEnds || m_openP.empty() || m_openP.back() + 1 != m_open.size() || m_open.size() <= m_context ||
+            tag == QLatin1String("table") || !closesParagraph().contains(tag))
+            return;
+        pop();
+    }
+
+    // An SVG or MathML element that holds nothing: "<svg></svg>", or "<svg/>". Anything inside one
+    // is read by the rules of foreign content, and attributes there by names of their own: both
+    // are left to the HTML5 parser.
+    void emptyForeign(const QString &name, HAttrs attrs, qsizetype lt, qsizetype i, bool selfClosing) {
+        if (!attrs.isEmpty())
+            throw Bail{};
+        // Its end tag as the system's parser closes it in foreign content: written exactly so (it
+        // leaves one with a space or capitals open).
+        if (!selfClosing) {
+            const QString end = QStringLiteral("</") + name + QLatin1Char('>');
+            if (!QStringView(m_s + i, m_n - i).startsWith(end))
+                throw Bail{};
+            i += end.size();
+        }
+        HNodePtr element = makeNode<HElement>(m_arena.get(), name, std::move(attrs));
+        auto *e = static_cast<HElement *>(element.get());
+        e->ns = name == QLatin1String("svg") ? HNamespace::svg : HNamespace::mathml;
+        e->start = lt;
+        e->end = i;
+        e->exact = true;
+        append(std::move(element));
+        m_pos = i;
+    }
+
     void push(HElement *e) {
         const size_t at = m_open.size();
         m_open.push_back(e);
+        if (e->ns != HNamespace::html)
+            return;
         if (e->tag == QLatin1String("p"))
             m_openP.push_back(at);
         else if (e->tag == QLatin1String("table") || e->tag == QLatin1String("td") || e->tag == QLatin1String("th"))
@@ -699,6 +883,8 @@ private:
     void pop() {
         const HElement *e = m_open.back();
         m_open.pop_back();
+        if (e->ns != HNamespace::html)
+            return;
         if (e->tag == QLatin1String("p"))
             m_openP.pop_back();
         else if (e->tag == QLatin1String("table") || e->tag == QLatin1String("td") || e->tag == QLatin1String("th"))
@@ -738,8 +924,12 @@ private:
         qsizetype i = lt + 1;
         while (i < m_n && isAsciiAlnum(m_s[i]))
             ++i;
-        const QString name = asciiLowered(QStringView(m_s + lt + 1, i - lt - 1));
-        if (!acceptedTags().contains(name))
+        const QString name = knownName(QStringView(m_s + lt + 1, i - lt - 1));
+        const bool foreign = name == QLatin1String("svg") || name == QLatin1String("math");
+        const HElement *own = currentOwn();
+        const bool inForeign = own && own->ns != HNamespace::html;
+        const bool textArea = m_foreignContent && name == QLatin1String("textarea");
+        if (!inForeign && !foreign && !textArea && !acceptedTags().contains(name) && !ordinary(name))
             throw Bail{};
         // The HTML5 tokenizer reads a tag name up to whitespace, "/" or ">"; anything else here
         // would make the two parsers disagree on the name.
@@ -826,13 +1016,40 @@ private:
             if (!seen)
                 attrs.append({attrName, value});
         }
+        if (inForeign) {
+            const bool leaves = m_document && (breaksOutOfForeignContent(name) ||
+                                               (name == QLatin1String("font") && std::any_of(attrs.begin(), attrs.end(), [](const auto &a) {
+                                                    return a.first == QLatin1String("color") || a.first == QLatin1String("face") ||
+                                                           a.first == QLatin1String("size");
+                                                })));
+            if (!leaves) {
+                if (qsizetype(m_open.size()) >= m_maxDepth)
+                    throw Bail{};
+                foreignElement(name, std::move(attrs), own->ns, lt, i, selfClosing);
+                return;
+            }
+            // It closes the SVG or MathML elements (their end tags implied) and is read as HTML.
+            while (currentOwn() && currentOwn()->ns != HNamespace::html)
+                pop();
+            if (!acceptedTags().contains(name))
+                throw Bail{};
+        }
         const bool isVoid = voidElements().contains(name);
-        if (selfClosing && !isVoid)
+        if (selfClosing && !isVoid && !foreign)
             throw Bail{};
+        closeParagraphFor(name);
         checkNesting(name);
         // A level past `m_maxDepth` is the HTML5 parser's to bound.
         if (qsizetype(m_open.size()) >= m_maxDepth)
             throw Bail{};
+        if (foreign) {
+            if (m_foreignContent)
+                foreignElement(name, std::move(attrs), name == QLatin1String("svg") ? HNamespace::svg : HNamespace::mathml,
+                               lt, i, selfClosing);
+            else
+                emptyForeign(name, std::move(attrs), lt, i, selfClosing);
+            return;
+        }
         HNodePtr element = makeNode<HElement>(m_arena.get(), name, std::move(attrs));
         static_cast<HElement *>(element.get())->start = lt;
         HElement *e = static_cast<HElement *>(append(std::move(element)));
@@ -845,6 +1062,127 @@ private:
         push(e);
         if (name == QLatin1String("pre") && m_pos < m_n && (m_s[m_pos] == u'\n' || m_s[m_pos] == u'\r'))
             throw Bail{};
+        if (textArea)
+            textAreaText(e);
+    }
+
+    // An SVG or MathML element in `ns` (the namespace of the content it stands in), its name and
+    // attribute names as the parser gives them. Elements inside which HTML is read again, and
+    // attributes of other namespaces, are left to the HTML5 parser.
+    void foreignElement(const QString &name, HAttrs attrs, HNamespace ns, qsizetype lt, qsizetype i, bool selfClosing) {
+        static const QSet<QString> integrationPoints = {"foreignobject", "desc", "title", "mi", "mo", "mn", "ms", "mtext"};
+        if (integrationPoints.contains(name))
+            throw Bail{};
+        for (auto &attr : attrs) {
+            if (attr.first.contains(QLatin1Char(':')) || attr.first == QLatin1String("xmlns"))
+                throw Bail{};
+            if (ns == HNamespace::svg) {
+                if (const auto mixed = svgAttributeNames().constFind(attr.first); mixed != svgAttributeNames().constEnd())
+                    attr.first = *mixed;
+            } else if (attr.first == QLatin1String("definitionurl")) {
+                attr.first = QStringLiteral("definitionURL");
+            }
+        }
+        QString tag = name;
+        if (ns == HNamespace::svg) {
+            auto known = m_svgNames.constFind(name);
+            if (known == m_svgNames.constEnd()) {
+                const QByteArray latin = name.toLatin1();
+                GumboStringPiece piece{latin.constData(), size_t(latin.size())};
+                const char *mixed = gumbo_normalize_svg_tagname(&piece);
+                known = m_svgNames.insert(name, mixed ? QString::fromLatin1(mixed) : name);
+            }
+            tag = *known;
+        }
+        HNodePtr element = makeNode<HElement>(m_arena.get(), tag, std::move(attrs));
+        auto *e = static_cast<HElement *>(element.get());
+        e->ns = ns;
+        e->start = lt;
+        append(std::move(element));
+        m_pos = i;
+        if (selfClosing) {
+            e->end = i;
+            e->exact = true;
+            return;
+        }
+        push(e);
+    }
+
+    // An end tag in SVG or MathML content: it closes the innermost element of its name there. The
+    // parser matches the end tag's text as written, so one with anything after the name is left
+    // to it, as is one that reaches HTML content.
+    void foreignEndTag(QStringView name, qsizetype close) {
+        if (m_s[close - 1] == u' ' || m_s[close - 1] == u'\t' || m_s[close - 1] == u'\n' || m_s[close - 1] == u'\f' ||
+            m_s[close - 1] == u'\r')
+            throw Bail{};
+        for (size_t k = m_open.size(); k-- > m_context;) {
+            HElement *e = m_open[k];
+            if (e->ns == HNamespace::html)
+                throw Bail{};
+            if (sameHtmlName(e->tag, name)) {
+                while (m_open.size() > k)
+                    pop();
+                e->end = close + 1;
+                e->exact = true;
+                m_pos = close + 1;
+                return;
+            }
+        }
+        throw Bail{};
+    }
+
+    // A text area's text, up to its end tag: character references are read there, tags are not.
+    void textAreaText(HElement *e) {
+        qsizetype i = m_pos;
+        // A line feed right after the start tag is not part of the text.
+        if (i < m_n && m_s[i] == u'\n')
+            ++i;
+        else if (i < m_n && m_s[i] == u'\r')
+            i += i + 1 < m_n && m_s[i + 1] == u'\n' ? 2 : 1;
+        const qsizetype from = i;
+        qsizetype end = -1;
+        for (qsizetype k = from; k + 10 < m_n; ++k) {
+            if (m_s[k] == u'<' && m_s[k + 1] == u'/' && sameHtmlName(QStringView(m_s + k + 2, 8), u"textarea") &&
+                m_s[k + 10] == u'>') {
+                end = k;
+                break;
+            }
+            if (m_s[k] == u'<' && m_s[k + 1] == u'/' && k + 10 < m_n && sameHtmlName(QStringView(m_s + k + 2, 8), u"textarea"))
+                throw Bail{}; // an end tag with more than its name
+        }
+        if (end < 0)
+            throw Bail{};
+        QString text;
+        qsizetype plainFrom = from;
+        for (qsizetype k = from; k < end;) {
+            const char16_t c = m_s[k];
+            if (c == 0)
+                throw Bail{};
+            if (c == u'\r') {
+                text.append(QStringView(m_s + plainFrom, k - plainFrom));
+                text.append(u'\n');
+                k += k + 1 < end && m_s[k + 1] == u'\n' ? 2 : 1;
+                plainFrom = k;
+                continue;
+            }
+            if (c == u'&') {
+                text.append(QStringView(m_s + plainFrom, k - plainFrom));
+                const qsizetype next = entity(k, end, text);
+                if (next < 0)
+                    throw Bail{};
+                k = next;
+                plainFrom = k;
+                continue;
+            }
+            ++k;
+        }
+        text.append(QStringView(m_s + plainFrom, end - plainFrom));
+        if (!text.isEmpty())
+            e->add(makeNode<HText>(m_arena.get(), std::move(text), -1, -1));
+        pop();
+        e->end = end + 11;
+        e->exact = true;
+        m_pos = end + 11;
     }
 };
 
@@ -887,15 +1225,36 @@ bool leftToTheFallback(const QString &html) {
 
 } // namespace
 
-std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth) {
+namespace {
+
+std::optional<HFragment> readFast(const QString &html, const FastReading &reading) {
     if (leftToTheFallback(html))
         return std::nullopt;
     try {
-        FastParser parser(html, maxDepth);
+        FastParser parser(html, reading);
         return parser.parse();
     } catch (const Bail &) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth) {
+    FastReading reading;
+    reading.maxDepth = maxDepth;
+    return readFast(html, reading);
+}
+
+std::optional<HFragment> parseFastHtmlWithImpliedEnds(const QString &html, int maxDepth, bool document,
+                                                      const QStringList &context) {
+    FastReading reading;
+    reading.maxDepth = maxDepth;
+    reading.impliedEnds = true;
+    reading.context = &context;
+    reading.foreignContent = true;
+    reading.document = document;
+    return readFast(html, reading);
 }
 
 // ---- HTML5 fallback --------------------------------------------------------------------------
@@ -1314,8 +1673,25 @@ bool tableClosedParagraph(const GumboNode *root) {
 
 enum class ParseMode { fragment, document };
 
+// A tree without its places in the text.
+void forgetOffsets(HNodes &nodes) {
+    forEachNode(nodes, [](const HNode *constNode) {
+        auto *node = const_cast<HNode *>(constNode);
+        switch (node->kind()) {
+        case HNodeKind::element: {
+            auto *e = static_cast<HElement *>(node);
+            e->start = e->end = -1;
+            e->exact = false;
+            break;
+        }
+        case HNodeKind::text: static_cast<HText *>(node)->start = static_cast<HText *>(node)->end = -1; break;
+        case HNodeKind::comment: static_cast<HComment *>(node)->start = static_cast<HComment *>(node)->end = -1; break;
+        }
+    });
+}
+
 HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mode, const QString &contextTag,
-                         const QStringList &chain) {
+                         const QStringList &chain, FastPath fastPath) {
     QByteArray prefix;
     if (mode == ParseMode::document) {
         prefix = QByteArrayLiteral("<!DOCTYPE html><body>");
@@ -1326,7 +1702,34 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     const QString context = mode == ParseMode::document ? QString()
                             : contextTag.isEmpty()      ? QStringLiteral("div")
                                                         : contextTag;
-    const StoredHtmlTree tree(source, context, {}, prefix);
+    const HtmlParseMode boundMode = mode == ParseMode::document ? HtmlParseMode::document : HtmlParseMode::fragment;
+    // What a browser reads by simple rules (the app's own dialect, and much of what others write)
+    // the fast parser reads here, held to the same bound: the HTML5 parser's worker is for the rest.
+    // In a fragment, only where the context reads as the body does.
+    const bool fastFirst = fastPath == FastPath::allowed &&
+                           (mode == ParseMode::document || context == QLatin1String("body") || context == QLatin1String("div"));
+    // A document's body stands one level below its root.
+    const int depth = heldHtmlNesting() - (mode == ParseMode::document ? 1 : 0);
+    const QStringList fastContext = mode == ParseMode::document ? chain : QStringList();
+    // The text as it stands, when it keeps within the bound: it needs no bounding.
+    if (fastFirst) {
+        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(source, depth, mode == ParseMode::document, fastContext)) {
+            if (!generateSpans)
+                forgetOffsets(fast->nodes);
+            return std::move(*fast);
+        }
+    }
+    const BoundedHtml bounded = boundHtmlNesting(source, heldHtmlNesting(), boundMode);
+    if (fastFirst && bounded.html != source) {
+        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, depth, mode == ParseMode::document, fastContext)) {
+            fast->flattened = bounded.flattened;
+            // Its offsets point into the bounded copy.
+            forgetOffsets(fast->nodes);
+            return std::move(*fast);
+        }
+    }
+    const HtmlParseLimits limits;
+    const StoredHtmlTree tree(source, context, limits, prefix, &bounded);
     HFragment fragment;
     if (tree.unreadable()) {
         fragment.unreadable = true;
@@ -1378,12 +1781,12 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
 
 } // namespace
 
-HFragment parseStandardHtml(const QString &source, bool generateSpans, const QString &contextTag) {
-    return parseWithGumbo(source, generateSpans, ParseMode::fragment, contextTag, {});
+HFragment parseStandardHtml(const QString &source, bool generateSpans, const QString &contextTag, FastPath fast) {
+    return parseWithGumbo(source, generateSpans, ParseMode::fragment, contextTag, {}, fast);
 }
 
-HFragment parseHtmlAsBrowser(const QString &source, bool generateSpans, const QStringList &context) {
-    return parseWithGumbo(source, generateSpans, ParseMode::document, QStringLiteral("body"), context);
+HFragment parseHtmlAsBrowser(const QString &source, bool generateSpans, const QStringList &context, FastPath fast) {
+    return parseWithGumbo(source, generateSpans, ParseMode::document, QStringLiteral("body"), context, fast);
 }
 
 HFragment parseStoredHtml(const QString &source, const QString &contextTag) {
