@@ -157,6 +157,7 @@ private Q_SLOTS:
         row("2 dot in the id", "group:g.1", "PUT", "/api/groups/g.1", "{\"title\":\"x\"," + at + "}", "", false);
         row("2 encoded id", "group:g 1", "PUT", "/api/groups/g%201", "{\"title\":\"x\"," + at + "}", "", false);
         row("2 another host", "group:g1", "PUT", "//evil.example/api/groups/g1", "{\"title\":\"x\"," + at + "}", "", false);
+        row("2 line break after the id", "group:g1", "PUT", "/api/groups/g1\n", "{\"title\":\"x\"," + at + "}", "", false);
         // 3: deletions
         row("3 delete", "document:d1", "DELETE", "/api/documents/d1?expectedUpdatedAt=2024", "{}", "", true);
         row("3 second parameter", "document:d1", "DELETE", "/api/documents/d1?expectedUpdatedAt=2024&x=1", "{}", "", false);
@@ -213,6 +214,7 @@ private Q_SLOTS:
         row("14 move to 0", "column:3", "DELETE", "/api/columns/3?moveTo=0", "{}", columnReceipt, true);
         row("14 move to itself", "column:3", "DELETE", "/api/columns/3?moveTo=3", "{}", columnReceipt, false);
         row("14 negative move", "column:3", "DELETE", "/api/columns/3?moveTo=-1", "{}", columnReceipt, false);
+        row("14 line break after the target", "column:3", "DELETE", "/api/columns/3?moveTo=0%0A", "{}", columnReceipt, false);
         // 15 to 17: canvas order
         const QString account = R"({"ownerId":"u1"})";
         row("15 reorder columns", "groups:reorder", "PUT", "/api/groups/reorder-columns",

@@ -93,6 +93,7 @@ void TestServerSignIn::callbackParsing_data() {
     QTest::newRow("44 characters") << base + kCode + u'a' << false;
     QTest::newRow("plus") << base + kCode.left(42) + QStringLiteral("%2B") << false;
     QTest::newRow("slash") << base + kCode.left(42) + QStringLiteral("%2F") << false;
+    QTest::newRow("trailing line break") << base + kCode + QStringLiteral("%0A") << false;
     QTest::newRow("no code") << QStringLiteral("zid.urazavuvuz.ezoduvi://auth/google?state=S1") << false;
 }
 

@@ -313,6 +313,7 @@ void TestFeatureClients::mcpRevoke_data() {
     QTest::newRow("15") << "0123456789abcde" << false;
     QTest::newRow("17") << "0123456789abcdef0" << false;
     QTest::newRow("path") << "../../api/tasks1" << false;
+    QTest::newRow("trailing line break") << "0123456789abcdef\n" << false;
 }
 
 void TestFeatureClients::mcpRevoke() {

@@ -46,11 +46,12 @@ struct Shape {
     const QString &account;
 };
 
-// `pattern` is anchored at both ends; "S" stands for one segment.
+// `pattern` is anchored at both ends (with \z: "$" would also take a path followed by a line
+// break); "S" stands for one segment.
 QRegularExpressionMatch matchPath(const QString &path, const char *pattern) {
     QString expanded = QString::fromLatin1(pattern);
     expanded.replace(QLatin1String("S"), QLatin1String("([A-Za-z0-9_-]+)"));
-    const QRegularExpression re(QLatin1Char('^') + expanded + QLatin1Char('$'));
+    const QRegularExpression re(QLatin1Char('^') + expanded + QLatin1String("\\z"));
     return re.match(path);
 }
 
@@ -258,7 +259,7 @@ bool matchesCanvasRows(const Shape &a) {
         }
         if (a.method == QLatin1String("DELETE") && emptyBody(a)) {
             const std::optional<QString> moveTo = onlyParameter(a, "moveTo");
-            static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+            static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}\\z"));
             return moveTo && digits.match(*moveTo).hasMatch() && moveTo->toLongLong() != column;
         }
         return false;

@@ -120,7 +120,8 @@ McpTokensApi::McpTokensApi(std::shared_ptr<ZidurezApiClient> client,
     : m_client(std::move(client)), m_clock(std::move(clock)) {}
 
 bool McpTokensApi::isTokenId(const QString &id) {
-    static const QRegularExpression kTokenId(QStringLiteral("^[a-f0-9]{16}$"));
+    // Anchored with \z: "$" would also accept the text followed by one line break.
+    static const QRegularExpression kTokenId(QStringLiteral("^[a-f0-9]{16}\\z"));
     return kTokenId.match(id).hasMatch();
 }
 

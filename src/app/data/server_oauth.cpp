@@ -118,7 +118,8 @@ MobileGrant ServerOAuth::parseCallback(const QUrl &uri, const QString &provider,
         const auto error = single(QStringLiteral("error"));
         throw serverError(error.value_or(QString()), provider);
     }
-    static const QRegularExpression codeForm(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
+    // Anchored with \z: "$" would also accept the text followed by one line break.
+    static const QRegularExpression codeForm(QStringLiteral("^[A-Za-z0-9_-]{43}\\z"));
     const auto code = single(QStringLiteral("code"));
     if (!code || !codeForm.match(*code).hasMatch())
         throw invalid();
