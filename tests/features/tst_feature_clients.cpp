@@ -170,7 +170,7 @@ void TestFeatureClients::googleCalendarReturnLink() {
     QCOMPARE(attempt.parseReturn(QUrl(base + "&code=" + code), "zid"), code);
     QCOMPARE(clientsFailureOf([&] { attempt.parseReturn(QUrl(base + "&error=access_denied"), "zid"); }),
              QStringLiteral("GoogleCalendarConnectException(access_denied)"));
-    for (const QString &bad : {base + "&code=" + code.left(42),
+    for (const QString &bad : {base + "&code=" + code.left(42), base + "&code=" + code + "%0A",
                                QStringLiteral("zid://integrations/google-calendar?state=other&code=") + code,
                                QStringLiteral("zid://integrations:80/google-calendar?state=") + attempt.state + "&code=" + code,
                                QStringLiteral("zid://u@integrations/google-calendar?state=") + attempt.state + "&code=" + code,

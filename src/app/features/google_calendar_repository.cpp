@@ -240,7 +240,7 @@ GoogleCalendarMobileAttempt GoogleCalendarMobileAttempt::create() {
 }
 
 QString GoogleCalendarMobileAttempt::parseReturn(const QUrl &address, const QString &scheme) const {
-    static const QRegularExpression kCode(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
+    static const QRegularExpression kCode(QStringLiteral("^[A-Za-z0-9_-]{43}\\z"));
     const QUrlQuery query(address);
     const bool accepted = address.isValid() &&
                           address.scheme().toLower() == scheme.toLower() &&
