@@ -1,9 +1,10 @@
 // The tree of stored HTML, in each way the application parses it (a fragment in a body, in a div,
 // a whole document): the parser never stops the program, the tree nests no deeper than the bound,
-// and what the bound drops never makes the tree active in a way a browser's reading of the stored
-// text is not (each kind of activity counted once: flattening changes how often the parser copies
-// a formatting element). Every input is judged: the judge reads the stored text in the parser's
-// worker, where an abort costs only that reading.
+// and it is never active in a way a browser's reading of the stored text is not: a tree of the
+// text as it stands exactly as active, one the bound flattened not with a kind of activity the
+// reading lacks (flattening changes how often the parser copies a formatting element). Every
+// input is judged: the judge reads the stored text in the parser's worker, where an abort costs
+// only that reading.
 
 #include "active_content.h"
 #include "app/editor/native/codec/html_nesting.h"
@@ -22,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const int depth = testing::gumboDepthBelow(root);
         require(depth <= kNesting, "the tree nests past the bound",
                 context + QStringLiteral(": ") + QString::number(depth));
-        if (!tree.flattened() || tree.unreadable())
+        // An unreadable text's tree is empty: nothing of it is active.
+        if (tree.unreadable())
             continue;
-        const QStringList extra = testing::beyondStored(html, testing::activeBelow(root), true,
+        const QStringList extra = testing::beyondStored(html, testing::activeBelow(root), tree.flattened(),
                                                         context.isEmpty() ? testing::kWholeDocument : context);
         require(extra.isEmpty(), "the bounded tree is more active than the stored text's",
                 context + QStringLiteral(": ") + extra.join(u'\n'));
