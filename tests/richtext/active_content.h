@@ -10,6 +10,7 @@
 #include "app/editor/native/codec/html_nesting.h"
 #include "app/editor/native/codec/html_tree.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -298,7 +299,11 @@ inline bool namedIn(const QString &text, const QString &item) {
     const QString said = asTokenized(item);
     const qsizetype space = said.indexOf(u' ');
     const QString tag = said.left(space);
-    if (!folded.contains(u'<' + tag))
+    // In HTML the parser makes an <image> an img, and an <isindex> a form with an input.
+    static const QHash<QString, QString> madeOf = {{QStringLiteral("img"), QStringLiteral("image")},
+                                                   {QStringLiteral("form"), QStringLiteral("isindex")},
+                                                   {QStringLiteral("input"), QStringLiteral("isindex")}};
+    if (!folded.contains(u'<' + tag) && !(madeOf.contains(tag) && folded.contains(u'<' + madeOf.value(tag))))
         return false;
     if (space < 0)
         return true;

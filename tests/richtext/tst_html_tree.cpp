@@ -723,7 +723,8 @@ void TestHtmlTree::nothingOpensAfterADroppedTag() {
 // The judge of the tests and the fuzz targets where the parser cannot read the stored text as it
 // stands (it aborts on a SVG or MathML select or cell in a table, and on a CDATA section there):
 // what the text spells out counts as the parser reads names and values (NUL and the controls
-// its decoder takes for U+FFFD, line ends, references), and a "<![CDATA[" is a section only where
+// its decoder takes for U+FFFD, line ends, references; an element it makes of a tag of another
+// name), and a "<![CDATA[" is a section only where
 // the parser opens one: in a tag it is a name, in HTML a bogus comment. Each row: the stored
 // text, what a written form holds, and what of it the judge finds the stored text lacks. Found by
 // the fuzz target of the tree.
@@ -743,6 +744,10 @@ void TestHtmlTree::judgeReadsTheStoredTextAsTheParserDoes_data() {
                                            << "<img src=x onerror=\"a\nb\nc\">" << QStringList();
     QTest::newRow("references in a value") << "<img src=x onerror=&#97;l&#x65;rt&lpar;1)>" + aborts
                                            << "<img src=x onerror=alert(1)>" << QStringList();
+    QTest::newRow("an image is an img") << "<image src=x onerror=y>" + aborts << "<img src=x onerror=y>" << QStringList();
+    QTest::newRow("an isindex is a form with an input")
+        << "<isindex action=javascript:x onfocus=y>" + aborts << "<form action=javascript:x><input onfocus=y></form>"
+        << QStringList();
     QTest::newRow("a reference spells no name") << "<img src=x &#111;nerror=y>" + aborts << "<img src=x onerror=y>"
                                                 << QStringList{QStringLiteral("img onerror=y")};
     QTest::newRow("a CDATA section in math in a table is text")
