@@ -139,18 +139,23 @@ inline QString cdataSectionsAsText(const QString &html,
     return out + html.mid(from);
 }
 
+// How browserReading reads a text in `context` (see there): null where the parser cannot read it.
+inline std::function<std::unique_ptr<StoredHtmlTree>(const QString &)> readingIn(const QString &context) {
+    return [context](const QString &text) -> std::unique_ptr<StoredHtmlTree> {
+        std::unique_ptr<StoredHtmlTree> tree =
+            context.isEmpty() ? StoredHtmlTree::asItStands(QByteArrayLiteral("<body>") + text.toUtf8(), QString())
+                              : StoredHtmlTree::asItStands(text.toUtf8(), context == kWholeDocument ? QString() : context);
+        return tree->unreadable() ? nullptr : std::move(tree);
+    };
+}
+
 // The browser's reading of `html`, by the system's parser in its worker: as its page's body, as a
 // fragment in the element `context` names, or as a whole document (kWholeDocument). Where the
 // parser aborts on a CDATA section a browser reads (in a table, in SVG or MathML), the reading
 // with each section the text it holds, which reads the same. Nothing when the parser cannot read
 // it even so.
 inline std::unique_ptr<StoredHtmlTree> browserReading(const QString &html, const QString &context = QString()) {
-    const auto read = [&context](const QString &text) -> std::unique_ptr<StoredHtmlTree> {
-        std::unique_ptr<StoredHtmlTree> tree =
-            context.isEmpty() ? StoredHtmlTree::asItStands(QByteArrayLiteral("<body>") + text.toUtf8(), QString())
-                              : StoredHtmlTree::asItStands(text.toUtf8(), context == kWholeDocument ? QString() : context);
-        return tree->unreadable() ? nullptr : std::move(tree);
-    };
+    const auto read = readingIn(context);
     std::unique_ptr<StoredHtmlTree> tree = read(html);
     if (!tree && html.contains(QLatin1String("<![CDATA[")))
         tree = read(cdataSectionsAsText(html, read));
@@ -329,9 +334,12 @@ inline QStringList beyondStored(const QString &stored, const QStringList &writte
         const QStringList have = activeBelow(tree->output()->root);
         return eachKindOnce ? newlyActive(have, written) : extraActive(have, written);
     }
+    // Nothing of a CDATA section a browser reads as text is spelled out as markup.
+    const QString spelled =
+        stored.contains(QLatin1String("<![CDATA[")) ? cdataSectionsAsText(stored, readingIn(context)) : stored;
     QStringList extra;
     for (const QString &item : written)
-        if (!namedIn(stored, item))
+        if (!namedIn(spelled, item))
             extra << item;
     return extra;
 }

@@ -753,6 +753,9 @@ void TestHtmlTree::judgeReadsTheStoredTextAsTheParserDoes_data() {
     QTest::newRow("a CDATA section in math in a table is text")
         << "<table><math><mi><![CDATA[ <img src=x onerror=y> ]]>x" << "<img src=x onerror=y>"
         << QStringList{QStringLiteral("img onerror=y"), QStringLiteral("img src=x")};
+    QTest::newRow("a CDATA section in math spells out no markup")
+        << "<math><mi><![CDATA[ <img src=x onerror=y> ]]></mi></math>" + aborts << "<img src=x onerror=y>"
+        << QStringList{QStringLiteral("img onerror=y"), QStringLiteral("img src=x")};
     QTest::newRow("in HTML, a bogus comment to the first >")
         << "<![CDATA[<select>a<img src=x onerror=y>" + cdataInTable << "<img src=x onerror=y>" << QStringList();
     QTest::newRow("in a tag's name") << "<d<![CDATA[x onclick=y>a" + cdataInTable << "<d<![CDATA[x onclick=y>a"
