@@ -42,7 +42,7 @@ void TestCodecRoundTrip::fastAndFallbackParsersAgree() {
         if (!fast)
             continue;
         ++compared;
-        QCOMPARE(shape(parseStandardHtml(html, true).nodes), shape(fast->nodes));
+        QCOMPARE(shape(parseStandardHtml(html, true, QStringLiteral("body"), FastPath::never).nodes), shape(fast->nodes));
     }
     QVERIFY(compared > 150);
 }

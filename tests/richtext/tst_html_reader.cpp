@@ -191,7 +191,7 @@ void TestHtmlReader::sourceRecord() {
     const EditorDocument doc = reader.read();
     QCOMPARE(reader.sourceOf(*doc.blocks()[0]), std::optional<QString>("<div><p>a</p></div>"));
     QCOMPARE(reader.sourceOf(*doc.blocks()[1]), std::optional<QString>("<p>b</p>"));
-    HtmlReader fallback = HtmlReader::strict("<p>a</p><p>b", ids); // not closed: read by the HTML5 parser
+    HtmlReader fallback = HtmlReader::strict("<p>a</p><p>b<font>c</font></p>", ids); // font: read by the HTML5 parser
     const EditorDocument fdoc = fallback.read();
     QCOMPARE(fallback.sourceOf(*fdoc.blocks()[0]), std::nullopt);
 }

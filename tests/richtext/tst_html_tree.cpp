@@ -1,6 +1,7 @@
 #include "app/editor/native/codec/html_arena.h"
 #include "app/editor/native/codec/html_nesting.h"
 #include "app/editor/native/codec/html_parse_wire.h"
+#include "app/editor/native/codec/html_parse_worker.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/html_writer.h"
@@ -117,6 +118,8 @@ private slots:
     void fallbackOffsetsAreUtf16();
     void fallbackMatchesFastParser_data();
     void fallbackMatchesFastParser();
+    void fastReadsBeyondTheDialectAsTheParser_data();
+    void fastReadsBeyondTheDialectAsTheParser();
     void readAsABrowserReads_data();
     void readAsABrowserReads();
     void accessorsAndSerialisation();
@@ -160,6 +163,8 @@ void TestHtmlTree::fastParses_data() {
     QTest::newRow("repeated attribute") << "<p class=\"a\" CLASS='b'>x</p>" << "p class=a(\"x\")";
     QTest::newRow("attribute reference") << "<a href=\"?a=1&amp;b=2\">x</a>" << "a href=?a=1&b=2(\"x\")";
     QTest::newRow("comment") << "<!--x-->" << "!x";
+    QTest::newRow("element of no special name") << "<x>a<Y>b</y></X>" << "x(\"a\"y(\"b\"))";
+    QTest::newRow("empty svg and math") << "<p><svg></svg><math/></p>" << "p(svg()math())";
     QTest::newRow("capitals") << "<P>x</P>" << "p(\"x\")";
     QTest::newRow("cr between attributes") << "<p\rclass=\"a\">x</p>" << "p class=a(\"x\")";
     QTest::newRow("table") << "<table><colgroup><col></colgroup><tbody>\n<tr><td>x</td></tr></tbody></table>"
@@ -198,6 +203,8 @@ void TestHtmlTree::fastGivesUp_data() {
     QTest::newRow("question mark") << "<?x?>";
     QTest::newRow("td outside table") << "<td>x</td>";
     QTest::newRow("heading in heading") << "<h1><h2></h2></h1>";
+    QTest::newRow("name with rules of its own") << "<search>x</search>";
+    QTest::newRow("svg end tag with a space") << "<svg></svg >";
     // Foreign content and raw text, which a browser reads by rules of their own, never take the
     // fast path.
     for (const auto &[name, html] : zidurez::testing::hostileStoredHtml())
@@ -276,9 +283,89 @@ void TestHtmlTree::fallbackMatchesFastParser() {
     QFETCH(QString, html);
     const auto fast = parseFastHtml(html);
     QVERIFY(fast);
-    QCOMPARE(shape(parseStandardHtml(html, true).nodes), shape(fast->nodes));
+    QCOMPARE(shape(parseStandardHtml(html, true, QStringLiteral("body"), FastPath::never).nodes), shape(fast->nodes));
     // And as a browser reads the text as its page's body.
-    QCOMPARE(shape(parseHtmlAsBrowser(html, true).nodes), shape(fast->nodes));
+    QCOMPARE(shape(parseHtmlAsBrowser(html, true, {}, FastPath::never).nodes), shape(fast->nodes));
+}
+
+namespace {
+
+// shape(), with the namespace of SVG and MathML elements.
+QString shapeWithNamespaces(const HNodes &nodes) {
+    QString out;
+    for (const auto &n : nodes) {
+        switch (n->kind()) {
+        case HNodeKind::text: out += "\"" + static_cast<const HText *>(n.get())->text + "\""; break;
+        case HNodeKind::comment: out += "!" + static_cast<const HComment *>(n.get())->data; break;
+        case HNodeKind::element: {
+            const auto *e = static_cast<const HElement *>(n.get());
+            out += e->ns == HNamespace::svg ? "svg:" : e->ns == HNamespace::mathml ? "math:" : "";
+            out += e->tag;
+            for (const auto &[k, v] : e->attrs)
+                out += " " + k + "=" + v;
+            out += "(" + shapeWithNamespaces(e->nodes) + ")";
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Beyond the writer's dialect the fast parser reads what a browser reads by simple rules (elements
+// of no special name, empty SVG and MathML, a "<" that starts no tag, paragraphs closed by the
+// next block, elements left open at the end, inside open elements) as the HTML5 parser reads it,
+// and gives up on the rest.
+void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("context");
+    QTest::addColumn<bool>("fast");
+    QTest::newRow("unknown elements") << "<x></x><y>a<z>b</z></y><p>a <X>b</X> c</p>" << QStringList() << true;
+    QTest::newRow("unknown in a list item") << "<ul><li><x>a</x><li>" << QStringList() << false;
+    QTest::newRow("empty svg and math") << "<svg></svg><math></math><SVG/><p>a<svg></svg>b</p>" << QStringList() << true;
+    QTest::newRow("svg end tag with a space") << "<svg></svg >b" << QStringList() << false;
+    QTest::newRow("svg end tag in capitals") << "<svg></SVG>b" << QStringList() << false;
+    QTest::newRow("text less-than first") << "<<c>u><<c>u>x" << QStringList() << true;
+    QTest::newRow("less-than at the very end") << "a<" << QStringList() << true;
+    QTest::newRow("paragraphs left open") << "<p><kbd>k</kbd> <p>b<hr><p>c<ul><li>d</li></ul><p>e<h2>f</h2>"
+                                          << QStringList() << true;
+    QTest::newRow("open at the end") << "<div><p>a<x>b" << QStringList() << true;
+    QTest::newRow("inside a paragraph of a list item") << "a <x>b</x> <svg></svg>" << QStringList{"ul", "li", "p"}
+                                                       << true;
+    QTest::newRow("inside a cell") << "<p>a<p>b" << QStringList{"table", "tbody", "tr", "td"} << true;
+    // Left to the HTML5 parser.
+    QTest::newRow("paragraph closed from inside formatting") << "<p><b>x<p>y" << QStringList() << false;
+    QTest::newRow("table in a paragraph") << "<p>a<table></table>" << QStringList() << false;
+    QTest::newRow("svg with content") << "<svg><b></svg>" << QStringList() << false;
+    QTest::newRow("svg with an attribute") << "<svg viewBox=\"0 0 1 1\"></svg>" << QStringList() << false;
+    QTest::newRow("a name with rules of its own") << "<search>x</search><image>" << QStringList() << false;
+    QTest::newRow("closes its context") << "x</p>y" << QStringList{"p"} << false;
+    QTest::newRow("a paragraph in a context paragraph") << "a<p>b" << QStringList{"p"} << false;
+    QTest::newRow("bogus comment") << "<?x>" << QStringList() << false;
+}
+
+void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser() {
+    QFETCH(QString, html);
+    QFETCH(QStringList, context);
+    QFETCH(bool, fast);
+    const auto read = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, context);
+    QCOMPARE(read.has_value(), fast);
+    if (!fast)
+        return;
+    const HFragment parsed = parseHtmlAsBrowser(html, true, context, FastPath::never);
+    QCOMPARE(shapeWithNamespaces(read->nodes), shapeWithNamespaces(parsed.nodes));
+    if (context.isEmpty())
+        QCOMPARE(shapeWithNamespaces(read->nodes),
+                 shapeWithNamespaces(parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never).nodes));
+    // Read so, in every way the application reads it, the text never goes to the worker.
+    const quint64 exchanges = HtmlParseWorker::shared().stats().exchanges;
+    QCOMPARE(shapeWithNamespaces(parseHtmlAsBrowser(html, true, context).nodes), shapeWithNamespaces(parsed.nodes));
+    if (context.isEmpty()) {
+        QCOMPARE(shapeWithNamespaces(parseStandardHtml(html, true).nodes), shapeWithNamespaces(read->nodes));
+        QCOMPARE(shapeWithNamespaces(parseStoredHtml(html, QStringLiteral("div")).nodes), shapeWithNamespaces(read->nodes));
+    }
+    QCOMPARE(HtmlParseWorker::shared().stats().exchanges, exchanges);
 }
 
 void TestHtmlTree::readAsABrowserReads_data() {

@@ -123,8 +123,9 @@ void TestHtmlWorker::oneRequestFailsAtEveryEntryPoint_data() {
     QTest::addColumn<QString>("html");
     for (int e = 0; e < int(entries().size()); ++e) {
         const char *name = entries()[size_t(e)].name;
-        // What makes the parser read on past the text: an element the reader keeps as its source.
-        const QString ordinary = entries()[size_t(e)].request > 1 ? QStringLiteral("<p>a <x>b</x> c</p>") : kOrdinary;
+        // What makes the parser read on past the text: an element the reader keeps as its source,
+        // which only the HTML5 parser reads (a font element).
+        const QString ordinary = kOrdinary;
         QTest::addRow("%s, math select in a table", name) << e << int(Trouble::text) << kMathSelect;
         QTest::addRow("%s, svg cell in a table", name) << e << int(Trouble::text) << kSvgCell;
         QTest::addRow("%s, worker killed mid-request", name) << e << int(Trouble::killed) << ordinary;

@@ -506,6 +506,7 @@ QWidget *workflowNotesPreview(ZidurezController *controller, const WorkflowItem 
     part(text, 4);
     row->addStretch(0);
     auto *host = new MvAiEffectHost(workflowEffects(*controller), AiEffectRegistry::notePreviewKey(type, id), line, parent);
+    host->setRadius(4);
     host->setSparkleAlignment(QPointF(1, -1));
     return host;
 }

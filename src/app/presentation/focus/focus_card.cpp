@@ -300,13 +300,13 @@ void FocusCard::build() {
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
             p.setBrush(pal.hover);
-            p.drawRoundedRect(r, 8, 8);
+            p.drawRoundedRect(r, 4, 4);
         });
         // An agent's new note plays over the line that shows it.
         MvAiEffectSource *effects = m_controller.aiEffects() ? m_controller.aiEffects()->source() : nullptr;
         auto *host = new MvAiEffectHost(effects, AiEffectRegistry::focusNoteKey(QStringLiteral("task"), m_task.id()), box,
                                         this);
-        host->setRadius(8);
+        host->setRadius(4);
         host->setSparkleAlignment(QPointF(1, -1));
         m_noteEffects = host;
         column->addWidget(host);

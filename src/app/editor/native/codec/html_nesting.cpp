@@ -1295,7 +1295,7 @@ double budgetFor(const HtmlParseLimits &limits, qsizetype bytes) { return limits
 StoredHtmlTree::StoredHtmlTree() = default;
 
 StoredHtmlTree::StoredHtmlTree(const QString &html, const QString &contextTag, const HtmlParseLimits &limits,
-                               const QByteArray &prefix) {
+                               const QByteArray &prefix, const BoundedHtml *given) {
     const HtmlParseMode mode = contextTag.isEmpty() ? HtmlParseMode::document : HtmlParseMode::fragment;
     const GumboTag context = mode == HtmlParseMode::fragment ? contextTagOf(contextTag) : GUMBO_TAG_LAST;
     const int maxDepth = std::clamp(limits.depth, 1, kHeldNesting);
@@ -1312,7 +1312,7 @@ StoredHtmlTree::StoredHtmlTree(const QString &html, const QString &contextTag, c
         }
         return parsed.result;
     };
-    BoundedHtml bounded = boundHtmlNesting(html, maxDepth, mode);
+    const BoundedHtml bounded = given ? *given : boundHtmlNesting(html, maxDepth, mode);
     m_flattened = bounded.flattened;
     WorkerParse::Result result = parse(bounded.html);
     if (result == WorkerParse::overBudget) {
@@ -1352,6 +1352,20 @@ std::unique_ptr<StoredHtmlTree> StoredHtmlTree::asItStands(const QByteArray &utf
 // The parser's memory is all in the arena: it goes with it.
 StoredHtmlTree::~StoredHtmlTree() = default;
 
+namespace {
+
+// The text of what the fast parser read: it holds no script, style, frame or object.
+QString fastText(const HFragment &fragment) {
+    QString text;
+    forEachNode(fragment.nodes, [&text](const HNode *node) {
+        if (node->kind() == HNodeKind::text)
+            text += static_cast<const HText *>(node)->text;
+    });
+    return text;
+}
+
+} // namespace
+
 std::vector<std::optional<QString>> storedHtmlTexts(const QStringList &htmls) {
     std::vector<std::optional<QString>> out(size_t(htmls.size()));
     // What the fast parser reads stays here: it holds no script, style, frame or object.
@@ -1362,12 +1376,7 @@ std::vector<std::optional<QString>> storedHtmlTexts(const QStringList &htmls) {
             left.push_back(i);
             continue;
         }
-        QString text;
-        forEachNode(fast->nodes, [&text](const HNode *node) {
-            if (node->kind() == HNodeKind::text)
-                text += static_cast<const HText *>(node)->text;
-        });
-        out[size_t(i)] = text;
+        out[size_t(i)] = fastText(*fast);
     }
     if (left.empty())
         return out;
@@ -1376,12 +1385,30 @@ std::vector<std::optional<QString>> storedHtmlTexts(const QStringList &htmls) {
     std::vector<QByteArray> texts;
     texts.reserve(left.size());
     std::vector<parsewire::Request> requests;
+    std::vector<qsizetype> toWorker;
     for (const qsizetype i : left) {
-        texts.push_back(boundHtmlNesting(htmls[i], kHeldNesting, HtmlParseMode::document).html.toUtf8());
+        // Most of what others write the fast parser still reads, held to the bound as a document
+        // holds it (its body one level down): as it stands, or bounded.
+        if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(htmls[i], kHeldNesting - 1)) {
+            out[size_t(i)] = fastText(*fast);
+            continue;
+        }
+        const BoundedHtml bounded = boundHtmlNesting(htmls[i], kHeldNesting, HtmlParseMode::document);
+        if (bounded.html != htmls[i]) {
+            if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, kHeldNesting - 1)) {
+                out[size_t(i)] = fastText(*fast);
+                continue;
+            }
+        }
+        toWorker.push_back(i);
+        texts.push_back(bounded.html.toUtf8());
         requests.push_back(requestFor(texts.back(), HtmlParseMode::document, GUMBO_TAG_LAST, kHeldNesting,
                                       budgetFor(limits, texts.back().size())));
         requests.back().reading = parsewire::Reading::text;
     }
+    left = std::move(toWorker);
+    if (left.empty())
+        return out;
     HNodeArena arena(0);
     const std::vector<WorkerParse> parsed = parseInWorker(requests, arena);
     for (size_t k = 0; k < left.size(); ++k) {

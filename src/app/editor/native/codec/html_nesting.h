@@ -66,8 +66,11 @@ public:
     // `contextTag` names the element a fragment is read in ("body", "div", ...); an empty one
     // reads a whole document. `prefix` is markup of ours read before the text (a doctype and the
     // elements the text stands in, say): it is not bounded, and the tree's offsets count it.
+    // `bounded`, when given, is boundHtmlNesting's reading of `html` at the bound of `limits` in this
+    // mode, made already.
     explicit StoredHtmlTree(const QString &html, const QString &contextTag = QStringLiteral("body"),
-                            const HtmlParseLimits &limits = {}, const QByteArray &prefix = {});
+                            const HtmlParseLimits &limits = {}, const QByteArray &prefix = {},
+                            const BoundedHtml *bounded = nullptr);
     StoredHtmlTree(const StoredHtmlTree &) = delete;
     StoredHtmlTree &operator=(const StoredHtmlTree &) = delete;
     ~StoredHtmlTree();

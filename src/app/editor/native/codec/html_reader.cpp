@@ -417,13 +417,19 @@ public:
         }
     }
 
-    std::optional<QStringList> opaqueOnlyHtml() const {
-        QStringList out;
-        for (const InlinePtr &in : list) {
+    // The html of each opaque inline, and whether it is the exact source of its element.
+    std::optional<std::vector<std::pair<QString, bool>>> opaqueOnlyHtml() const {
+        std::vector<std::pair<QString, bool>> out;
+        size_t nextAsWritten = 0;
+        for (qsizetype k = 0; k < list.size(); ++k) {
+            const InlinePtr &in = list[k];
             if (in->kind() == InlineKind::opaque) {
                 if (!in->marks().isEmpty())
                     return std::nullopt;
-                out << static_cast<const OpaqueInline &>(*in).html();
+                while (nextAsWritten < asWritten.size() && asWritten[nextAsWritten] < k)
+                    ++nextAsWritten;
+                const bool exact = nextAsWritten < asWritten.size() && asWritten[nextAsWritten] == k;
+                out.emplace_back(static_cast<const OpaqueInline &>(*in).html(), exact);
             } else if (in->kind() == InlineKind::text) {
                 if (!isWhitespaceOnly(static_cast<const TextInline &>(*in).text()))
                     return std::nullopt;
@@ -431,7 +437,7 @@ public:
                 return std::nullopt;
             }
         }
-        if (out.isEmpty())
+        if (out.empty())
             return std::nullopt;
         return out;
     }
@@ -454,6 +460,8 @@ public:
 
 private:
     HtmlReaderImpl &r;
+    // Indexes in `list` of the opaque inlines that are the exact source of their element, in order.
+    std::vector<qsizetype> asWritten;
 
     void text(const QString &raw, const Marks &marks, const HNode *previous) {
         QString t = collapseHtmlSpaces(raw);
@@ -476,6 +484,8 @@ private:
         static const NameSet inlines = {u"br", u"strong", u"b", u"em", u"i", u"s", u"del", u"strike", u"u", u"code", u"a",
                                         u"span"};
         if (!inlines.contains(e.tag) && r.depth < HtmlReader::kMaxDepth) {
+            if (e.exact)
+                asWritten.push_back(list.size());
             list.append(opaqueInline(r.sourceOf(e, true), marks));
             return;
         }
@@ -654,6 +664,7 @@ EditorDocument HtmlReaderImpl::read() {
             sources = Sources::checked;
             unchecked.clear();
             r.m_spans.clear();
+            r.m_verified.clear();
             r.m_recorded.clear();
             r.m_itemEnds.clear();
             result = blocks(nodeList(fragment->nodes), false, true);
@@ -944,8 +955,15 @@ Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
         run.reset();
         if (!(itemFirst && out.isEmpty())) {
             if (const auto opaque = taken.opaqueOnlyHtml()) {
-                for (const QString &html : *opaque)
+                for (const auto &[html, exact] : *opaque) {
                     out.append(opaqueBlock(ids, html));
+                    // Read at the top from exactly this text, standing where it is written: it
+                    // reads back as itself, as a block the parser read as written does.
+                    if (top && exact) {
+                        r.m_verified.insert(out.last().get());
+                        r.m_recorded.append(out.last());
+                    }
+                }
                 return;
             }
         }

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <new>
 #include <unordered_set>
@@ -340,11 +341,64 @@ bool isHexDigit(char16_t c) {
     return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
+// Names the HTML parsing rules treat by a rule of their own somewhere (in any insertion mode, or in
+// the tokenizer), including those newer than the system's parser: an element of any other name is
+// an ordinary element to a browser and to that parser alike, opened where it stands and closed by
+// its own end tag.
+const QSet<QString> &namesWithRules() {
+    static const QSet<QString> set = {
+        "a", "address", "applet", "area", "article", "aside", "b", "base", "basefont", "bgsound", "big",
+        "blockquote", "body", "br", "button", "caption", "center", "code", "col", "colgroup", "dd", "details",
+        "dialog", "dir", "div", "dl", "dt", "em", "embed", "fieldset", "figcaption", "figure", "font", "footer",
+        "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr",
+        "html", "i", "iframe", "image", "img", "input", "isindex", "keygen", "li", "link", "listing", "main",
+        "marquee", "math", "menu", "menuitem", "meta", "nav", "nobr", "noembed", "noframes", "noscript",
+        "object", "ol", "optgroup", "option", "p", "param", "plaintext", "pre", "rb", "rp", "rt", "rtc", "ruby",
+        "s", "script", "search", "section", "select", "selectedcontent", "slot", "small", "source", "span",
+        "strike", "strong", "style", "sub", "summary", "sup", "svg", "table", "tbody", "td", "template",
+        "textarea", "tfoot", "th", "thead", "title", "tr", "track", "tt", "u", "ul", "wbr", "xmp", "sarcasm",
+        "annotation", "mi", "mo", "mn", "ms", "mtext", "desc", "foreignobject", "mglyph", "malignmark"};
+    return set;
+}
+
+// Whether `name` (ASCII lower case) is that of an ordinary element to both: no rule names it, and
+// the system's parser does not know it either (it would read a name it knows by that name's rules).
+bool ordinaryElementName(const QString &name) {
+    if (namesWithRules().contains(name))
+        return false;
+    const QByteArray latin = name.toLatin1();
+    return gumbo_tagn_enum(latin.constData(), unsigned(latin.size())) == GUMBO_TAG_UNKNOWN;
+}
+
+// How much of stored HTML the fast parser reads.
+struct FastReading {
+    // Elements nested deeper than this (the open elements of `context` counted) are left to the
+    // HTML5 parser.
+    int maxDepth = std::numeric_limits<int>::max();
+    // Also what a browser reads by simple rules of its own beyond the writer's dialect: a start tag
+    // that closes a paragraph while that paragraph is the current element (its end tag implied),
+    // and elements still open at the end of the text. The tree is the HTML5 parser's, but such
+    // elements are not their exact source.
+    bool impliedEnds = false;
+    // The open elements the text stands in, outermost first (none: the body). The text may not
+    // close them.
+    const QStringList *context = nullptr;
+};
+
 class FastParser {
 public:
-    FastParser(const QString &source, int maxDepth)
+    FastParser(const QString &source, const FastReading &reading)
         : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.constData())), m_n(source.size()),
-          m_maxDepth(maxDepth), m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {}
+          m_maxDepth(reading.maxDepth), m_impliedEnds(reading.impliedEnds),
+          m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {
+        if (reading.context) {
+            for (const QString &tag : *reading.context) {
+                m_contextNodes.push_back(makeNode<HElement>(nullptr, tag, HAttrs()));
+                push(static_cast<HElement *>(m_contextNodes.back().get()));
+            }
+            m_context = m_open.size();
+        }
+    }
 
     HFragment parse() {
         while (m_pos < m_n) {
@@ -353,7 +407,8 @@ public:
             else
                 text();
         }
-        if (!m_open.empty())
+        // At the end of the text the parser stops where it is: what is still open stays so.
+        if (m_open.size() > m_context && !m_impliedEnds)
             throw Bail{};
         if (!m_deferred.empty())
             decodeDeferred();
@@ -368,6 +423,7 @@ private:
     const char16_t *m_s;
     qsizetype m_n;
     int m_maxDepth;
+    bool m_impliedEnds;
     qsizetype m_pos = 0;
     std::shared_ptr<HNodeArena> m_arena;
     HNodes m_top;
@@ -375,6 +431,11 @@ private:
     std::vector<size_t> m_openP;
     std::vector<size_t> m_openTableScopes;
     int m_openLinks = 0;
+    // The context's elements: open below everything the text opens, never in the tree.
+    HNodes m_contextNodes;
+    size_t m_context = 0;
+    QHash<QString, bool> m_ordinary;
+    QSet<QString> m_names;
     struct Deferred {
         HText *node;
         qsizetype from;
@@ -383,18 +444,46 @@ private:
     std::vector<Deferred> m_deferred;
 
     HElement *current() const { return m_open.empty() ? nullptr : m_open.back(); }
+    // The current element when the text opened it.
+    HElement *currentOwn() const { return m_open.size() > m_context ? m_open.back() : nullptr; }
 
     HNode *append(HNodePtr node) {
-        if (HElement *e = current())
+        if (HElement *e = currentOwn())
             return e->add(std::move(node));
         m_top.push_back(std::move(node));
         return m_top.back().get();
     }
 
     HNode *lastNode() const {
-        if (const HElement *e = current())
+        if (const HElement *e = currentOwn())
             return e->nodes.empty() ? nullptr : e->nodes.back().get();
         return m_top.empty() ? nullptr : m_top.back().get();
+    }
+
+    // A tag's name in lower case, shared with the names met before: a page of tags makes no
+    // name anew for each.
+    QString knownName(QStringView raw) {
+        char16_t lowered[16];
+        if (raw.size() > qsizetype(std::size(lowered)))
+            return asciiLowered(raw);
+        for (qsizetype k = 0; k < raw.size(); ++k)
+            lowered[k] = asciiLower(raw[k].unicode());
+        const QString key = QString::fromRawData(reinterpret_cast<const QChar *>(lowered), raw.size());
+        if (const auto known = acceptedTags().constFind(key); known != acceptedTags().constEnd())
+            return *known;
+        const auto met = m_names.constFind(key);
+        if (met != m_names.constEnd())
+            return *met;
+        const QString made(reinterpret_cast<const QChar *>(lowered), raw.size());
+        m_names.insert(made);
+        return made;
+    }
+
+    bool ordinary(const QString &name) {
+        auto it = m_ordinary.constFind(name);
+        if (it == m_ordinary.constEnd())
+            it = m_ordinary.insert(name, ordinaryElementName(name));
+        return *it;
     }
 
     // Decodes the character reference at `pos` (an "&") into `out`; returns the position after it,
@@ -587,8 +676,11 @@ private:
 
     void tag() {
         const qsizetype lt = m_pos;
-        if (lt + 1 >= m_n)
-            throw Bail{};
+        // A "<" that starts no tag is text, as the tokenizer reads it.
+        if (lt + 1 >= m_n) {
+            text();
+            return;
+        }
         const char16_t c = m_s[lt + 1];
         if (c == u'!')
             comment();
@@ -596,8 +688,10 @@ private:
             endTag();
         else if (isAsciiLetter(c))
             startTagAt();
-        else
+        else if (c == u'?')
             throw Bail{};
+        else
+            text();
     }
 
     void comment() {
@@ -626,13 +720,14 @@ private:
             ++i;
         if (i == nameStart)
             throw Bail{};
-        const QString name = asciiLowered(QStringView(m_s + nameStart, i - nameStart));
+        const QStringView name(m_s + nameStart, i - nameStart);
         while (i < m_n && isHtmlSpace(m_s[i]))
             ++i;
         if (i >= m_n || m_s[i] != u'>')
             throw Bail{};
-        HElement *e = current();
-        if (!e || e->tag != name || voidElements().contains(name))
+        // (A void element is never the current one.)
+        HElement *e = currentOwn();
+        if (!e || !sameHtmlName(e->tag, name))
             throw Bail{};
         pop();
         e->end = i + 1;
@@ -683,6 +778,40 @@ private:
         }
         if (tag == QLatin1String("a") && m_openLinks > 0)
             throw Bail{};
+    }
+
+    // A start tag that closes a paragraph while the paragraph is the current element: its end tag
+    // is implied there, and nothing else is closed or reopened. (A table is left to the HTML5
+    // parser: a page without a doctype keeps it in the paragraph.)
+    void closeParagraphFor(const QString &tag) {
+        if (!m_impliedEnds || m_openP.empty() || m_openP.back() + 1 != m_open.size() || m_open.size() <= m_context ||
+            tag == QLatin1String("table") || !closesParagraph().contains(tag))
+            return;
+        pop();
+    }
+
+    // An SVG or MathML element that holds nothing: "<svg></svg>", or "<svg/>". Anything inside one
+    // is read by the rules of foreign content, and attributes there by names of their own: both
+    // are left to the HTML5 parser.
+    void emptyForeign(const QString &name, HAttrs attrs, qsizetype lt, qsizetype i, bool selfClosing) {
+        if (!attrs.isEmpty())
+            throw Bail{};
+        // Its end tag as the system's parser closes it in foreign content: written exactly so (it
+        // leaves one with a space or capitals open).
+        if (!selfClosing) {
+            const QString end = QStringLiteral("</") + name + QLatin1Char('>');
+            if (!QStringView(m_s + i, m_n - i).startsWith(end))
+                throw Bail{};
+            i += end.size();
+        }
+        HNodePtr element = makeNode<HElement>(m_arena.get(), name, std::move(attrs));
+        auto *e = static_cast<HElement *>(element.get());
+        e->ns = name == QLatin1String("svg") ? HNamespace::svg : HNamespace::mathml;
+        e->start = lt;
+        e->end = i;
+        e->exact = true;
+        append(std::move(element));
+        m_pos = i;
     }
 
     void push(HElement *e) {
@@ -738,8 +867,9 @@ private:
         qsizetype i = lt + 1;
         while (i < m_n && isAsciiAlnum(m_s[i]))
             ++i;
-        const QString name = asciiLowered(QStringView(m_s + lt + 1, i - lt - 1));
-        if (!acceptedTags().contains(name))
+        const QString name = knownName(QStringView(m_s + lt + 1, i - lt - 1));
+        const bool foreign = name == QLatin1String("svg") || name == QLatin1String("math");
+        if (!foreign && !acceptedTags().contains(name) && !ordinary(name))
             throw Bail{};
         // The HTML5 tokenizer reads a tag name up to whitespace, "/" or ">"; anything else here
         // would make the two parsers disagree on the name.
@@ -827,12 +957,17 @@ private:
                 attrs.append({attrName, value});
         }
         const bool isVoid = voidElements().contains(name);
-        if (selfClosing && !isVoid)
+        if (selfClosing && !isVoid && !foreign)
             throw Bail{};
+        closeParagraphFor(name);
         checkNesting(name);
         // A level past `m_maxDepth` is the HTML5 parser's to bound.
         if (qsizetype(m_open.size()) >= m_maxDepth)
             throw Bail{};
+        if (foreign) {
+            emptyForeign(name, std::move(attrs), lt, i, selfClosing);
+            return;
+        }
         HNodePtr element = makeNode<HElement>(m_arena.get(), name, std::move(attrs));
         static_cast<HElement *>(element.get())->start = lt;
         HElement *e = static_cast<HElement *>(append(std::move(element)));
@@ -887,15 +1022,33 @@ bool leftToTheFallback(const QString &html) {
 
 } // namespace
 
-std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth) {
+namespace {
+
+std::optional<HFragment> readFast(const QString &html, const FastReading &reading) {
     if (leftToTheFallback(html))
         return std::nullopt;
     try {
-        FastParser parser(html, maxDepth);
+        FastParser parser(html, reading);
         return parser.parse();
     } catch (const Bail &) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth) {
+    FastReading reading;
+    reading.maxDepth = maxDepth;
+    return readFast(html, reading);
+}
+
+std::optional<HFragment> parseFastHtmlWithImpliedEnds(const QString &html, int maxDepth, const QStringList &context) {
+    FastReading reading;
+    reading.maxDepth = maxDepth;
+    reading.impliedEnds = true;
+    reading.context = &context;
+    return readFast(html, reading);
 }
 
 // ---- HTML5 fallback --------------------------------------------------------------------------
@@ -1314,8 +1467,25 @@ bool tableClosedParagraph(const GumboNode *root) {
 
 enum class ParseMode { fragment, document };
 
+// A tree without its places in the text.
+void forgetOffsets(HNodes &nodes) {
+    forEachNode(nodes, [](const HNode *constNode) {
+        auto *node = const_cast<HNode *>(constNode);
+        switch (node->kind()) {
+        case HNodeKind::element: {
+            auto *e = static_cast<HElement *>(node);
+            e->start = e->end = -1;
+            e->exact = false;
+            break;
+        }
+        case HNodeKind::text: static_cast<HText *>(node)->start = static_cast<HText *>(node)->end = -1; break;
+        case HNodeKind::comment: static_cast<HComment *>(node)->start = static_cast<HComment *>(node)->end = -1; break;
+        }
+    });
+}
+
 HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mode, const QString &contextTag,
-                         const QStringList &chain) {
+                         const QStringList &chain, FastPath fastPath) {
     QByteArray prefix;
     if (mode == ParseMode::document) {
         prefix = QByteArrayLiteral("<!DOCTYPE html><body>");
@@ -1326,7 +1496,34 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     const QString context = mode == ParseMode::document ? QString()
                             : contextTag.isEmpty()      ? QStringLiteral("div")
                                                         : contextTag;
-    const StoredHtmlTree tree(source, context, {}, prefix);
+    const HtmlParseMode boundMode = mode == ParseMode::document ? HtmlParseMode::document : HtmlParseMode::fragment;
+    // What a browser reads by simple rules (the app's own dialect, and much of what others write)
+    // the fast parser reads here, held to the same bound: the HTML5 parser's worker is for the rest.
+    // In a fragment, only where the context reads as the body does.
+    const bool fastFirst = fastPath == FastPath::allowed &&
+                           (mode == ParseMode::document || context == QLatin1String("body") || context == QLatin1String("div"));
+    // A document's body stands one level below its root.
+    const int depth = heldHtmlNesting() - (mode == ParseMode::document ? 1 : 0);
+    const QStringList fastContext = mode == ParseMode::document ? chain : QStringList();
+    // The text as it stands, when it keeps within the bound: it needs no bounding.
+    if (fastFirst) {
+        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(source, depth, fastContext)) {
+            if (!generateSpans)
+                forgetOffsets(fast->nodes);
+            return std::move(*fast);
+        }
+    }
+    const BoundedHtml bounded = boundHtmlNesting(source, heldHtmlNesting(), boundMode);
+    if (fastFirst && bounded.html != source) {
+        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, depth, fastContext)) {
+            fast->flattened = bounded.flattened;
+            // Its offsets point into the bounded copy.
+            forgetOffsets(fast->nodes);
+            return std::move(*fast);
+        }
+    }
+    const HtmlParseLimits limits;
+    const StoredHtmlTree tree(source, context, limits, prefix, &bounded);
     HFragment fragment;
     if (tree.unreadable()) {
         fragment.unreadable = true;
@@ -1378,12 +1575,12 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
 
 } // namespace
 
-HFragment parseStandardHtml(const QString &source, bool generateSpans, const QString &contextTag) {
-    return parseWithGumbo(source, generateSpans, ParseMode::fragment, contextTag, {});
+HFragment parseStandardHtml(const QString &source, bool generateSpans, const QString &contextTag, FastPath fast) {
+    return parseWithGumbo(source, generateSpans, ParseMode::fragment, contextTag, {}, fast);
 }
 
-HFragment parseHtmlAsBrowser(const QString &source, bool generateSpans, const QStringList &context) {
-    return parseWithGumbo(source, generateSpans, ParseMode::document, QStringLiteral("body"), context);
+HFragment parseHtmlAsBrowser(const QString &source, bool generateSpans, const QStringList &context, FastPath fast) {
+    return parseWithGumbo(source, generateSpans, ParseMode::document, QStringLiteral("body"), context, fast);
 }
 
 HFragment parseStoredHtml(const QString &source, const QString &contextTag) {

@@ -128,16 +128,29 @@ struct HFragment {
 // worker.
 std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth = std::numeric_limits<int>::max());
 
+// The fast parser reading a little more of what others write, by rules a browser follows simply:
+// a start tag that closes the paragraph which is the current element, elements left open at the
+// end. Read inside the open elements `context` (outermost first; none for the body), which the text
+// may not close; `maxDepth` counts them. Elements whose end tag was implied have no end offset and
+// are not exact.
+std::optional<HFragment> parseFastHtmlWithImpliedEnds(const QString &html, int maxDepth, const QStringList &context = {});
+
 // The HTML5 parser, as a fragment in the context of `contextTag` (body by default). With
 // `generateSpans` the element and comment offsets are filled in (never exact), and top-level
 // elements read exactly as written are marked `wholeSpan`. The tree is that of StoredHtmlTree:
 // never deeper than kMaxHtmlNesting, built in time linear in the length of the text.
-HFragment parseStandardHtml(const QString &html, bool generateSpans, const QString &contextTag = QStringLiteral("body"));
+// Whether a reading of stored HTML may be the fast parser's where the fast parser reads the text as
+// the HTML5 parser does; `never` is the HTML5 parser's own reading, which the fast one is judged by.
+enum class FastPath { allowed, never };
+
+HFragment parseStandardHtml(const QString &html, bool generateSpans, const QString &contextTag = QStringLiteral("body"),
+                            FastPath fast = FastPath::allowed);
 
 // The HTML5 parser as a browser reads the text: as a document's body (so SVG and MathML content is
 // left where an HTML element starts inside it), inside the open elements `context`, outermost
 // first. No nodes when the text does not stay inside them. Offsets and bounds as above.
-HFragment parseHtmlAsBrowser(const QString &html, bool generateSpans, const QStringList &context = {});
+HFragment parseHtmlAsBrowser(const QString &html, bool generateSpans, const QStringList &context = {},
+                             FastPath fast = FastPath::allowed);
 
 // Stored HTML as the application reads it for showing and for its content gate: by the fast parser
 // when it can (within the nesting bound), else by the HTML5 parser (parseStandardHtml, no spans).
