@@ -4,11 +4,14 @@
 // text as it stands exactly as active, one the bound flattened not with a kind of activity the
 // reading lacks (flattening changes how often the parser copies a formatting element). Every
 // input is judged: the judge reads the stored text in the parser's worker, where an abort costs
-// only that reading.
+// only that reading. And where the fast parser reads the text in the parser's stead (in a body,
+// as a browser reads a page's body), its tree is the one the parser reads.
 
 #include "active_content.h"
 #include "app/editor/native/codec/html_nesting.h"
+#include "app/editor/native/codec/html_tree.h"
 #include "fuzz_support.h"
+#include "html_shape.h"
 
 #include <gumbo.h>
 
@@ -31,5 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         require(extra.isEmpty(), "the bounded tree is more active than the stored text's",
                 context + QStringLiteral(": ") + extra.join(u'\n'));
     }
+    const auto sameAsTheParser = [](const char *how, const HFragment &read, const HFragment &parsed) {
+        if (parsed.unreadable)
+            return;
+        const QString fast = testing::shapeWithNamespaces(read.nodes);
+        const QString parser = testing::shapeWithNamespaces(parsed.nodes);
+        require(fast == parser, how, fast + QStringLiteral("\n") + parser);
+    };
+    sameAsTheParser("in a body the fast reading is not the parser's",
+                    parseStandardHtml(html, false, QStringLiteral("body"), FastPath::allowed),
+                    parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never));
+    sameAsTheParser("as a page's body the fast reading is not the parser's", parseHtmlAsBrowser(html, false, {}),
+                    parseHtmlAsBrowser(html, false, {}, FastPath::never));
     return 0;
 }

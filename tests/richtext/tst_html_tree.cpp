@@ -106,6 +106,7 @@ qsizetype lessThansBelow(const GumboNode *root) { return textBelow(root).count(u
 
 } // namespace
 using zidurez::testing::shape;
+using zidurez::testing::shapeWithNamespaces;
 
 class TestHtmlTree : public QObject {
     Q_OBJECT
@@ -287,31 +288,6 @@ void TestHtmlTree::fallbackMatchesFastParser() {
     // And as a browser reads the text as its page's body.
     QCOMPARE(shape(parseHtmlAsBrowser(html, true, {}, FastPath::never).nodes), shape(fast->nodes));
 }
-
-namespace {
-
-// shape(), with the namespace of SVG and MathML elements.
-QString shapeWithNamespaces(const HNodes &nodes) {
-    QString out;
-    for (const auto &n : nodes) {
-        switch (n->kind()) {
-        case HNodeKind::text: out += "\"" + static_cast<const HText *>(n.get())->text + "\""; break;
-        case HNodeKind::comment: out += "!" + static_cast<const HComment *>(n.get())->data; break;
-        case HNodeKind::element: {
-            const auto *e = static_cast<const HElement *>(n.get());
-            out += e->ns == HNamespace::svg ? "svg:" : e->ns == HNamespace::mathml ? "math:" : "";
-            out += e->tag;
-            for (const auto &[k, v] : e->attrs)
-                out += " " + k + "=" + v;
-            out += "(" + shapeWithNamespaces(e->nodes) + ")";
-            break;
-        }
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 // Beyond the writer's dialect the fast parser reads what a browser reads by simple rules (elements
 // of no special name, empty SVG and MathML, a "<" that starts no tag, paragraphs closed by the
