@@ -185,6 +185,7 @@ void TestHtmlTree::fastGivesUp_data() {
     QTest::newRow("carriage return in value") << "<p class=\"a\rb\">x</p>";
     QTest::newRow("unknown reference in value") << "<a href=\"?a&frac12;\">x</a>";
     QTest::newRow("only nul in text") << QString("<p>") + QChar(0) + "</p>";
+    QTest::newRow("nul in a comment") << QString("<p>a</p><!--x") + QChar(0) + "y-->";
     QTest::newRow("pre and carriage return") << "<pre>\r\nx</pre>";
     QTest::newRow("unclosed p") << "<p>x";
     QTest::newRow("self-closing p") << "<p/>";
