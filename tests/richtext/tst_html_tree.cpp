@@ -17,6 +17,7 @@
 
 #include <gumbo.h>
 
+#include <cmath>
 #include <ctime>
 
 using namespace zidurez;
@@ -121,6 +122,7 @@ private slots:
     void fallbackMatchesFastParser();
     void fastReadsBeyondTheDialectAsTheParser_data();
     void fastReadsBeyondTheDialectAsTheParser();
+    void fastAgreesWithTheParserOnShortTexts();
     void readAsABrowserReads_data();
     void readAsABrowserReads();
     void accessorsAndSerialisation();
@@ -290,59 +292,118 @@ void TestHtmlTree::fallbackMatchesFastParser() {
     QCOMPARE(shape(parseHtmlAsBrowser(html, true, {}, FastPath::never).nodes), shape(fast->nodes));
 }
 
-// Beyond the writer's dialect the fast parser reads what a browser reads by simple rules (elements
-// of no special name, empty SVG and MathML, a "<" that starts no tag, paragraphs closed by the
-// next block, elements left open at the end, inside open elements) as the HTML5 parser reads it,
-// and gives up on the rest.
+// Beyond the writer's dialect the fast parser reads what the HTML5 parser reads by simple rules
+// (elements of no special name, SVG and MathML without HTML inside, text areas, a "<" that starts no
+// tag, paragraphs closed by the next block, elements left open at the end, inside open elements) as
+// that parser reads it, as a document and as a fragment, and gives up on the rest.
 void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QStringList>("context");
     QTest::addColumn<bool>("fast");
-    QTest::newRow("unknown elements") << "<x></x><y>a<z>b</z></y><p>a <X>b</X> c</p>" << QStringList() << true;
-    QTest::newRow("unknown in a list item") << "<ul><li><x>a</x><li>" << QStringList() << false;
-    QTest::newRow("empty svg and math") << "<svg></svg><math></math><SVG/><p>a<svg></svg>b</p>" << QStringList() << true;
-    QTest::newRow("svg end tag with a space") << "<svg></svg >b" << QStringList() << false;
-    QTest::newRow("svg end tag in capitals") << "<svg></SVG>b" << QStringList() << false;
-    QTest::newRow("text less-than first") << "<<c>u><<c>u>x" << QStringList() << true;
-    QTest::newRow("less-than at the very end") << "a<" << QStringList() << true;
+    // Read in the fast parser as a fragment too (where that differs from a document).
+    QTest::addColumn<bool>("asFragment");
+    QTest::newRow("unknown elements") << "<x></x><y>a<z>b</z></y><p>a <X>b</X> c</p>" << QStringList() << true << true;
+    QTest::newRow("unknown in a list item") << "<ul><li><x>a</x><li>" << QStringList() << false << true;
+    QTest::newRow("empty svg and math") << "<svg></svg><math></math><SVG/><p>a<svg></svg>b</p>" << QStringList() << true << true;
+    QTest::newRow("svg content") << "<svg viewbox=\"0 0 1 1\"><g><clippath><path d=x/></clippath>t</g></svg>"
+                                 << QStringList() << true << true;
+    QTest::newRow("math content") << "<math definitionurl=u><mrow><msup/></mrow></math>" << QStringList() << true << true;
+    QTest::newRow("svg script and style") << "<svg><style>a{}</style><script>s()</script><text>b</text></svg>c"
+                                          << QStringList() << true << true;
+    QTest::newRow("svg left for formatting") << "<svg><b></svg><svg><b></svg>x" << QStringList() << true << true;
+    QTest::newRow("end tag closing an outer svg element") << "<svg><g><rect></g>a</svg>b" << QStringList() << true << true;
+    QTest::newRow("svg end tag in html") << "<b>a</svg>b</b>" << QStringList() << true << true;
+    QTest::newRow("text area") << "<p>a<textarea>\n</p>&amp;<b></textarea>b</p>" << QStringList() << true << true;
+    QTest::newRow("svg left for a paragraph, text areas")
+        << QStringLiteral("<svg><p>") + QStringLiteral("<div><textarea></div></textarea>").repeated(3) + "x"
+        << QStringList() << true << false;
+    QTest::newRow("text less-than first") << "<<c>u><<c>u>x" << QStringList() << true << true;
+    QTest::newRow("less-than at the very end") << "a<" << QStringList() << true << true;
     QTest::newRow("paragraphs left open") << "<p><kbd>k</kbd> <p>b<hr><p>c<ul><li>d</li></ul><p>e<h2>f</h2>"
-                                          << QStringList() << true;
-    QTest::newRow("open at the end") << "<div><p>a<x>b" << QStringList() << true;
+                                          << QStringList() << true << true;
+    QTest::newRow("open at the end") << "<div><p>a<x>b" << QStringList() << true << true;
     QTest::newRow("inside a paragraph of a list item") << "a <x>b</x> <svg></svg>" << QStringList{"ul", "li", "p"}
-                                                       << true;
-    QTest::newRow("inside a cell") << "<p>a<p>b" << QStringList{"table", "tbody", "tr", "td"} << true;
+                                                       << true << true;
+    QTest::newRow("inside a cell") << "<p>a<p>b" << QStringList{"table", "tbody", "tr", "td"} << true << true;
     // Left to the HTML5 parser.
-    QTest::newRow("paragraph closed from inside formatting") << "<p><b>x<p>y" << QStringList() << false;
-    QTest::newRow("table in a paragraph") << "<p>a<table></table>" << QStringList() << false;
-    QTest::newRow("svg with content") << "<svg><b></svg>" << QStringList() << false;
-    QTest::newRow("svg with an attribute") << "<svg viewBox=\"0 0 1 1\"></svg>" << QStringList() << false;
-    QTest::newRow("a name with rules of its own") << "<search>x</search><image>" << QStringList() << false;
-    QTest::newRow("closes its context") << "x</p>y" << QStringList{"p"} << false;
-    QTest::newRow("a paragraph in a context paragraph") << "a<p>b" << QStringList{"p"} << false;
-    QTest::newRow("bogus comment") << "<?x>" << QStringList() << false;
+    QTest::newRow("paragraph closed from inside formatting") << "<p><b>x<p>y" << QStringList() << false << true;
+    QTest::newRow("table in a paragraph") << "<p>a<table></table>" << QStringList() << false << true;
+    QTest::newRow("svg end tag with a space") << "<svg></svg >b" << QStringList() << false << true;
+    QTest::newRow("html inside svg title") << "<svg><title><p>x</p></title></svg>" << QStringList() << false << true;
+    QTest::newRow("xlink attribute") << "<svg><a xlink:href=x></a></svg>" << QStringList() << false << true;
+    QTest::newRow("end tag of html from svg") << "<div><svg><g></div>" << QStringList() << false << true;
+    QTest::newRow("text area never closed") << "<textarea></p>x" << QStringList() << false << true;
+    QTest::newRow("text area end tag with a space") << "<textarea>a</textarea >" << QStringList() << false << true;
+    QTest::newRow("a name with rules of its own") << "<search>x</search><image>" << QStringList() << false << true;
+    QTest::newRow("closes its context") << "x</p>y" << QStringList{"p"} << false << true;
+    QTest::newRow("a paragraph in a context paragraph") << "a<p>b" << QStringList{"p"} << false << true;
+    QTest::newRow("bogus comment") << "<?x>" << QStringList() << false << true;
+    QTest::newRow("style after leaving svg") << "<svg><p><style></p><img src=x onerror=alert(1)>" << QStringList() << false << true;
 }
 
 void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser() {
     QFETCH(QString, html);
     QFETCH(QStringList, context);
     QFETCH(bool, fast);
-    const auto read = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, context);
+    QFETCH(bool, asFragment);
+    const auto read = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, true, context);
     QCOMPARE(read.has_value(), fast);
     if (!fast)
         return;
     const HFragment parsed = parseHtmlAsBrowser(html, true, context, FastPath::never);
     QCOMPARE(shapeWithNamespaces(read->nodes), shapeWithNamespaces(parsed.nodes));
-    if (context.isEmpty())
-        QCOMPARE(shapeWithNamespaces(read->nodes),
-                 shapeWithNamespaces(parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never).nodes));
-    // Read so, in every way the application reads it, the text never goes to the worker.
+    const QString expected =
+        shapeWithNamespaces(parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never).nodes);
+    // The strip's preview: the text of the parser's reading of the whole document.
+    const StoredHtmlTree asDocument(html, QString());
+    const std::string bodyText = parsewire::bodyText(asDocument.output());
+    const QString preview = QString::fromUtf8(bodyText.data(), qsizetype(bodyText.size())).simplified();
+    if (context.isEmpty()) {
+        const auto fragment = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, false);
+        QCOMPARE(fragment.has_value(), asFragment);
+        if (!fragment)
+            return;
+        QCOMPARE(shapeWithNamespaces(fragment->nodes), expected);
+    }
     const quint64 exchanges = HtmlParseWorker::shared().stats().exchanges;
+    // Read so, in every way the application reads it, the text never goes to the worker.
     QCOMPARE(shapeWithNamespaces(parseHtmlAsBrowser(html, true, context).nodes), shapeWithNamespaces(parsed.nodes));
     if (context.isEmpty()) {
-        QCOMPARE(shapeWithNamespaces(parseStandardHtml(html, true).nodes), shapeWithNamespaces(read->nodes));
-        QCOMPARE(shapeWithNamespaces(parseStoredHtml(html, QStringLiteral("div")).nodes), shapeWithNamespaces(read->nodes));
+        QCOMPARE(shapeWithNamespaces(parseStandardHtml(html, true).nodes), expected);
+        QCOMPARE(shapeWithNamespaces(parseStoredHtml(html, QStringLiteral("div")).nodes), expected);
+        QCOMPARE(documentPreview(html), preview);
     }
     QCOMPARE(HtmlParseWorker::shared().stats().exchanges, exchanges);
+}
+
+// Every short text of these pieces the fast parser reads, it reads as the HTML5 parser does, as a
+// document and as a fragment.
+void TestHtmlTree::fastAgreesWithTheParserOnShortTexts() {
+    const QStringList pieces = {"<svg>", "</svg>", "<math>", "<b>", "</b>", "<p>", "</p>", "<div>", "</div>",
+                                "<x>", "</x>", "<textarea>", "</textarea>", "<g/>", "</g>", "<hr>", "<font color=x>",
+                                "t", "<"};
+    int read = 0;
+    std::vector<int> at(4, 0);
+    const auto total = qsizetype(std::pow(pieces.size(), 4));
+    for (qsizetype n = 0; n < total; ++n) {
+        QString html;
+        qsizetype rest = n;
+        for (int k = 0; k < 4; ++k, rest /= pieces.size())
+            html += pieces[rest % pieces.size()];
+        for (const bool document : {true, false}) {
+            const auto fast = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, document);
+            if (!fast)
+                continue;
+            ++read;
+            const HFragment parsed = document ? parseHtmlAsBrowser(html, false, {}, FastPath::never)
+                                              : parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never);
+            QVERIFY2(shapeWithNamespaces(fast->nodes) == shapeWithNamespaces(parsed.nodes),
+                     qPrintable(QStringLiteral("%1 (%2): %3 against %4")
+                                    .arg(html, document ? "document" : "fragment", shapeWithNamespaces(fast->nodes),
+                                         shapeWithNamespaces(parsed.nodes))));
+        }
+    }
+    QVERIFY(read > 0);
 }
 
 void TestHtmlTree::readAsABrowserReads_data() {

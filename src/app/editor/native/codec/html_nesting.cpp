@@ -1354,13 +1354,27 @@ StoredHtmlTree::~StoredHtmlTree() = default;
 
 namespace {
 
-// The text of what the fast parser read: it holds no script, style, frame or object.
+// The text of what the fast parser read, as parsewire::bodyText reads the parser's tree: not that
+// of scripts, styles, frames or objects (the fast parser reads such elements only in SVG or MathML).
 QString fastText(const HFragment &fragment) {
     QString text;
-    forEachNode(fragment.nodes, [&text](const HNode *node) {
-        if (node->kind() == HNodeKind::text)
+    std::vector<std::pair<const HNodes *, size_t>> stack{{&fragment.nodes, 0}};
+    while (!stack.empty()) {
+        auto &[list, index] = stack.back();
+        if (index >= list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const HNode *node = (*list)[index++].get();
+        if (node->kind() == HNodeKind::text) {
             text += static_cast<const HText *>(node)->text;
-    });
+        } else if (node->kind() == HNodeKind::element) {
+            const auto *e = static_cast<const HElement *>(node);
+            if (e->tag != QLatin1String("script") && e->tag != QLatin1String("style") &&
+                e->tag != QLatin1String("iframe") && e->tag != QLatin1String("object"))
+                stack.emplace_back(&e->nodes, 0);
+        }
+    }
     return text;
 }
 
@@ -1389,13 +1403,13 @@ std::vector<std::optional<QString>> storedHtmlTexts(const QStringList &htmls) {
     for (const qsizetype i : left) {
         // Most of what others write the fast parser still reads, held to the bound as a document
         // holds it (its body one level down): as it stands, or bounded.
-        if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(htmls[i], kHeldNesting - 1)) {
+        if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(htmls[i], kHeldNesting - 1, true)) {
             out[size_t(i)] = fastText(*fast);
             continue;
         }
         const BoundedHtml bounded = boundHtmlNesting(htmls[i], kHeldNesting, HtmlParseMode::document);
         if (bounded.html != htmls[i]) {
-            if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, kHeldNesting - 1)) {
+            if (const std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, kHeldNesting - 1, true)) {
                 out[size_t(i)] = fastText(*fast);
                 continue;
             }

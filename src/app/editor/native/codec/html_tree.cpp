@@ -383,13 +383,52 @@ struct FastReading {
     // The open elements the text stands in, outermost first (none: the body). The text may not
     // close them.
     const QStringList *context = nullptr;
+    // Also SVG and MathML content and text areas. How HTML start tags read in SVG and MathML
+    // depends on the reading: in a whole document they leave it, in a fragment the system's
+    // parser keeps them there.
+    bool foreignContent = false;
+    bool document = false;
 };
+
+// The HTML start tags that leave SVG and MathML content in a document.
+bool breaksOutOfForeignContent(const QString &name) {
+    static const QSet<QString> set = {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl",
+                                      "dt", "em", "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i",
+                                      "img", "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby", "s",
+                                      "small", "span", "strong", "strike", "sub", "sup", "table", "tt", "u", "ul",
+                                      "var"};
+    return set.contains(name);
+}
+
+// SVG's attribute names written in mixed case: the parser gives them that case.
+const QHash<QString, QString> &svgAttributeNames() {
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> out;
+        for (const char *name :
+             {"attributeName", "attributeType", "baseFrequency", "baseProfile", "calcMode", "clipPathUnits",
+              "diffuseConstant", "edgeMode", "filterUnits", "glyphRef", "gradientTransform", "gradientUnits",
+              "kernelMatrix", "kernelUnitLength", "keyPoints", "keySplines", "keyTimes", "lengthAdjust",
+              "limitingConeAngle", "markerHeight", "markerUnits", "markerWidth", "maskContentUnits", "maskUnits",
+              "numOctaves", "pathLength", "patternContentUnits", "patternTransform", "patternUnits", "pointsAtX",
+              "pointsAtY", "pointsAtZ", "preserveAlpha", "preserveAspectRatio", "primitiveUnits", "refX", "refY",
+              "repeatCount", "repeatDur", "requiredExtensions", "requiredFeatures", "specularConstant",
+              "specularExponent", "spreadMethod", "startOffset", "stdDeviation", "stitchTiles", "surfaceScale",
+              "systemLanguage", "tableValues", "targetX", "targetY", "textLength", "viewBox", "viewTarget",
+              "xChannelSelector", "yChannelSelector", "zoomAndPan"}) {
+            const QString mixed = QString::fromLatin1(name);
+            out.insert(mixed.toLower(), mixed);
+        }
+        return out;
+    }();
+    return map;
+}
 
 class FastParser {
 public:
     FastParser(const QString &source, const FastReading &reading)
         : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.constData())), m_n(source.size()),
-          m_maxDepth(reading.maxDepth), m_impliedEnds(reading.impliedEnds),
+          m_maxDepth(reading.maxDepth), m_impliedEnds(reading.impliedEnds), m_foreignContent(reading.foreignContent),
+          m_document(reading.document),
           m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {
         if (reading.context) {
             for (const QString &tag : *reading.context) {
@@ -424,6 +463,8 @@ private:
     qsizetype m_n;
     int m_maxDepth;
     bool m_impliedEnds;
+    bool m_foreignContent;
+    bool m_document;
     qsizetype m_pos = 0;
     std::shared_ptr<HNodeArena> m_arena;
     HNodes m_top;
@@ -436,6 +477,7 @@ private:
     size_t m_context = 0;
     QHash<QString, bool> m_ordinary;
     QSet<QString> m_names;
+    QHash<QString, QString> m_svgNames;
     struct Deferred {
         HText *node;
         qsizetype from;
@@ -586,7 +628,8 @@ private:
         if (deferred) {
             // Its characters come from the HTML5 parser once the whole text is read. Runs in
             // table structure or next to other text stay with the fallback as a whole.
-            if (const HElement *e = current(); (e && tableStructure().contains(e->tag)) || afterText)
+            if (const HElement *e = current();
+                (e && (tableStructure().contains(e->tag) || e->ns != HNamespace::html)) || afterText)
                 throw Bail{};
             HNode *node = append(makeNode<HText>(m_arena.get(), QString(), start, i));
             m_deferred.push_back({static_cast<HText *>(node), start, i});
@@ -728,6 +771,16 @@ private:
             throw Bail{};
         // (A void element is never the current one.)
         HElement *e = currentOwn();
+        if (e && e->ns != HNamespace::html) {
+            foreignEndTag(name, i);
+            return;
+        }
+        // An SVG or MathML end tag in HTML content closes nothing: no such element is open below
+        // HTML content here.
+        if (m_foreignContent && (sameHtmlName(name, u"svg") || sameHtmlName(name, u"math"))) {
+            m_pos = i + 1;
+            return;
+        }
         if (!e || !sameHtmlName(e->tag, name))
             throw Bail{};
         pop();
@@ -818,6 +871,8 @@ private:
     void push(HElement *e) {
         const size_t at = m_open.size();
         m_open.push_back(e);
+        if (e->ns != HNamespace::html)
+            return;
         if (e->tag == QLatin1String("p"))
             m_openP.push_back(at);
         else if (e->tag == QLatin1String("table") || e->tag == QLatin1String("td") || e->tag == QLatin1String("th"))
@@ -829,6 +884,8 @@ private:
     void pop() {
         const HElement *e = m_open.back();
         m_open.pop_back();
+        if (e->ns != HNamespace::html)
+            return;
         if (e->tag == QLatin1String("p"))
             m_openP.pop_back();
         else if (e->tag == QLatin1String("table") || e->tag == QLatin1String("td") || e->tag == QLatin1String("th"))
@@ -870,7 +927,10 @@ private:
             ++i;
         const QString name = knownName(QStringView(m_s + lt + 1, i - lt - 1));
         const bool foreign = name == QLatin1String("svg") || name == QLatin1String("math");
-        if (!foreign && !acceptedTags().contains(name) && !ordinary(name))
+        const HElement *own = currentOwn();
+        const bool inForeign = own && own->ns != HNamespace::html;
+        const bool textArea = m_foreignContent && name == QLatin1String("textarea");
+        if (!inForeign && !foreign && !textArea && !acceptedTags().contains(name) && !ordinary(name))
             throw Bail{};
         // The HTML5 tokenizer reads a tag name up to whitespace, "/" or ">"; anything else here
         // would make the two parsers disagree on the name.
@@ -957,6 +1017,24 @@ private:
             if (!seen)
                 attrs.append({attrName, value});
         }
+        if (inForeign) {
+            const bool leaves = m_document && (breaksOutOfForeignContent(name) ||
+                                               (name == QLatin1String("font") && std::any_of(attrs.begin(), attrs.end(), [](const auto &a) {
+                                                    return a.first == QLatin1String("color") || a.first == QLatin1String("face") ||
+                                                           a.first == QLatin1String("size");
+                                                })));
+            if (!leaves) {
+                if (qsizetype(m_open.size()) >= m_maxDepth)
+                    throw Bail{};
+                foreignElement(name, std::move(attrs), own->ns, lt, i, selfClosing);
+                return;
+            }
+            // It closes the SVG or MathML elements (their end tags implied) and is read as HTML.
+            while (currentOwn() && currentOwn()->ns != HNamespace::html)
+                pop();
+            if (!acceptedTags().contains(name))
+                throw Bail{};
+        }
         const bool isVoid = voidElements().contains(name);
         if (selfClosing && !isVoid && !foreign)
             throw Bail{};
@@ -966,7 +1044,11 @@ private:
         if (qsizetype(m_open.size()) >= m_maxDepth)
             throw Bail{};
         if (foreign) {
-            emptyForeign(name, std::move(attrs), lt, i, selfClosing);
+            if (m_foreignContent)
+                foreignElement(name, std::move(attrs), name == QLatin1String("svg") ? HNamespace::svg : HNamespace::mathml,
+                               lt, i, selfClosing);
+            else
+                emptyForeign(name, std::move(attrs), lt, i, selfClosing);
             return;
         }
         HNodePtr element = makeNode<HElement>(m_arena.get(), name, std::move(attrs));
@@ -981,6 +1063,127 @@ private:
         push(e);
         if (name == QLatin1String("pre") && m_pos < m_n && (m_s[m_pos] == u'\n' || m_s[m_pos] == u'\r'))
             throw Bail{};
+        if (textArea)
+            textAreaText(e);
+    }
+
+    // An SVG or MathML element in `ns` (the namespace of the content it stands in), its name and
+    // attribute names as the parser gives them. Elements inside which HTML is read again, and
+    // attributes of other namespaces, are left to the HTML5 parser.
+    void foreignElement(const QString &name, HAttrs attrs, HNamespace ns, qsizetype lt, qsizetype i, bool selfClosing) {
+        static const QSet<QString> integrationPoints = {"foreignobject", "desc", "title", "mi", "mo", "mn", "ms", "mtext"};
+        if (integrationPoints.contains(name))
+            throw Bail{};
+        for (auto &attr : attrs) {
+            if (attr.first.contains(QLatin1Char(':')) || attr.first == QLatin1String("xmlns"))
+                throw Bail{};
+            if (ns == HNamespace::svg) {
+                if (const auto mixed = svgAttributeNames().constFind(attr.first); mixed != svgAttributeNames().constEnd())
+                    attr.first = *mixed;
+            } else if (attr.first == QLatin1String("definitionurl")) {
+                attr.first = QStringLiteral("definitionURL");
+            }
+        }
+        QString tag = name;
+        if (ns == HNamespace::svg) {
+            auto known = m_svgNames.constFind(name);
+            if (known == m_svgNames.constEnd()) {
+                const QByteArray latin = name.toLatin1();
+                GumboStringPiece piece{latin.constData(), size_t(latin.size())};
+                const char *mixed = gumbo_normalize_svg_tagname(&piece);
+                known = m_svgNames.insert(name, mixed ? QString::fromLatin1(mixed) : name);
+            }
+            tag = *known;
+        }
+        HNodePtr element = makeNode<HElement>(m_arena.get(), tag, std::move(attrs));
+        auto *e = static_cast<HElement *>(element.get());
+        e->ns = ns;
+        e->start = lt;
+        append(std::move(element));
+        m_pos = i;
+        if (selfClosing) {
+            e->end = i;
+            e->exact = true;
+            return;
+        }
+        push(e);
+    }
+
+    // An end tag in SVG or MathML content: it closes the innermost element of its name there. The
+    // parser matches the end tag's text as written, so one with anything after the name is left
+    // to it, as is one that reaches HTML content.
+    void foreignEndTag(QStringView name, qsizetype close) {
+        if (m_s[close - 1] == u' ' || m_s[close - 1] == u'\t' || m_s[close - 1] == u'\n' || m_s[close - 1] == u'\f' ||
+            m_s[close - 1] == u'\r')
+            throw Bail{};
+        for (size_t k = m_open.size(); k-- > m_context;) {
+            HElement *e = m_open[k];
+            if (e->ns == HNamespace::html)
+                throw Bail{};
+            if (sameHtmlName(e->tag, name)) {
+                while (m_open.size() > k)
+                    pop();
+                e->end = close + 1;
+                e->exact = true;
+                m_pos = close + 1;
+                return;
+            }
+        }
+        throw Bail{};
+    }
+
+    // A text area's text, up to its end tag: character references are read there, tags are not.
+    void textAreaText(HElement *e) {
+        qsizetype i = m_pos;
+        // A line feed right after the start tag is not part of the text.
+        if (i < m_n && m_s[i] == u'\n')
+            ++i;
+        else if (i < m_n && m_s[i] == u'\r')
+            i += i + 1 < m_n && m_s[i + 1] == u'\n' ? 2 : 1;
+        const qsizetype from = i;
+        qsizetype end = -1;
+        for (qsizetype k = from; k + 10 < m_n; ++k) {
+            if (m_s[k] == u'<' && m_s[k + 1] == u'/' && sameHtmlName(QStringView(m_s + k + 2, 8), u"textarea") &&
+                m_s[k + 10] == u'>') {
+                end = k;
+                break;
+            }
+            if (m_s[k] == u'<' && m_s[k + 1] == u'/' && k + 10 < m_n && sameHtmlName(QStringView(m_s + k + 2, 8), u"textarea"))
+                throw Bail{}; // an end tag with more than its name
+        }
+        if (end < 0)
+            throw Bail{};
+        QString text;
+        qsizetype plainFrom = from;
+        for (qsizetype k = from; k < end;) {
+            const char16_t c = m_s[k];
+            if (c == 0)
+                throw Bail{};
+            if (c == u'\r') {
+                text.append(QStringView(m_s + plainFrom, k - plainFrom));
+                text.append(u'\n');
+                k += k + 1 < end && m_s[k + 1] == u'\n' ? 2 : 1;
+                plainFrom = k;
+                continue;
+            }
+            if (c == u'&') {
+                text.append(QStringView(m_s + plainFrom, k - plainFrom));
+                const qsizetype next = entity(k, end, text);
+                if (next < 0)
+                    throw Bail{};
+                k = next;
+                plainFrom = k;
+                continue;
+            }
+            ++k;
+        }
+        text.append(QStringView(m_s + plainFrom, end - plainFrom));
+        if (!text.isEmpty())
+            e->add(makeNode<HText>(m_arena.get(), std::move(text), -1, -1));
+        pop();
+        e->end = end + 11;
+        e->exact = true;
+        m_pos = end + 11;
     }
 };
 
@@ -1044,11 +1247,14 @@ std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth) {
     return readFast(html, reading);
 }
 
-std::optional<HFragment> parseFastHtmlWithImpliedEnds(const QString &html, int maxDepth, const QStringList &context) {
+std::optional<HFragment> parseFastHtmlWithImpliedEnds(const QString &html, int maxDepth, bool document,
+                                                      const QStringList &context) {
     FastReading reading;
     reading.maxDepth = maxDepth;
     reading.impliedEnds = true;
     reading.context = &context;
+    reading.foreignContent = true;
+    reading.document = document;
     return readFast(html, reading);
 }
 
@@ -1508,7 +1714,7 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     const QStringList fastContext = mode == ParseMode::document ? chain : QStringList();
     // The text as it stands, when it keeps within the bound: it needs no bounding.
     if (fastFirst) {
-        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(source, depth, fastContext)) {
+        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(source, depth, mode == ParseMode::document, fastContext)) {
             if (!generateSpans)
                 forgetOffsets(fast->nodes);
             return std::move(*fast);
@@ -1516,7 +1722,7 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     }
     const BoundedHtml bounded = boundHtmlNesting(source, heldHtmlNesting(), boundMode);
     if (fastFirst && bounded.html != source) {
-        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, depth, fastContext)) {
+        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, depth, mode == ParseMode::document, fastContext)) {
             fast->flattened = bounded.flattened;
             // Its offsets point into the bounded copy.
             forgetOffsets(fast->nodes);

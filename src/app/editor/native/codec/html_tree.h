@@ -128,12 +128,15 @@ struct HFragment {
 // worker.
 std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth = std::numeric_limits<int>::max());
 
-// The fast parser reading a little more of what others write, by rules a browser follows simply:
-// a start tag that closes the paragraph which is the current element, elements left open at the
-// end. Read inside the open elements `context` (outermost first; none for the body), which the text
-// may not close; `maxDepth` counts them. Elements whose end tag was implied have no end offset and
-// are not exact.
-std::optional<HFragment> parseFastHtmlWithImpliedEnds(const QString &html, int maxDepth, const QStringList &context = {});
+// The fast parser reading more of what others write, by rules the HTML5 parser follows simply: a
+// start tag that closes the paragraph which is the current element, elements left open at the end,
+// text areas, and SVG and MathML content without HTML inside it, read as in a whole `document`
+// (where an HTML start tag leaves it) or in a fragment (where the system's parser keeps it there).
+// Read inside the open elements `context` (outermost first; none for the body), which the text may
+// not close; `maxDepth` counts them. Elements whose end tag was implied have no end offset and are
+// not exact.
+std::optional<HFragment> parseFastHtmlWithImpliedEnds(const QString &html, int maxDepth, bool document,
+                                                      const QStringList &context = {});
 
 // The HTML5 parser, as a fragment in the context of `contextTag` (body by default). With
 // `generateSpans` the element and comment offsets are filled in (never exact), and top-level
