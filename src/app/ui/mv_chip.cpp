@@ -48,15 +48,21 @@ MvChip::MvChip(const QString& label, QWidget* parent) : MvPressable(parent), m_l
     m_remove->setSemanticsLabel(QCoreApplication::translate("MvChip", "Remove"));
     m_remove->setFixedSize(16, 16);
     m_remove->hide();
+    m_removeFill.emplace(m_remove);
+    m_removeGlyph.emplace(m_remove);
     m_remove->setBuilder([this](QPainter& p, const QRectF& r, const MvPressState& s) {
         const QColor danger = MvToneColors::color(MvTone::danger);
+        const QColor fill =
+            m_removeFill->resolve(s.hovered ? mvWithOpacity(danger, 0.2) : QColor(0, 0, 0, 0), kChipFixed, MvCurve::easeInOut);
+        const QColor glyph = m_removeGlyph->resolve(s.hovered ? danger : labelColor(), kChipFixed, MvCurve::easeInOut);
+        const double radius = MvTokens::px(this, 4);
         p.setPen(Qt::NoPen);
-        p.setBrush(s.hovered ? mvWithOpacity(danger, 0.2) : QColor(0, 0, 0, 0));
-        p.drawRoundedRect(r, 4, 4);
+        p.setBrush(fill);
+        p.drawRoundedRect(r, radius, radius);
         p.setFont(mvIconFont(MvTokens::px(this, 12)));
-        p.setPen(s.hovered ? danger : labelColor());
+        p.setPen(glyph);
         mvDrawGlyph(p, r, MvGlyphs::close);
-        mvFocusRing(p, r, 4, s.focusVisible);
+        mvFocusRing(p, r, radius, s.focusVisible);
     });
     setCursorShape(std::nullopt);
 }

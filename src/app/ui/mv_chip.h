@@ -70,6 +70,9 @@ private:
     std::optional<MvGlyph> m_icon;
     MvPressable* m_remove = nullptr;
     MvColorAnim m_fill;
+    // The remove button's hover fade; owned by the button so its repaints follow.
+    std::optional<MvColorAnim> m_removeFill;
+    std::optional<MvColorAnim> m_removeGlyph;
 };
 
 } // namespace zidurez

@@ -147,21 +147,22 @@ QColor MvComboRow::targetBackground() const {
 
 QSize MvComboRow::sizeHint() const {
     const QFontMetricsF fm(styleFont(this, MvText::body(QColor())));
-    double w = 16 + fm.horizontalAdvance(m_item.label);
-    if (m_leading) w += m_leading->sizeHint().width() + 8;
-    else if (m_item.icon) w += 23;
-    if (m_trailing) w += 8 + m_trailing->sizeHint().width();
+    double w = MvTokens::px(this, 16) + fm.horizontalAdvance(m_item.label);
+    if (m_leading) w += m_leading->sizeHint().width() + MvTokens::px(this, 8);
+    else if (m_item.icon) w += MvTokens::px(this, 23);
+    if (m_trailing) w += MvTokens::px(this, 8) + m_trailing->sizeHint().width();
     return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(MvTokens::hRow(this)));
 }
 
 void MvComboRow::resizeEvent(QResizeEvent*) {
     if (m_leading) {
         const QSize s = m_leading->sizeHint();
-        mvPlaceChild(m_leading, QRectF(8, (height() - s.height()) / 2.0, s.width(), s.height()));
+        mvPlaceChild(m_leading, QRectF(MvTokens::px(this, 8), (height() - s.height()) / 2.0, s.width(), s.height()));
     }
     if (m_trailing) {
         const QSize s = m_trailing->sizeHint();
-        mvPlaceChild(m_trailing, QRectF(width() - 8 - s.width(), (height() - s.height()) / 2.0, s.width(), s.height()));
+        mvPlaceChild(m_trailing, QRectF(width() - MvTokens::px(this, 8) - s.width(), (height() - s.height()) / 2.0,
+                                        s.width(), s.height()));
     }
 }
 
@@ -169,12 +170,12 @@ void MvComboRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressStat
     const ZidurezPalette pal = ZidurezPalette::of(this);
     p.setPen(Qt::NoPen);
     p.setBrush(targetBackground());
-    p.drawRoundedRect(rect, 6, 6);
     const double s = MvTokens::interfaceScale(this);
-    double left = rect.left() + 8;
-    double right = rect.right() - 8;
+    p.drawRoundedRect(rect, 6 * s, 6 * s);
+    double left = rect.left() + 8 * s;
+    double right = rect.right() - 8 * s;
     if (m_leading) {
-        left += m_leading->width() + 8;
+        left += m_leading->width() + 8 * s;
     } else if (m_item.icon) {
         p.setFont(mvIconFont(this, 15));
         p.setPen(m_item.tone == MvTone::neutral ? pal.textSecondary : MvToneColors::color(m_item.tone));
@@ -182,7 +183,7 @@ void MvComboRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressStat
         left += 23 * s;
     }
     if (m_trailing) {
-        right -= m_trailing->width() + 8;
+        right -= m_trailing->width() + 8 * s;
     } else if (m_selected) {
         p.setFont(mvIconFont(this, 15));
         p.setPen(pal.accent);
@@ -191,21 +192,24 @@ void MvComboRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressStat
     }
     const MvTextStyle body = MvText::body(pal.text);
     const MvTextStyle caption = MvText::caption(pal.textFaint);
+    // The lines as this row shows them: the text zooms with the interface.
+    const double bodyLine = body.at(this).lineHeightPx();
+    const double captionLine = caption.at(this).lineHeightPx();
     const bool hasDescription = m_item.description && !m_item.description->isEmpty();
-    const double block = body.lineHeightPx() + (hasDescription ? caption.lineHeightPx() : 0);
+    const double block = bodyLine + (hasDescription ? captionLine : 0);
     double y = rect.top() + (rect.height() - block) / 2;
     const double room = std::max(0.0, right - left);
     const QFont bodyFont = styleFont(this, body);
     p.setFont(bodyFont);
     p.setPen(pal.text);
-    p.drawText(QRectF(left, y, room, body.lineHeightPx()), Qt::AlignVCenter | Qt::AlignLeft,
+    p.drawText(QRectF(left, y, room, bodyLine), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(bodyFont).elidedText(m_item.label, Qt::ElideRight, room));
     if (hasDescription) {
-        y += body.lineHeightPx();
+        y += bodyLine;
         const QFont captionFont = styleFont(this, caption);
         p.setFont(captionFont);
         p.setPen(pal.textFaint);
-        p.drawText(QRectF(left, y, room, caption.lineHeightPx()), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRectF(left, y, room, captionLine), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetricsF(captionFont).elidedText(*m_item.description, Qt::ElideRight, room));
     }
 }
@@ -371,7 +375,7 @@ int MvComboPanel::rowCount() const { return static_cast<int>(filtered().size()) 
 double MvComboPanel::rowHeight() const {
     const bool described = std::any_of(m_options.items.begin(), m_options.items.end(),
                                        [](const MvMenuItem& i) { return i.description.has_value(); });
-    return MvTokens::hRow(this) + (described ? 12 : 0);
+    return MvTokens::hRow(this) + (described ? MvTokens::px(this, 12) : 0);
 }
 
 QString MvComboPanel::createRowLabel() const {
@@ -491,7 +495,7 @@ int MvComboPanel::naturalHeight() const {
     if (m_header) h += m_header->sizeHint().height();
     h += static_cast<int>(MvTokens::hLg(this)) + 1;
     if (const int rows = rowCount(); rows > 0) {
-        h += static_cast<int>(std::ceil(std::min(280.0, rows * rowHeight() + 8)));
+        h += static_cast<int>(std::ceil(std::min(MvTokens::px(this, 280), rows * rowHeight() + 8)));
     } else {
         const int w = m_options.width ? static_cast<int>(*m_options.width) : std::max(width(), 240);
         h += m_empty->heightForWidth(w);
@@ -515,14 +519,16 @@ void MvComboPanel::relayout() {
     }
     const int searchH = static_cast<int>(MvTokens::hLg(this));
     m_search->setGeometry(0, y, w, searchH);
-    const int fieldX = 12 + 15 + 8;
+    // The search row's measures zoom with the interface, as its height does.
+    const int side = static_cast<int>(std::lround(MvTokens::px(this, 12)));
+    const int fieldX = static_cast<int>(std::lround(MvTokens::px(this, 12 + 15 + 8)));
     const int fieldH = m_field->sizeHint().height();
-    m_field->setGeometry(fieldX, (searchH - fieldH) / 2, std::max(0, w - fieldX - 12), fieldH);
+    m_field->setGeometry(fieldX, (searchH - fieldH) / 2, std::max(0, w - fieldX - side), fieldH);
     m_searchTop = y;
     y += searchH + 1;
     const int rest = std::max(0, height() - y);
     if (m_results->isVisible() || rowCount() > 0) {
-        const int listH = m_options.sheet ? rest : std::min(rest, static_cast<int>(std::ceil(std::min(280.0, m_results->contentHeight()))));
+        const int listH = m_options.sheet ? rest : std::min(rest, static_cast<int>(std::ceil(std::min(MvTokens::px(this, 280), m_results->contentHeight()))));
         m_results->setGeometry(0, y, w, listH);
     }
     m_empty->setGeometry(0, y, w, m_options.sheet ? rest : m_empty->heightForWidth(w));
@@ -536,12 +542,12 @@ void MvComboPanel::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette pal = ZidurezPalette::of(this);
     if (!m_options.sheet) {
-        mvPaintOutlinedBox(p, QRectF(rect()), pal.border, pal.surface, 12);
+        mvPaintOutlinedBox(p, QRectF(rect()), pal.border, pal.surface, MvTokens::px(this, 12));
     }
     const double searchH = MvTokens::hLg(this);
     p.setFont(mvIconFont(this, 15));
     p.setPen(pal.textFaint);
-    mvDrawGlyph(p, QRectF(12, m_searchTop, MvTokens::px(this, 15), searchH), kSearch);
+    mvDrawGlyph(p, QRectF(MvTokens::px(this, 12), m_searchTop, MvTokens::px(this, 15), searchH), kSearch);
     p.fillRect(QRectF(0, m_searchTop + searchH, width(), 1), pal.rowLine());
     QPalette ep = m_empty->palette();
     ep.setColor(QPalette::WindowText, pal.textFaint);
@@ -893,9 +899,10 @@ QColor MvComboField::textColor() const {
 
 QSize MvComboField::sizeHint() const {
     const QFontMetricsF fm(styleFont(this, MvText::body(QColor())));
-    double w = 2 * (m_borderless ? 8 : 12) + fm.horizontalAdvance(m_text) + 8 + 15;
-    if (m_leading) w += m_leading->sizeHint().width() + 8;
-    else if (m_icon) w += 23;
+    // The field's measures zoom with the interface, as its height and text do.
+    double w = 2 * MvTokens::px(this, m_borderless ? 8 : 12) + fm.horizontalAdvance(m_text) + MvTokens::px(this, 8 + 15);
+    if (m_leading) w += m_leading->sizeHint().width() + MvTokens::px(this, 8);
+    else if (m_icon) w += MvTokens::px(this, 23);
     return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(MvTokens::hMd(this)));
 }
 
@@ -914,13 +921,13 @@ void MvComboField::paintSurface(QPainter& p, const QRectF& rect, const MvPressSt
     const QColor b = m_border.resolve(border, d, MvCurve::easeInOut);
     p.setPen(b.alpha() > 0 ? QPen(b, 1) : Qt::NoPen);
     p.setBrush(f);
-    p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    const double side = m_borderless ? 8 : 12;
+    p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), MvTokens::px(this, 8), MvTokens::px(this, 8));
+    const double side = MvTokens::px(this, m_borderless ? 8 : 12);
     double x = rect.left() + side;
     if (m_leading) {
         const QSize ls = m_leading->sizeHint();
         mvPlaceChild(m_leading, QRectF(x, (height() - ls.height()) / 2.0, ls.width(), ls.height()));
-        x += ls.width() + 8;
+        x += ls.width() + MvTokens::px(this, 8);
     } else if (m_icon) {
         p.setFont(mvIconFont(this, 15));
         p.setPen(pal.textSecondary);
@@ -932,7 +939,7 @@ void MvComboField::paintSurface(QPainter& p, const QRectF& rect, const MvPressSt
     p.setPen(pal.textFaint);
     mvDrawGlyph(p, QRectF(chevron, rect.top(), MvTokens::px(this, 15), rect.height()), kChevronDown);
     const QFont font = styleFont(this, MvText::body(textColor()));
-    const double room = std::max(0.0, chevron - 8 - x);
+    const double room = std::max(0.0, chevron - MvTokens::px(this, 8) - x);
     p.setFont(font);
     p.setPen(textColor());
     p.drawText(QRectF(x, rect.top(), room, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,

@@ -482,8 +482,9 @@ void MvDialog::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette p = ZidurezPalette::of(this);
     const QRectF card = cardRect();
-    if (!m_popover) mvPaintShadows(painter, card, 14, mvCardShadows(p));
-    mvPaintOutlinedBox(painter, card, p.border, p.surface, 14);
+    const double radius = MvTokens::px(this, 14);
+    if (!m_popover) mvPaintShadows(painter, card, radius, mvCardShadows(p));
+    mvPaintOutlinedBox(painter, card, p.border, p.surface, radius);
 }
 
 void MvDialog::resizeEvent(QResizeEvent*) { relayout(); }

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace zidurez {
 
 namespace {
@@ -21,13 +23,13 @@ public:
     Header(MvExpansion* owner, QWidget* title, QWidget* subtitle, QWidget* leading)
         : MvPressable(owner), m_fill(this), m_ring(this, 0), m_turn(this, owner->m_open ? 0.5 : 0) {
         setObjectName(QStringLiteral("mv-expansion-header"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 4, 12 + 15 + 8, 4);
-        row->setSpacing(0);
+        m_row = new QHBoxLayout(this);
+        m_row->setSpacing(0);
         if (leading) {
             leading->setAttribute(Qt::WA_TransparentForMouseEvents);
-            row->addWidget(leading, 0, Qt::AlignVCenter);
-            row->addSpacing(8);
+            m_row->addWidget(leading, 0, Qt::AlignVCenter);
+            m_leadingGap = new QSpacerItem(8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            m_row->addSpacerItem(m_leadingGap);
         }
         auto* texts = new QVBoxLayout;
         texts->setContentsMargins(0, 0, 0, 0);
@@ -40,8 +42,20 @@ public:
             subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
             texts->addWidget(subtitle, 0, Qt::AlignLeft);
         }
-        row->addLayout(texts, 1);
-        setMinimumHeight(static_cast<int>(MvTokens::hRow(owner)));
+        m_row->addLayout(texts, 1);
+        applyScale(owner);
+    }
+
+    // Paddings, the leading gap and the minimum height zoom with the interface.
+    void applyScale(const QWidget* context) {
+        const auto px = [context](double v) { return static_cast<int>(std::lround(MvTokens::px(context, v))); };
+        const QMargins margins(px(12), px(4), px(12 + 15 + 8), px(4));
+        if (m_row->contentsMargins() != margins) m_row->setContentsMargins(margins);
+        if (m_leadingGap && m_leadingGap->sizeHint().width() != px(8)) {
+            m_leadingGap->changeSize(px(8), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            m_row->invalidate();
+        }
+        setMinimumHeight(static_cast<int>(MvTokens::hRow(context)));
     }
 
     double turns() const { return m_turn.value(); }
@@ -54,17 +68,18 @@ protected:
                                                      : QColor(Qt::transparent),
                                            kExpansionFixed, MvCurve::easeInOut);
         const double ring = m_ring.resolve(s.focusVisible ? 1 : 0, kExpansionFixed, MvCurve::easeInOut);
+        const double radius = MvTokens::px(this, 12);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
-        p.drawRoundedRect(rect, 12, 12);
+        p.drawRoundedRect(rect, radius, radius);
         if (ring > 0) {
             p.save();
             p.setOpacity(ring);
-            mvFocusRing(p, rect, 12, true);
+            mvFocusRing(p, rect, radius, true);
             p.restore();
         }
         const double side = MvTokens::px(this, 15);
-        const QRectF chevron(rect.right() - 12 - side, rect.center().y() - side / 2, side, side);
+        const QRectF chevron(rect.right() - MvTokens::px(this, 12) - side, rect.center().y() - side / 2, side, side);
         p.save();
         p.translate(chevron.center());
         p.rotate(360 * m_turn.value());
@@ -74,7 +89,14 @@ protected:
         p.restore();
     }
 
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) applyScale(this);
+        MvPressable::changeEvent(event);
+    }
+
 private:
+    QHBoxLayout* m_row = nullptr;
+    QSpacerItem* m_leadingGap = nullptr;
     MvColorAnim m_fill;
     MvValueAnim m_ring;
     MvValueAnim m_turn;
@@ -93,8 +115,9 @@ MvExpansion::MvExpansion(QWidget* title, QWidget* body, QWidget* subtitle, QWidg
     column->addWidget(m_header);
     m_bodyBox = new QWidget(this);
     m_bodyBox->setObjectName(QStringLiteral("mv-expansion-body"));
-    auto* bodyLayout = new QVBoxLayout(m_bodyBox);
-    bodyLayout->setContentsMargins(12, 0, 12, 12);
+    m_bodyLayout = new QVBoxLayout(m_bodyBox);
+    auto* bodyLayout = m_bodyLayout;
+    scaleBody();
     if (body) bodyLayout->addWidget(body);
     column->addWidget(m_bodyBox);
     m_bodyBox->setVisible(m_open);
@@ -116,7 +139,22 @@ void MvExpansion::paintEvent(QPaintEvent*) {
     if (!m_bordered) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    mvPaintOutlinedBox(p, QRectF(rect()), ZidurezPalette::of(this).border, Qt::NoBrush, 12);
+    mvPaintOutlinedBox(p, QRectF(rect()), ZidurezPalette::of(this).border, Qt::NoBrush, MvTokens::px(this, 12));
+}
+
+void MvExpansion::scaleBody() {
+    const auto px = [this](double v) { return static_cast<int>(std::lround(MvTokens::px(this, v))); };
+    const QMargins margins(px(12), 0, px(12), px(12));
+    if (m_bodyLayout && m_bodyLayout->contentsMargins() != margins) m_bodyLayout->setContentsMargins(margins);
+}
+
+void MvExpansion::changeEvent(QEvent* event) {
+    // Placed under another scale, or told of a new one.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        scaleBody();
+        if (m_header) m_header->applyScale(m_header);
+    }
+    QWidget::changeEvent(event);
 }
 
 } // namespace zidurez

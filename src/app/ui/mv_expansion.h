@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace zidurez {
 
 // A collapsible section: a pressable header (leading widget, title, subtitle, chevron) over a body
@@ -26,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     class Header;
@@ -33,7 +36,10 @@ private:
     bool m_bordered;
     Header* m_header = nullptr;
     QWidget* m_bodyBox = nullptr;
+    QVBoxLayout* m_bodyLayout = nullptr;
     QPointer<QWidget> m_body;
+
+    void scaleBody();
 };
 
 } // namespace zidurez

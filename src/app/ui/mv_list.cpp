@@ -55,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        mvPaintOutlinedBox(p, QRectF(rect()), ZidurezPalette::of(this).border, Qt::NoBrush, 12);
+        mvPaintOutlinedBox(p, QRectF(rect()), ZidurezPalette::of(this).border, Qt::NoBrush, MvTokens::px(this, 12));
     }
 };
 
@@ -93,7 +93,8 @@ void MvSurface::updateMask() {
         return;
     }
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 12, 12);
+    const double radius = MvTokens::px(this, 12);
+    path.addRoundedRect(QRectF(rect()), radius, radius);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
@@ -109,11 +110,11 @@ void MvSurface::paintEvent(QPaintEvent*) {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const QRectF r = rect();
     if (m_raised && !m_clip)
-        mvPaintShadows(p, r.adjusted(4, 4, -4, -4), 12,
+        mvPaintShadows(p, r.adjusted(4, 4, -4, -4), MvTokens::px(this, 12),
                        {{QColor::fromRgba(palette.isDark ? 0x73000000 : 0x1428230F), {0, 4}, 10, -4}});
     p.setPen(Qt::NoPen);
     p.setBrush(palette.surface);
-    p.drawRoundedRect(r, 12, 12);
+    p.drawRoundedRect(r, MvTokens::px(this, 12), MvTokens::px(this, 12));
 }
 
 // ---- MvListRow ----------------------------------------------------------------------------------
@@ -189,53 +190,56 @@ void MvListRow::restyle() {
 }
 
 int MvListRow::arrange(int width, bool apply) {
-    const int pad = 14;
+    // The row's measures zoom with the interface, as its text does.
+    const auto px = [this](double v) { return static_cast<int>(std::lround(MvTokens::px(this, v))); };
+    const int pad = px(14);
+    const int top = px(11);
     // A leading widget that only fixed its size has no hint of its own: the size it keeps counts.
     const QSize leadSize = m_leading ? m_leading->sizeHint().expandedTo(m_leading->minimumSize()).boundedTo(m_leading->maximumSize())
                                           .expandedTo(QSize(0, 0))
                                      : QSize(0, 0);
     const bool hasTrailing = m_trailingLayout->count() > 0;
     const int trailingW = hasTrailing ? std::min(m_trailingLayout->sizeHint().width(), width / 2) : 0;
-    int textX = pad + leadSize.width() + 12;
+    int textX = pad + leadSize.width() + px(12);
     int textW = width - textX - pad;
-    if (!m_narrow && hasTrailing) textW -= 12 + trailingW;
+    if (!m_narrow && hasTrailing) textW -= px(12) + trailingW;
     textW = std::max(1, textW);
 
-    int y = 11;
+    int y = top;
     const int titleH = m_title->heightForWidth(textW);
     if (apply) m_title->setGeometry(textX, y, textW, titleH);
     y += titleH;
     if (m_subtitle->isVisibleTo(this)) {
-        y += 2;
+        y += px(2);
         const int h = m_subtitle->heightForWidth(textW);
         if (apply) m_subtitle->setGeometry(textX, y, textW, h);
         y += h;
     }
     if (m_detailsLayout->count() > 0) {
-        y += 6;
+        y += px(6);
         const int h = m_detailsLayout->heightForWidth(textW);
         if (apply) m_details->setGeometry(textX, y, textW, h);
         y += h;
     }
     const int textBottom = y;
-    const int mainBottom = std::max(textBottom, 11 + 1 + leadSize.height());
-    if (apply && m_leading) m_leading->setGeometry(pad, 12, leadSize.width(), leadSize.height());
+    const int mainBottom = std::max(textBottom, top + px(1) + leadSize.height());
+    if (apply && m_leading) m_leading->setGeometry(pad, top + px(1), leadSize.width(), leadSize.height());
     int bottom = mainBottom;
     if (hasTrailing) {
         if (m_narrow) {
-            const int x = pad + 30;
+            const int x = pad + px(30);
             const int w = std::max(1, width - x - pad);
             const int h = m_trailingLayout->heightForWidth(w);
-            if (apply) m_trailing->setGeometry(x, mainBottom + 10, w, h);
-            bottom = mainBottom + 10 + h;
+            if (apply) m_trailing->setGeometry(x, mainBottom + px(10), w, h);
+            bottom = mainBottom + px(10) + h;
         } else {
             const int h = m_trailingLayout->heightForWidth(trailingW);
-            const int top = 11 + (mainBottom - 11 - h) / 2;
-            if (apply) m_trailing->setGeometry(width - pad - trailingW, std::max(11, top), trailingW, h);
-            bottom = std::max(bottom, 11 + h);
+            const int centred = top + (mainBottom - top - h) / 2;
+            if (apply) m_trailing->setGeometry(width - pad - trailingW, std::max(top, centred), trailingW, h);
+            bottom = std::max(bottom, top + h);
         }
     }
-    return bottom + 11;
+    return bottom + top;
 }
 
 QSize MvListRow::sizeHint() const {
@@ -330,6 +334,9 @@ public:
         const int icon = int(std::lround(MvTokens::px(this, 15)));
         m_icon->setFixedSize(icon, icon);
         m_iconGap->setFixedWidth(int(std::lround(MvTokens::px(this, 8))));
+        const auto px = [this](double v) { return int(std::lround(MvTokens::px(this, v))); };
+        const QMargins margins(px(2), 0, px(2), px(8));
+        if (layout() && layout()->contentsMargins() != margins) layout()->setContentsMargins(margins);
     }
     void setIcon(std::optional<MvGlyph> icon, std::optional<QColor> color) {
         m_glyph = icon;
@@ -388,7 +395,12 @@ void MvListSection::setIcon(std::optional<MvGlyph> icon, std::optional<QColor> c
 }
 
 void MvListSection::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) m_header->restyle();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        m_header->restyle();
+        // The space below the section zooms with the interface.
+        const QMargins margins(0, 0, 0, int(std::lround(MvTokens::px(this, 18))));
+        if (layout() && layout()->contentsMargins() != margins) layout()->setContentsMargins(margins);
+    }
     QWidget::changeEvent(event);
 }
 
@@ -457,6 +469,11 @@ void MvListEmpty::restyle() {
     const ZidurezPalette p = ZidurezPalette::of(this);
     m_title->setStyle(MvText::title(p.text));
     m_message->setStyle(MvText::small(p.textSecondary));
+    // The paddings zoom with the interface, as the icon box and the texts do.
+    const auto px = [this](double v) { return int(std::lround(MvTokens::px(this, v))); };
+    const QMargins margins(px(16), px(40), px(16), px(40));
+    if (layout() && layout()->contentsMargins() != margins) layout()->setContentsMargins(margins);
+    m_message->setMaximumWidth(px(420));
 }
 
 void MvListEmpty::changeEvent(QEvent* event) {

@@ -37,7 +37,14 @@ QFont pickersKitFont(const QWidget* w, double size, int weight) {
 // The value box of a time column: two digits with tabular figures.
 class TimeValue : public QWidget {
 public:
-    explicit TimeValue(QWidget* parent) : QWidget(parent) { setFixedSize(64, 22 * 1.35 + 20); }
+    explicit TimeValue(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+    // 64 wide, the digits' line and 10 above and below, zoomed with the interface as the digits are.
+    QSize sizeHint() const override {
+        const QFont font = pickersKitFont(this, 22, 600);
+        return QSize(static_cast<int>(std::lround(MvTokens::px(this, 64))),
+                     static_cast<int>(std::ceil(font.pixelSize() * 1.35 + MvTokens::px(this, 20))));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
     void setValue(int value) {
         m_value = value;
         setAccessibleName(text());
@@ -50,7 +57,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette pal = ZidurezPalette::of(this);
-        mvPaintOutlinedBox(p, QRectF(rect()), pal.border, pal.surface, 8);
+        mvPaintOutlinedBox(p, QRectF(rect()), pal.border, pal.surface, MvTokens::px(this, 8));
         p.setFont(pickersKitFont(this, 22, 600));
         p.setPen(pal.text);
         p.drawText(rect(), Qt::AlignCenter, text());
@@ -218,16 +225,17 @@ MvChoiceRow::MvChoiceRow(const MvMenuItem& item, QWidget* parent)
 
 QSize MvChoiceRow::sizeHint() const {
     const QFontMetricsF fm(pickersKitFont(this, 13, 400));
-    double w = 16 + fm.horizontalAdvance(m_item.label);
-    if (m_leading) w += m_leading->sizeHint().width() + 8;
-    else if (m_item.icon) w += 15 + 8;
-    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::max(MvTokens::hRow(this), fm.height() + 8)));
+    double w = MvTokens::px(this, 16) + fm.horizontalAdvance(m_item.label);
+    if (m_leading) w += m_leading->sizeHint().width() + MvTokens::px(this, 8);
+    else if (m_item.icon) w += MvTokens::px(this, 15 + 8);
+    return QSize(static_cast<int>(std::ceil(w)),
+                 static_cast<int>(std::max(MvTokens::hRow(this), fm.height() + MvTokens::px(this, 8))));
 }
 
 void MvChoiceRow::resizeEvent(QResizeEvent*) {
     if (!m_leading) return;
     const QSize s = m_leading->sizeHint();
-    mvPlaceChild(m_leading, QRectF(8, (height() - s.height()) / 2.0, s.width(), s.height()));
+    mvPlaceChild(m_leading, QRectF(MvTokens::px(this, 8), (height() - s.height()) / 2.0, s.width(), s.height()));
 }
 
 void MvChoiceRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressState& s) {
@@ -237,11 +245,12 @@ void MvChoiceRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressSta
     const QColor fill = m_fill.resolve(target, kPickersFixed, MvCurve::easeInOut);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(rect, 6, 6);
-    mvFocusRing(p, rect, 6, s.focusVisible);
-    double x = rect.left() + 8;
+    const double radius = MvTokens::px(this, 6);
+    p.drawRoundedRect(rect, radius, radius);
+    mvFocusRing(p, rect, radius, s.focusVisible);
+    double x = rect.left() + MvTokens::px(this, 8);
     if (m_leading) {
-        x += m_leading->width() + 8;
+        x += m_leading->width() + MvTokens::px(this, 8);
     } else if (m_item.icon) {
         p.setFont(mvIconFont(this, 15));
         p.setPen(danger ? kPickersDanger : pal.textSecondary);
@@ -250,7 +259,7 @@ void MvChoiceRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressSta
     }
     const QFont font = pickersKitFont(this, 13, 400);
     const QFontMetricsF fm(font);
-    const double room = std::max(0.0, rect.right() - 8 - x);
+    const double room = std::max(0.0, rect.right() - MvTokens::px(this, 8) - x);
     p.setFont(font);
     p.setPen(danger ? kPickersDanger : pal.text);
     p.drawText(QRectF(x, rect.top(), room, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,

@@ -32,15 +32,16 @@ public:
     }
 
     double leadingWidth() const {
-        if (m_owner->m_leading) return m_owner->m_leading->sizeHint().width() + 8;
+        if (m_owner->m_leading) return m_owner->m_leading->sizeHint().width() + MvTokens::px(this, 8);
         const MvMenuItem* current = m_owner->currentItem();
         const bool icon = (current && current->icon) || m_owner->m_icon;
-        return icon ? 15 + 8 : 0;
+        return icon ? MvTokens::px(this, 15 + 8) : 0;
     }
-    double sideMargin() const { return m_owner->m_borderless ? 8 : 12; }
+    // The field's measures zoom with the interface, as its height and text do.
+    double sideMargin() const { return MvTokens::px(this, m_owner->m_borderless ? 8 : 12); }
     QSize sizeHint() const override {
         const QFontMetricsF fm(selectFont(this, 13.5, 400));
-        const double w = 2 * sideMargin() + leadingWidth() + fm.horizontalAdvance(m_owner->shownText()) + 8 + 15;
+        const double w = 2 * sideMargin() + leadingWidth() + fm.horizontalAdvance(m_owner->shownText()) + MvTokens::px(this, 8 + 15);
         return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(MvTokens::hMd(this)));
     }
 
@@ -60,21 +61,23 @@ protected:
         const QColor b = m_border.resolve(border, kSelectFixed, MvCurve::easeInOut);
         const double ring = m_ring.resolve(!m_owner->m_borderless && s.focusVisible ? 1 : 0, kSelectFixed, MvCurve::easeInOut);
         const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+        const double radius = MvTokens::px(this, 8);
+        const double inset = MvTokens::px(this, 2);
         if (ring > 0) {
             p.setPen(Qt::NoPen);
             p.setBrush(mvWithOpacity(pal.accentSoft(), pal.accentSoft().alphaF() * ring));
-            p.drawRoundedRect(rect, 8, 8);
+            p.drawRoundedRect(rect, radius, radius);
         }
         p.setPen(b.alpha() > 0 ? QPen(b, 1) : Qt::NoPen);
         p.setBrush(f);
-        p.drawRoundedRect(ring > 0 ? box.adjusted(2, 2, -2, -2) : box, 8, 8);
+        p.drawRoundedRect(ring > 0 ? box.adjusted(inset, inset, -inset, -inset) : box, radius, radius);
 
         double x = rect.left() + sideMargin();
         const MvMenuItem* current = m_owner->currentItem();
         if (m_owner->m_leading) {
             const QSize ls = m_owner->m_leading->sizeHint();
             mvPlaceChild(m_owner->m_leading, QRectF(x, (height() - ls.height()) / 2.0, ls.width(), ls.height()));
-            x += ls.width() + 8;
+            x += ls.width() + MvTokens::px(this, 8);
         } else {
             std::optional<MvGlyph> icon = current && current->icon ? current->icon : m_owner->m_icon;
             if (icon) {
@@ -90,7 +93,7 @@ protected:
         mvDrawGlyph(p, QRectF(chevronX, rect.top(), MvTokens::px(this, 15), rect.height()), kSelectChevronDown);
         const QFont font = selectFont(this, 13.5, 400);
         const QFontMetricsF fm(font);
-        const double room = std::max(0.0, chevronX - 8 - x);
+        const double room = std::max(0.0, chevronX - MvTokens::px(this, 8) - x);
         p.setFont(font);
         p.setPen(current ? pal.text : pal.textFaint);
         p.drawText(QRectF(x, rect.top(), room, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
@@ -202,7 +205,7 @@ void MvSelect::refreshField() {
 // The label's block above the field, in whole pixels: the size hint and the layout agree on it, so
 // the field's bottom edge is never outside the select.
 static int selectLabelBlock(const QWidget* select) {
-    return static_cast<int>(std::ceil(QFontMetricsF(selectFont(select, 12.5, 500)).height())) + 6;
+    return static_cast<int>(std::ceil(QFontMetricsF(selectFont(select, 12.5, 500)).height() + MvTokens::px(select, 6)));
 }
 
 QSize MvSelect::sizeHint() const {

@@ -45,18 +45,20 @@ protected:
         const QColor border = m_border.resolve(m_owner->borderColor(), kTextFieldFixed, MvCurve::easeInOut);
         const QColor glow = m_glow.resolve(m_owner->glowColor(), kTextFieldFixed, MvCurve::easeInOut);
         const QRectF r = QRectF(rect());
+        const double radius = MvTokens::px(this, 8);
+        const double spread = MvTokens::px(this, 3);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
-        p.drawRoundedRect(r, 8, 8);
+        p.drawRoundedRect(r, radius, radius);
         if (glow.alpha() > 0) {
             // The glow band sits just inside the box (a widget cannot paint outside itself).
             QPainterPath outer, inner;
-            outer.addRoundedRect(r, 8, 8);
-            inner.addRoundedRect(r.adjusted(3, 3, -3, -3), 5, 5);
+            outer.addRoundedRect(r, radius, radius);
+            inner.addRoundedRect(r.adjusted(spread, spread, -spread, -spread), radius - spread, radius - spread);
             p.setBrush(glow);
             p.drawPath(outer.subtracted(inner));
         }
-        mvPaintOutlinedBox(p, r, border, Qt::NoBrush, 8);
+        mvPaintOutlinedBox(p, r, border, Qt::NoBrush, radius);
     }
     void enterEvent(QEnterEvent*) override {
         m_owner->m_hovered = true;
@@ -243,6 +245,16 @@ void MvTextField::applyStyle() {
     // The kit's field height where the field is shown (the denser one on a desktop window, zoomed
     // with the interface), as selects and buttons beside it have; not the one of where it was built.
     if (m_box && !m_multiLine) m_box->setMinimumHeight(boxHeight());
+    // Paddings and gaps zoom with the interface as the heights do.
+    const auto px = [this](double v) { return static_cast<int>(std::lround(MvTokens::px(this, v))); };
+    if (m_box && m_box->layout()) {
+        const int vpad = m_multiLine ? px(10) : 0;
+        const QMargins margins(px(12), vpad, px(12), vpad);
+        if (m_box->layout()->contentsMargins() != margins) m_box->layout()->setContentsMargins(margins);
+        if (m_box->layout()->spacing() != px(8)) m_box->layout()->setSpacing(px(8));
+    }
+    if (m_label) m_label->setContentsMargins(0, 0, 0, px(6));
+    if (m_message) m_message->setContentsMargins(px(2), px(5), 0, 0);
     refreshMessage();
 }
 

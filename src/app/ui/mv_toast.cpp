@@ -211,10 +211,11 @@ void MvToast::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(std::clamp(mvCurve(MvCurve::easeOutCubic, m_enter.value()), 0.0, 1.0));
     const QRectF box = boxRect();
-    mvPaintShadows(painter, box, 10, mvCardShadows(m_palette));
+    const double radius = MvTokens::px(this, 10);
+    mvPaintShadows(painter, box, radius, mvCardShadows(m_palette));
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_palette.text);
-    painter.drawRoundedRect(box, 10, 10);
+    painter.drawRoundedRect(box, radius, radius);
     if (m_icon) {
         const QColor iconColor = m_tone == MvTone::neutral ? mvWithOpacity(m_palette.inverseText(), 0.7)
                                                           : MvToneColors::color(m_tone);

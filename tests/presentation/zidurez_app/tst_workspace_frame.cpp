@@ -44,6 +44,7 @@
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_route.h"
+#include "app/ui/mv_zoom_dock.h"
 #include "app/ui/mv_select.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
@@ -251,6 +252,9 @@ private slots:
         QFETCH(double, inset);
         QCOMPARE(rig.frame->bottomReserve(), bottom);
         QCOMPARE(rig.frame->pageBottomInset(), inset);
+        // The zoom pill of the view keeps above what the compact bar takes.
+        MvNumber *lift = UiZoomDock::registry(rig.frame)->liftOf(MvMacWindow::viewIdOf(rig.frame));
+        QCOMPARE(lift->value(), bottom);
         QCOMPARE(rig.frame->topOverlay()->bar()->moreLink()->isVisibleTo(rig.frame), width >= 640);
         // The canvas shows its own invitations button from 768 wide; below, the top bar carries it.
         QCOMPARE(rig.frame->topOverlay()->bar()->invitationsButton()->isVisibleTo(rig.frame), width < 768);
@@ -265,6 +269,12 @@ private slots:
         QCOMPARE(rig.stripBoxHeight(), width >= 640 ? 40 : 0);
         QCOMPARE(rig.frame->tabs().tabBar()->isVisibleTo(rig.frame), width >= 640);
         if (width >= 640) QCOMPARE(rig.frame->topOverlay()->y(), 40);
+
+        // A frame that goes lets the pill down again.
+        delete rig.frame;
+        rig.frame = nullptr;
+        rig.shell.settle();
+        QCOMPARE(lift->value(), 0.0);
     }
 
     void focusBoardHasNoBars()

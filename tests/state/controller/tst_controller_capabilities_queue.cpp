@@ -74,6 +74,7 @@ private slots:
     void deniedTagOrAssigneeWriteTakesBackTheRightOrTheTask();
     void queueRetryWaitsAtLeastOneSecondAndIgnoresStaleFlushes();
     void acknowledgementTakesOnlyTheWrittenFields();
+    void acknowledgementReachesTheCalendarRow();
     void aLoadShowsQueuedWritesOnTheRowsTheyName();
     void localMarksLastThreeSeconds();
 };
@@ -504,6 +505,33 @@ void TestControllerCapabilitiesQueue::acknowledgementTakesOnlyTheWrittenFields()
 
     QVERIFY(!c._mergeAckedTask(acked, Json{{"id", "t2"}, {"updatedAt", "x"}}));
     QVERIFY(!c._mergeAckedTask(acked, Json{{"id", "t1"}}));
+}
+
+void TestControllerCapabilitiesQueue::acknowledgementReachesTheCalendarRow() {
+    StructRig rig;
+    rig.activate();
+    auto &c = *rig.controller;
+    c.m_data.tasks = std::vector<TaskItem>{taskRow(QStringLiteral("t1"), QStringLiteral("Mine"))};
+    c.m_data.calendarItems = std::vector<CalendarItem>{CalendarItem::fromJson(
+        Json{{"id", "t1"}, {"userId", "u1"}, {"title", "Mine"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}})};
+    PendingOperation::Fields f;
+    f.id = QStringLiteral("acked");
+    f.resourceId = QStringLiteral("t1");
+    f.patch = Json{{"assigneeUserIds", Json::array({"u2"})}};
+    const PendingOperation acked{f};
+    // The local write knew only the id; the server answers who that is.
+    const Json reply = {{"id", "t1"},
+                        {"userId", "u1"},
+                        {"assigneeUserIds", Json::array({"u2"})},
+                        {"assignees", Json::array({Json{{"id", "u2"}, {"name", "Ben"}, {"email", "ben@example.com"}}})},
+                        {"updatedAt", "2026-03-01T00:00:00.000Z"}};
+    QVERIFY(c._mergeAckedTask(acked, reply));
+    QCOMPARE(c.calendarItems().size(), std::size_t(1));
+    const CalendarItem &row = c.calendarItems()[0];
+    QCOMPARE(row.assigneeUserIds(), QStringList{QStringLiteral("u2")});
+    QCOMPARE(row.assignees().size(), std::size_t(1));
+    QCOMPARE(row.assignees()[0].name(), QStringLiteral("Ben"));
+    QCOMPARE(row.updatedAt(), std::optional<QString>(QStringLiteral("2026-03-01T00:00:00.000Z")));
 }
 
 void TestControllerCapabilitiesQueue::localMarksLastThreeSeconds() {

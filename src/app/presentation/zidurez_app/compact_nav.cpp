@@ -59,14 +59,17 @@ void CompactNavItem::paintSurface(QPainter &p, const QRectF &rect, const MvPress
     const ZidurezPalette palette = ZidurezPalette::of(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect.left(), rect.center().y() - 26, rect.width(), 52);
-    if (state.hovered && !m_active) {
+    const Duration fade = MvMotion::d(this, std::chrono::milliseconds(150));
+    const QColor fill = m_fill.resolve(state.hovered && !m_active ? palette.hover : QColor(Qt::transparent), fade,
+                                       MvCurve::easeInOut);
+    if (fill.alpha() > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(palette.hover);
+        p.setBrush(fill);
         p.drawRoundedRect(box, 25, 25);
     }
     mvFocusRing(p, box, 25, state.focusVisible);
     const QColor ink = m_active ? palette.inverseText() : palette.textSecondary;
-    const double iconSize = m_active ? 22 * 1.08 : 22;
+    const double iconSize = 22 * m_iconScale.resolve(m_active ? 1.08 : 1.0, fade, MvCurve::easeInOut);
     const double labelHeight = kLabelSize * 1.2;
     const double contentTop = box.center().y() - (22 + 2 + labelHeight) / 2;
     if (m_icon) paintGlyph(p, QRectF(box.left(), contentTop, box.width(), 22), *m_icon, iconSize, ink);
@@ -198,7 +201,8 @@ void CompactSearchButton::paintSurface(QPainter &p, const QRectF &rect, const Mv
     p.setPen(Qt::NoPen);
     p.setBrush(palette.isDark ? QColor::fromRgba(0x73000000) : QColor::fromRgba(0x1428230F));
     p.drawEllipse(circle.translated(0, 1.5));
-    p.setBrush(state.hovered ? palette.hover : mvWithOpacity(palette.surface, 0.96));
+    p.setBrush(m_fill.resolve(state.hovered ? palette.hover : mvWithOpacity(palette.surface, 0.96),
+                              MvMotion::d(this, std::chrono::milliseconds(150)), MvCurve::easeInOut));
     p.setPen(QPen(mvWithOpacity(palette.border, 0.8), 1));
     p.drawEllipse(circle);
     mvFocusRing(p, circle, 31, state.focusVisible);

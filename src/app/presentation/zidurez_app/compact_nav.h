@@ -37,6 +37,8 @@ private:
     QString m_label;
     std::optional<MvGlyph> m_icon;
     bool m_active = false;
+    MvColorAnim m_fill{this};
+    MvValueAnim m_iconScale{this, 1};
 };
 
 class CompactNavBar : public QWidget {
@@ -72,6 +74,9 @@ public:
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
+
+private:
+    MvColorAnim m_fill{this};
 };
 
 // The bottom gradient and the row of bar and search button (reversed for left-handed users).

@@ -100,6 +100,10 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
 
     m_card = new LoginCard(centre);
     m_card->setObjectName(QStringLiteral("login-card"));
+    // The card's shadows lie outside it, on this screen: they follow the card where it goes, also
+    // when its column scrolls.
+    m_card->installEventFilter(this);
+    centre->installEventFilter(this);
     m_card->setMaximumWidth(400);
     m_card->setMinimumWidth(std::min(400, 280));
     m_card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -453,6 +457,19 @@ void LoginScreen::paintEvent(QPaintEvent *)
     const ZidurezPalette palette = ZidurezPalette::of(this);
     QPainter p(this);
     mvFillDotted(p, rect(), palette.background, palette.dot, 2);
+    if (m_card && m_card->isVisible()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect card(m_card->mapTo(this, QPoint(0, 0)), m_card->size());
+        mvPaintShadows(p, card, 14, mvCardShadows(palette));
+    }
+}
+
+bool LoginScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_card || watched == m_centre) && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show
+                              || event->type() == QEvent::Hide))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace zidurez

@@ -13,6 +13,7 @@
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_environment.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_tokens.h"
@@ -115,9 +116,8 @@ void TopLink::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &
     const ZidurezPalette palette = ZidurezPalette::of(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    if (m_active) p.setBrush(palette.text);
-    else if (state.hovered) p.setBrush(palette.hover);
-    else p.setBrush(Qt::transparent);
+    const QColor fill = m_active ? palette.text : state.hovered ? palette.hover : QColor(Qt::transparent);
+    p.setBrush(m_fill.resolve(fill, MvMotion::d(this, std::chrono::milliseconds(150)), MvCurve::easeInOut));
     const double s = topScale(this);
     p.drawRoundedRect(rect, 8 * s, 8 * s);
     mvFocusRing(p, rect, 8 * s, state.focusVisible);
@@ -135,32 +135,51 @@ void TopLink::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &
 
 // ---- SyncIndicator ------------------------------------------------------------------------------
 
-SyncIndicator::SyncIndicator(QWidget *parent) : QWidget(parent)
+SyncIndicator::SyncIndicator(QWidget *parent) : QWidget(parent), m_ticker(std::make_unique<MvTicker>(this))
 {
     setObjectName(QStringLiteral("sync-indicator"));
     setFixedSize(23, 15);
 }
 
+SyncIndicator::~SyncIndicator() = default;
+
 void SyncIndicator::setState(int state, const QString &label)
 {
-    m_state = state;
     setToolTip(label);
     setFixedSize(topPx(this, 23), topPx(this, 15));
+    if (state != m_state) {
+        // Each state fades in over the one before; "saved" fades the last one out.
+        const bool saved = SyncState(state) == SyncState::saved;
+        if (!saved) {
+            m_shown = state;
+            m_opacity.jumpTo(0);
+        }
+        m_opacity.animateTo(saved ? 0 : 1, MvMotion::d(this, std::chrono::milliseconds(120)), MvCurve::easeInOut);
+        m_state = state;
+    }
+    m_ticker->setRunning(SyncState(m_shown) == SyncState::syncing && (m_opacity.value() > 0 || m_opacity.target() > 0));
     update();
 }
 
 void SyncIndicator::paintEvent(QPaintEvent *)
 {
     const ZidurezPalette palette = ZidurezPalette::of(this);
+    const double opacity = m_opacity.value();
+    if (opacity <= 0) {
+        if (SyncState(m_state) == SyncState::saved) m_ticker->setRunning(false);
+        return;
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity);
     const double s = topScale(this);
     const QRectF box(0, 0, 15 * s, 15 * s);
-    switch (SyncState(m_state)) {
+    switch (SyncState(m_shown)) {
     case SyncState::saved: return;
     case SyncState::syncing: {
-        p.setPen(QPen(palette.textFaint, 1.6 * s, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(box.adjusted(1.5 * s, 1.5 * s, -1.5 * s, -1.5 * s), 90 * 16, -270 * 16);
+        MvEnvironment *env = MvEnvironment::of(this);
+        mvPaintSpinner(p, box.adjusted(0.75 * s, 0.75 * s, -0.75 * s, -0.75 * s), palette.textFaint, 1.6 * s,
+                       env ? env->clock().monotonic() : Duration{0});
         return;
     }
     case SyncState::pending: paintGlyph(p, box, MvGlyph{0xE088}, 15 * s, palette.textFaint); return;
@@ -194,7 +213,7 @@ void AccountAvatar::paintSurface(QPainter &p, const QRectF &rect, const MvPressS
     p.setBrush(state.hovered ? mvWithOpacity(palette.accent, 0.22) : palette.accentSoft());
     p.setPen(state.focusVisible ? QPen(palette.accent, 1) : Qt::NoPen);
     p.drawEllipse(circle);
-    QFont f = topBarFont(this, 12);
+    QFont f = topBarFont(this, 12.5);
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(palette.accent);
@@ -230,11 +249,11 @@ void SearchField::paintSurface(QPainter &p, const QRectF &rect, const MvPressSta
     const double s = topScale(this);
     p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8 * s, 8 * s);
     paintGlyph(p, QRectF(rect.left() + 10 * s, rect.top(), 15 * s, rect.height()), kSearchGlyph, 15 * s, palette.textFaint);
-    const QFont caption = topBarFont(this, 11);
+    const QFont caption = topBarFont(this, 11.5);
     const QString hint = keyHint();
     const double hintWidth = QFontMetricsF(caption).horizontalAdvance(hint) + 10 * s;
     const QRectF hintBox(rect.right() - 10 * s - hintWidth, rect.center().y() - 9 * s, hintWidth, 18 * s);
-    const QFont small = topBarFont(this, 12);
+    const QFont small = topBarFont(this, 12.5);
     p.setFont(small);
     p.setPen(palette.textFaint);
     const QRectF textBox(rect.left() + 33 * s, rect.top(), hintBox.left() - rect.left() - 41 * s, rect.height());

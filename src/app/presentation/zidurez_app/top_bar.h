@@ -12,11 +12,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
 
 namespace zidurez {
+
+class MvTicker;
 
 class GlassPanel;
 class OverlayBackdrop;
@@ -54,6 +57,7 @@ private:
     std::optional<MvGlyph> m_icon;
     bool m_showLabel = true;
     bool m_active = false;
+    MvColorAnim m_fill{this};
 };
 
 // The sync state in a 15 × 15 box with its label as tool tip.
@@ -61,6 +65,7 @@ class SyncIndicator : public QWidget {
     Q_OBJECT
 public:
     explicit SyncIndicator(QWidget *parent = nullptr);
+    ~SyncIndicator() override;
     void setState(int state, const QString &label);
     int state() const { return m_state; }
     QSize sizeHint() const override { return size(); }
@@ -70,6 +75,10 @@ protected:
 
 private:
     int m_state = 0;
+    // What is drawn: the state, or while it fades out after "saved", the one before.
+    int m_shown = 0;
+    MvValueAnim m_opacity{this, 0};
+    std::unique_ptr<MvTicker> m_ticker;
 };
 
 // The round avatar with the user's initial.

@@ -52,6 +52,7 @@
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_mac_title_strip.h"
+#include "app/ui/mv_zoom_dock.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_motion.h"
@@ -629,6 +630,12 @@ WorkspaceFrame::~WorkspaceFrame()
     if (m_window) m_window->removeCloseHooks(this);
     // The window's title strip comes back once no tab strip stands in its place.
     if (m_embeddedBar) m_embeddedBar->setValue(false);
+    // The pill comes down once this frame is gone: told later, since the dock that listens may be
+    // the one being taken apart around this frame.
+    if (m_zoomLift) {
+        QPointer<MvNumber> lift = m_zoomLift;
+        QMetaObject::invokeMethod(lift.data(), [lift] { if (lift) lift->setValue(0); }, Qt::QueuedConnection);
+    }
     qApp->removeEventFilter(this);
     // The tab widgets and the tabs go while the frame they ask is still whole.
     delete m_stripBox;
@@ -1061,6 +1068,7 @@ void WorkspaceFrame::rebuild()
     layoutChildren();
     reportWindow();
     syncEmbeddedBar();
+    syncZoomLift();
     m_barsShown = barsState();
     emit rebuilt();
 }
@@ -1088,6 +1096,25 @@ void WorkspaceFrame::syncEmbeddedBar()
         if (!self) return;
         self->m_embeddedBarScheduled = false;
         if (self->m_mounted && self->m_embeddedBar) self->m_embeddedBar->setValue(self->tabBarVisible());
+    });
+}
+
+void WorkspaceFrame::syncZoomLift()
+{
+    // The zoom pill keeps above the compact navigation; it is told a frame later, and only when
+    // the room changes.
+    if (!m_zoomLift) {
+        UiZoomDockRegistry *registry = UiZoomDock::registry(this);
+        if (!registry) return;
+        m_zoomLift = registry->liftOf(MvMacWindow::viewIdOf(this));
+    }
+    if (m_zoomLiftScheduled || m_zoomLift->value() == m_bottomReserve) return;
+    m_zoomLiftScheduled = true;
+    QPointer<WorkspaceFrame> self(this);
+    afterFrame(this, [self] {
+        if (!self) return;
+        self->m_zoomLiftScheduled = false;
+        if (self->m_mounted && self->m_zoomLift) self->m_zoomLift->setValue(self->m_bottomReserve);
     });
 }
 

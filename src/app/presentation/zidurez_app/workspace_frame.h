@@ -26,6 +26,7 @@ class AppContext;
 class CompactOverlay;
 class FrameWindow;
 class MvFlag;
+class MvNumber;
 class ExternalActions;
 class SharedTimerShare;
 class TimerWidgetBridge;
@@ -210,6 +211,7 @@ private:
     void keepFocusSelectionValid();
     void reconcileTempIds();
     void syncEmbeddedBar();
+    void syncZoomLift();
     void scheduleRetranslate();
     static QCoro::Task<> retranslateAfterSaving(QPointer<WorkspaceFrame> self);
     void syncFabFlags();
@@ -263,6 +265,9 @@ private:
     // The window's "the page draws its own bar in the title area" flag: the tab strip does.
     QPointer<MvFlag> m_embeddedBar;
     bool m_embeddedBarScheduled = false;
+    // How far the zoom pill of this view rises above the compact navigation.
+    QPointer<MvNumber> m_zoomLift;
+    bool m_zoomLiftScheduled = false;
     bool m_retranslateScheduled = false;
     // The language the bars and the page were made in.
     int m_shownLanguage = -1;

@@ -276,6 +276,9 @@ bool ZidurezController::_mergeAckedTask(const PendingOperation &op, const Json &
         const TaskItem task = TaskItem::fromJson(merged);
 
         auto replaced = _replaceTaskInPlace(task);
+        // The calendar row follows: the reply's assignees (with their names) and time are the
+        // server's, which the row written when the change was queued could not know.
+        _patchCalendarFromTask(task);
         _markLocal(op.resourceId());
         ++m_data.localRevision;
         if (replaced && onlyStatusPatch(op.patch()))
