@@ -412,21 +412,36 @@ private slots:
         QVERIFY(!enabled(undated, "delete"));
     }
 
+    // The dialog follows the workspace and keeps the keys while it does: its buttons are made
+    // again on every change, the focused one keeps the focus, and when it goes Escape still closes.
     void deleteDialogFollowsTheWorkspace() {
         Board b;
         b.open();
+        b.ui.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b.ui.root.get()));
         auto flow = focusDeleteEntity(b.board, std::nullopt, b.rig.c->sprints().at(0));
         b.ui.advance(std::chrono::milliseconds(300));
         auto *dialog = b.ui.root->findChild<MvDialog *>(QStringLiteral("focus-delete-dialog"));
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("mv-dialog-title"))->text(), QStringLiteral("Delete sprint"));
-        QVERIFY(dialog->findChild<MvButton *>(QStringLiteral("focus-delete-confirm")));
+        const auto live = [dialog](const char *name) -> MvButton * {
+            for (MvButton *button : dialog->findChildren<MvButton *>(QString::fromLatin1(name)))
+                if (!button->isHidden()) return button;
+            return nullptr;
+        };
+        QVERIFY(live("focus-delete-confirm"));
+        live("focus-delete-confirm")->setFocus(Qt::TabFocusReason);
+        b.notify();
+        b.ui.settle();
+        QCOMPARE(QApplication::focusWidget(), live("focus-delete-confirm"));
+
         b.rig.c->m_data.sprints = std::vector<Sprint>{b.rig.c->sprints().at(1)};
         b.notify();
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("mv-dialog-title"))->text(), QStringLiteral("Access unavailable"));
         b.ui.settle();
         QVERIFY(!dialog->findChild<MvButton *>(QStringLiteral("focus-delete-confirm")));
-        dialog->findChild<MvButton *>(QStringLiteral("focus-delete-cancel"))->activate();
+        QVERIFY(live("focus-delete-cancel"));
+        QTest::keyClick(b.ui.root->windowHandle(), Qt::Key_Escape);
         b.ui.advance(std::chrono::milliseconds(400));
         QVERIFY(flow.isReady());
     }

@@ -247,6 +247,36 @@ private slots:
         QCOMPARE(submitted->calls, 0);
     }
 
+    // The dialog is modal: a press beside its card, unchanged or typed in, leaves it open.
+    void aPressBesideTheDialogLeavesItOpen_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("unchanged") << "";
+        QTest::newRow("typed in") << "Changed";
+    }
+    void aPressBesideTheDialogLeavesItOpen() {
+        QFETCH(QString, typed);
+        FormsRig rig;
+        auto submitted = std::make_shared<Submitted>();
+        auto showing = showEntityFormDialog(rig.env.root.get(), groupOptions(rig.controller.get(),
+                                                                             QStringLiteral("Group title"),
+                                                                             QStringLiteral("Old"), submitted));
+        rig.env.advanceMs(400);
+        auto *form = rig.find<EntityForm>(QStringLiteral("entity-form"));
+        QVERIFY(form);
+        if (!typed.isEmpty()) type(form, typed);
+        rig.env.settle();
+        QWidget *card = rig.find<QWidget>(QStringLiteral("entity-form-dialog-card"));
+        QVERIFY(card);
+        const QPoint beside = card->mapTo(rig.env.root.get(), QPoint(card->width() / 2, -12));
+        QVERIFY(!card->geometry().contains(card->parentWidget()->mapFrom(rig.env.root.get(), beside)));
+        QTest::mouseClick(rig.env.root->windowHandle(), Qt::LeftButton, Qt::NoModifier, beside);
+        rig.env.advanceMs(400);
+        QVERIFY(!showing.isReady());
+        QVERIFY(!MvDialogRoute::of(form)->isPopped());
+        QVERIFY(!rig.find<QWidget>(QStringLiteral("entity-form-changes")));
+        QCOMPARE(submitted->calls, 0);
+    }
+
     void dialogStaysWhenTheAnswerIsKeepEditing() {
         FormsRig rig;
         auto submitted = std::make_shared<Submitted>();

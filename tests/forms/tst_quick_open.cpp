@@ -2,8 +2,11 @@
 
 #include "app/presentation/quick_open/quick_open.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -217,6 +220,32 @@ private slots:
         palette->setInputText(QStringLiteral("  ") + existing.toUpper() + QStringLiteral(" "));
         for (const QuickStepOption &option : palette->stepOptions())
             QVERIFY(option.id != QLatin1String("#new"));
+        delete palette;
+    }
+
+    // What is typed reads in the theme's text colour, in the dark theme too, and follows a change of
+    // theme while the palette is open.
+    void typedTextFollowsTheTheme() {
+        FormsRig rig;
+        const ZidurezPalette &dark = zidurezPaletteOrDark(u"dark");
+        const ZidurezPalette &light = zidurezPaletteOrDark(u"light");
+        rig.env.env.setPalette(dark);
+        auto *palette = openPalette(rig);
+        palette->setInputText(QStringLiteral("plan"));
+        rig.env.settle();
+        QLineEdit *field = palette->input();
+        QCOMPARE(field->palette().color(QPalette::Text), dark.text);
+        QCOMPARE(field->palette().color(QPalette::PlaceholderText), dark.textFaint);
+        // The letters drawn are light on the dark card.
+        const QImage drawn = field->grab().toImage();
+        int brightest = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                brightest = std::max(brightest, qGray(drawn.pixel(x, y)));
+        QVERIFY2(brightest > 160, qPrintable(QString::number(brightest)));
+        rig.env.env.setPalette(light);
+        rig.env.settle();
+        QCOMPARE(field->palette().color(QPalette::Text), light.text);
         delete palette;
     }
 };

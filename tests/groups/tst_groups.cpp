@@ -395,6 +395,47 @@ private slots:
         QCOMPARE(rig.host->calls, QStringList{QStringLiteral("shared")});
     }
 
+    // The dialog builds its list again on every change: the keys stay with it, on the same button
+    // when it is still there, else on the dialog, whose Escape then still closes it.
+    void invitationsKeepTheKeysAcrossAChange() {
+        GroupsRig rig;
+        const QString email = rig.controller->user()->email();
+        const auto invitation = [&email](const char *id) {
+            ShareInvitation::Fields f;
+            f.id = QString::fromLatin1(id);
+            f.ownerId = QStringLiteral("someone");
+            f.granteeEmail = email;
+            f.resourceType = QStringLiteral("group");
+            f.resourceId = QString::fromLatin1(id) + QStringLiteral("-group");
+            f.role = QStringLiteral("viewer");
+            return ShareInvitation(std::move(f));
+        };
+        rig.controller->m_access.receivedShares = std::vector<ShareInvitation>{invitation("inv-a"), invitation("inv-b")};
+        auto dialog = showInvitations(rig.host);
+        rig.env.settle();
+        QWindow *window = rig.env.root->windowHandle();
+        rig.env.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.env.root.get()));
+        rig.find<MvButton>(QStringLiteral("invitation-decline-inv-b"))->setFocus(Qt::TabFocusReason);
+        rig.env.settle();
+        QCOMPARE(QApplication::focusWidget(), rig.find<QWidget>(QStringLiteral("invitation-decline-inv-b")));
+
+        // Another change: the same button keeps the focus.
+        emit rig.controller->changed();
+        rig.env.settle();
+        QCOMPARE(QApplication::focusWidget(), rig.find<QWidget>(QStringLiteral("invitation-decline-inv-b")));
+
+        // Its invitation is answered elsewhere: its button goes, Escape still closes the dialog.
+        rig.controller->m_access.receivedShares = std::vector<ShareInvitation>{invitation("inv-a")};
+        emit rig.controller->changed();
+        rig.env.settle();
+        QVERIFY(!rig.env.root->findChild<QWidget *>(QStringLiteral("invitation-decline-inv-b")));
+        QVERIFY(!dialog.isReady());
+        QTest::keyClick(window, Qt::Key_Escape);
+        rig.env.settle();
+        QVERIFY(dialog.isReady());
+    }
+
     void noInvitations() {
         GroupsRig rig;
         auto dialog = showInvitations(rig.host);

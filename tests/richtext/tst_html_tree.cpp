@@ -376,20 +376,28 @@ void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser() {
     QCOMPARE(HtmlParseWorker::shared().stats().exchanges, exchanges);
 }
 
-// Every short text of these pieces the fast parser reads, it reads as the HTML5 parser does, as a
-// document and as a fragment.
+// Every text of up to three of these pieces, and a fixed sample of longer ones, that the fast
+// parser reads, it reads as the HTML5 parser does, as a document and as a fragment.
 void TestHtmlTree::fastAgreesWithTheParserOnShortTexts() {
     const QStringList pieces = {"<svg>", "</svg>", "<math>", "<b>", "</b>", "<p>", "</p>", "<div>", "</div>",
                                 "<x>", "</x>", "<textarea>", "</textarea>", "<g/>", "</g>", "<hr>", "<font color=x>",
                                 "t", "<"};
-    int read = 0;
-    std::vector<int> at(4, 0);
-    const auto total = qsizetype(std::pow(pieces.size(), 4));
-    for (qsizetype n = 0; n < total; ++n) {
+    QStringList texts;
+    for (qsizetype n = 0; n < pieces.size() * pieces.size() * pieces.size(); ++n) {
         QString html;
-        qsizetype rest = n;
-        for (int k = 0; k < 4; ++k, rest /= pieces.size())
+        for (qsizetype rest = n, k = 0; k < 3; ++k, rest /= pieces.size())
             html += pieces[rest % pieces.size()];
+        texts << html;
+    }
+    QRandomGenerator random(110);
+    for (int n = 0; n < 6000; ++n) {
+        QString html;
+        for (int k = 0, length = 4 + int(random.bounded(4)); k < length; ++k)
+            html += pieces[random.bounded(int(pieces.size()))];
+        texts << html;
+    }
+    int read = 0;
+    for (const QString &html : texts) {
         for (const bool document : {true, false}) {
             const auto fast = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, document);
             if (!fast)

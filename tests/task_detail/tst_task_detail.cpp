@@ -33,6 +33,7 @@
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_row_status.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 
 #include <QKeyEvent>
@@ -872,6 +873,31 @@ private slots:
         // ...and does nothing once a subtask with that id is there again.
         rig.run(editor->undoRemove(removed, 0));
         QCOMPARE(rig.controller->patches.size(), 2);
+    }
+
+    // A long description shows as three wrapped lines at most, the last one cut: a paragraph
+    // without line breaks wraps as much as one with them.
+    void subtaskDescriptionShowsThreeLinesAtMost() {
+        Rig rig;
+        const QString words = QStringLiteral("Revisar cada punto del contrato con el equipo legal antes de enviarlo. ").repeated(12);
+        rig.replaceTask(QStringLiteral("task-1"), [&](TaskItem::Fields &f) {
+            f.subtasks = subtasksOf(Json::array({sub("a1b2c3d4", "Paso", "pending", 0, words.toUtf8().constData()),
+                                                 sub("e5f6a7b8", "Corto", "completed", 1, "Una línea")}));
+        });
+        rig.env.showRoot();
+        auto detail = rig.detail(QStringLiteral("task-1"));
+        auto *shown = detail->findChild<QWidget *>(QStringLiteral("subtask-desc-a1b2c3d4"));
+        QVERIFY(shown && shown->isVisible());
+        // Three lines of the small text and no more, however wide the paragraph wraps.
+        QVERIFY2(shown->height() < 4 * 13 * 1.35, qPrintable(QString::number(shown->height())));
+        auto *longText = qobject_cast<MvTextLabel *>(shown);
+        QVERIFY(longText);
+        const QStringList lines = longText->shownLines();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.last().endsWith(QStringLiteral("…")));
+        auto *shortText = detail->findChild<MvTextLabel *>(QStringLiteral("subtask-desc-e5f6a7b8"));
+        QVERIFY(shortText);
+        QCOMPARE(shortText->shownLines(), QStringList{QStringLiteral("Una línea")});
     }
 
     void subtaskKeysMoveWithinBounds() {

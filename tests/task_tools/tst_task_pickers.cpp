@@ -10,6 +10,7 @@
 #include "app/models/json_read.h"
 #include "app/models/task_draft.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_toggle.h"
 
 #include "ui/ui_test_env.h"
 
@@ -195,6 +196,23 @@ private slots:
         auto *search = picker->menuPage()->findChild<MvTextField *>(QStringLiteral("assignee-search"));
         QVERIFY(search);
         QVERIFY(search->hasFieldFocus());
+
+        // Every person's row has a tick box, empty while nobody is chosen; a click on a box
+        // (the row takes it) ticks that person, and the box then shows it.
+        QList<MvCheckbox *> boxes = picker->menuPage()->findChildren<MvCheckbox *>(QStringLiteral("picker-row-box"));
+        QCOMPARE(boxes.size(), picker->rows().size());
+        for (MvCheckbox *box : boxes)
+            QVERIFY(!box->value());
+        MvCheckbox *first = boxes.first();
+        const QPoint at = first->mapTo(rig.ui.root.get(), first->rect().center());
+        QTest::mouseClick(rig.ui.root->windowHandle(), Qt::LeftButton, {}, at);
+        rig.settleUntil([&] { return !picker->busy() && rig.task("task-1").assigneeUserIds().size() == 1; });
+        rig.settleUntil([&] { return picker->interactive(); });
+        boxes = picker->menuPage()->findChildren<MvCheckbox *>(QStringLiteral("picker-row-box"));
+        int ticked = 0;
+        for (MvCheckbox *box : boxes)
+            ticked += box->value() ? 1 : 0;
+        QCOMPARE(ticked, 1);
     }
 
     void initialsTakeTwoWords() {

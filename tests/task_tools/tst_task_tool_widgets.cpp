@@ -12,6 +12,7 @@
 #include "app/presentation/task_tools/task_tool_sheet.h"
 #include "app/state/task_tools/task_schedule.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_field.h"
 
 #include <QKeyEvent>
@@ -366,6 +367,47 @@ private slots:
         dialog->requestClose();
         env.advanceMs(500);
         waitResult(std::move(opened));
+    }
+
+    // The blurred picture behind the schedule dialog shows what it was opened over, the task
+    // dialog beneath it included; only the dialog itself (and what stands above it) is left out.
+    void backdropShowsTheDialogsBeneath() {
+        UiTestEnv env(QSize(800, 600), QStringLiteral("dark"));
+        QVERIFY(env.showRoot());
+        SlowRig rig;
+        const QColor marker(0, 200, 0);
+        auto beneath = showMvDialog<bool>(env.root.get(), [marker](MvDialogRoute &) -> QWidget * {
+            auto *card = new QWidget;
+            card->setObjectName(QStringLiteral("beneath-card"));
+            card->setAutoFillBackground(true);
+            QPalette colours = card->palette();
+            colours.setColor(QPalette::Window, marker);
+            card->setPalette(colours);
+            card->setFixedSize(400, 400);
+            return card;
+        });
+        env.advanceMs(400);
+        QVERIFY(env.root->findChild<QWidget *>(QStringLiteral("beneath-card")));
+        auto opened = showTaskScheduleDialog(env.root.get(), rig.controller.get(), QStringLiteral("task-1"),
+                                             QStringLiteral("Revisar"));
+        env.advanceMs(400);
+        auto *sheet = env.root->findChild<TaskToolSheet *>();
+        QVERIFY(sheet);
+        auto *route = mvEnclosingRoute<MvRouteBarrier>(sheet);
+        QVERIFY(route);
+        const QImage behind = TaskToolSheet::windowPicture(env.root.get(), route);
+        const QPoint centre(behind.width() / 2, behind.height() / 2);
+        const QColor seen = behind.pixelColor(centre);
+        // The card shows through its route's dimming: green, not the dark page.
+        QVERIFY2(seen.green() > 2 * std::max(seen.red(), seen.blue()) + 20, qPrintable(seen.name()));
+        auto *dialog = env.root->findChild<TaskScheduleDialog *>();
+        dialog->requestClose();
+        env.advanceMs(500);
+        waitResult(std::move(opened));
+        if (auto *below = MvDialogRoute::of(env.root->findChild<QWidget *>(QStringLiteral("beneath-card"))))
+            below->pop(QVariant(false));
+        env.advanceMs(500);
+        waitResult(std::move(beneath));
     }
 
     void titleRefusesBlankAndRevertsOnEscape() {

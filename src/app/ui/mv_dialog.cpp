@@ -128,7 +128,7 @@ MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, boo
         } else {
             page->hide();
         }
-        route->m_anim.animateTo(1, MvMotion::d(route, std::chrono::milliseconds(200)), MvCurve::linear);
+        route->m_anim.animateTo(1, route->transitionDuration(), MvCurve::linear);
         route->stepped();
     }
     return route;
@@ -137,7 +137,13 @@ MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, boo
 MvDialogRoute* MvDialogRoute::of(const QWidget* inside) { return mvEnclosingRoute<MvDialogRoute>(inside); }
 
 double MvDialogRoute::transitionValue() const {
+    if (MvMotion::reduced(this) && m_transition.reducedDuration > Duration{0})
+        return mvCurve(m_popped ? MvCurve::easeInCubic : MvCurve::easeOutCubic, m_anim.value());
     return MvMotion::popup(this, m_anim.value(), !m_popped);
+}
+
+Duration MvDialogRoute::transitionDuration() const {
+    return MvMotion::reduced(this) ? m_transition.reducedDuration : m_transition.duration;
 }
 
 void MvDialogRoute::pop(Result result) {
@@ -146,7 +152,7 @@ void MvDialogRoute::pop(Result result) {
     m_result.complete(std::move(result));
     endLive();
     leavePage();
-    m_anim.animateTo(0, MvMotion::d(this, std::chrono::milliseconds(200)), MvCurve::linear);
+    m_anim.animateTo(0, transitionDuration(), MvCurve::linear);
     stepped();
 }
 
@@ -266,7 +272,8 @@ void MvDialogRoute::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), mvWithOpacity(barrier, barrierOpacity * std::clamp(m_anim.value(), 0.0, 1.0)));
     if (m_page && !m_page->isVisible() && !m_snapshot.isNull()) {
         const QRectF g = m_page->geometry();
-        const double scale = 0.96 + 0.04 * t;
+        const double from = MvMotion::reduced(this) ? 1.0 : m_transition.growFrom;
+        const double scale = from + (1 - from) * t;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setOpacity(std::clamp(t, 0.0, 1.0));
         painter.translate(g.center());
@@ -375,13 +382,20 @@ void MvDialog::setBodyText(const QString& text) {
 }
 
 void MvDialog::setActions(const QList<QWidget*>& actions) {
+    // A dialog that follows live state replaces its buttons on every change: the focused one goes,
+    // and the keys go with it to the button of the same name, else to the route.
+    const std::optional<QString> focused = mvFocusedNameIn(m_actionsBox);
     while (QLayoutItem* item = m_actionsLayout->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     for (QWidget* action : actions) m_actionsLayout->addWidget(action);
     m_actionsBox->setVisible(!actions.isEmpty());
     relayout();
+    if (focused) mvRefocusIn(m_actionsBox, *focused);
 }
 
 void MvDialog::setMaxWidth(double width) {

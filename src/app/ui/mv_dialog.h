@@ -42,6 +42,16 @@ public:
     // The route animation (0 closed, 1 open) as the page's fade and scale see it.
     double transitionValue() const;
 
+    // How the page comes and goes: the length of the fade, its length under reduced motion (zero:
+    // the page appears at once) and the size the page grows from (never under reduced motion).
+    struct Transition {
+        Duration duration = std::chrono::milliseconds(200);
+        Duration reducedDuration = Duration{0};
+        double growFrom = 0.96;
+    };
+    // Set by a builder, before the route starts to open.
+    void setTransition(const Transition& transition) { m_transition = transition; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -53,6 +63,7 @@ private:
     void stepped();
     void endLive();
     QRect hitRect() const;
+    Duration transitionDuration() const;
     // The page made again by its builder, in the language now in force.
     void remakePage();
 
@@ -63,6 +74,7 @@ private:
     bool m_dismissible;
     // The page opens on a field that takes typing: it fades in as itself rather than as a picture.
     bool m_live = false;
+    Transition m_transition;
 };
 
 // Opens a dialog route and waits for its result.

@@ -1,11 +1,44 @@
 #include "app/ui/mv_route.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
 namespace zidurez {
+
+std::optional<QString> mvFocusedNameIn(const QWidget* scope) {
+    QWidget* focused = QApplication::focusWidget();
+    if (!scope || !focused || !scope->isAncestorOf(focused)) return std::nullopt;
+    return focused->objectName();
+}
+
+void mvRefocusIn(QWidget* scope, const QString& name) {
+    if (!scope) return;
+    if (!name.isEmpty()) {
+        // The old children were hidden (they leave later): a control under one of them is old.
+        const auto hiddenBelow = [scope](QWidget* widget) {
+            for (QWidget* up = widget; up && up != scope; up = up->parentWidget())
+                if (up->testAttribute(Qt::WA_WState_ExplicitShowHide) && up->isHidden()) return true;
+            return false;
+        };
+        for (QWidget* same : scope->findChildren<QWidget*>(name)) {
+            if (hiddenBelow(same) || !same->isEnabled() || same->focusPolicy() == Qt::NoFocus) continue;
+            // Shown now rather than when the layout gets to it, so that it can take the focus.
+            for (QWidget* up = same; up && up != scope; up = up->parentWidget())
+                if (!up->testAttribute(Qt::WA_WState_ExplicitShowHide)) up->show();
+            same->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    for (QWidget* up = scope; up; up = up->parentWidget()) {
+        if (auto* route = qobject_cast<MvRouteBarrier*>(up)) {
+            route->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
 
 MvRouteBarrier::~MvRouteBarrier() {
     if (m_popped) return;

@@ -16,6 +16,14 @@ class QKeyEvent;
 
 namespace zidurez {
 
+// The control inside `scope` that holds the keyboard focus, by name, before `scope` replaces its
+// children; none when the focus lies elsewhere.
+std::optional<QString> mvFocusedNameIn(const QWidget* scope);
+// After `scope` replaced its children: the focus goes to the new control named `name`, or, when
+// there is none any more, to the route `scope` lies in, so that its keys (Escape, Tab) still reach
+// it. The old children must already be hidden.
+void mvRefocusIn(QWidget* scope, const QString& name);
+
 // What the kit's in-window routes (dialogs, pop-ups) share: a barrier widget over the whole window that
 // takes the focus, keeps clicks from the window below, follows the window's size and closes on Escape,
 // showing one page and completing with the value that page pops.

@@ -87,14 +87,21 @@ int MvWrapLayout::doLayout(const QRect& rect, bool apply) const {
         }
         rowWidth += m_spacing * (static_cast<int>(row.size()) - 1);
         int cx = area.left();
-        if (m_alignment & Qt::AlignRight) cx = area.right() + 1 - rowWidth;
-        else if (m_alignment & Qt::AlignHCenter) cx = area.left() + (area.width() - rowWidth) / 2;
+        const int gaps = static_cast<int>(row.size()) - 1;
+        const int room = std::max(0, area.width() - rowWidth);
+        const bool spread = (m_alignment & Qt::AlignJustify) && gaps > 0;
+        if (!spread && (m_alignment & Qt::AlignRight)) cx = area.right() + 1 - rowWidth;
+        else if (!spread && (m_alignment & Qt::AlignHCenter)) cx = area.left() + (area.width() - rowWidth) / 2;
+        int index = 0;
         for (const auto& p : row) {
             if (apply) {
                 const int dy = (m_itemAlignment & Qt::AlignTop) ? 0 : (rowHeight - p.size.height()) / 2;
                 p.item->setGeometry(QRect(QPoint(cx, y + dy), p.size));
             }
-            cx += p.size.width() + m_spacing;
+            // Spread rows share the room left between their gaps, the last item ending the row.
+            const int extra = spread ? room * (index + 1) / gaps - room * index / gaps : 0;
+            cx += p.size.width() + m_spacing + extra;
+            ++index;
         }
         y += rowHeight;
     }

@@ -6,7 +6,8 @@
 namespace zidurez {
 
 // Lays its items out in rows that wrap, with a gap between items and between rows; each row is
-// aligned to the start, the centre or the end.
+// aligned to the start, the centre or the end, or (Qt::AlignJustify) spread so that its first item
+// starts it and its last ends it, the room left shared between the gaps.
 class MvWrapLayout : public QLayout {
 public:
     explicit MvWrapLayout(QWidget* parent = nullptr, int spacing = 8, int runSpacing = 8);

@@ -159,6 +159,8 @@ private slots:
     }
     void monthDays_data();
     void monthDays();
+    void periodTitles_data();
+    void periodTitles();
     void dates_data();
     void dates();
     void filters_data();
@@ -204,6 +206,26 @@ void TestCalendarScreen::monthDays() {
     QCOMPARE(days.front(), first);
     QCOMPARE(days.back(), first.addDays(41));
     QCOMPARE(calendarWeekDays(QDate(2025, 3, 16)).front(), QDate(2025, 3, 10));
+}
+
+// The period row's title in both languages: the month, or the week from its Monday's short day to
+// its Sunday's short day with the year.
+void TestCalendarScreen::periodTitles_data() {
+    QTest::addColumn<bool>("monthMode");
+    QTest::addColumn<bool>("spanish");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("month, English") << true << false << u"March 2025"_s;
+    QTest::newRow("month, Spanish") << true << true << u"Marzo de 2025"_s;
+    QTest::newRow("week, English") << false << false << u"Mar 10 – Mar 16, 2025"_s;
+    QTest::newRow("week, Spanish") << false << true << u"10 mar – 16 mar 2025"_s;
+}
+
+void TestCalendarScreen::periodTitles() {
+    QFETCH(bool, monthMode);
+    QFETCH(bool, spanish);
+    QFETCH(QString, title);
+    const Language language = spanish ? Language::spanish : Language::english;
+    QCOMPARE(calendarPeriodTitle(monthMode, QDate(2025, 3, 1), calendarWeekDays(QDate(2025, 3, 12)), language), title);
 }
 
 void TestCalendarScreen::dates_data() {
@@ -826,6 +848,16 @@ void TestCalendarScreen::agendaAndPeriod() {
     QVERIFY(rig.find(u"calendar-row-task-1-overdue"_s));
     QVERIFY(!rig.find(u"calendar-row-task-2-completed"_s));
     QVERIFY(rig.find(u"calendar-status-chip-task-1"_s));
+    // The agenda's titles and scope chips, and the period row's navigation and grouping switch,
+    // stand at either end of their rows.
+    const auto rightEdgeIn = [&rig](const QString &name, QWidget *row) {
+        QWidget *widget = rig.find(name);
+        return widget ? widget->mapTo(row, QPoint(widget->width(), 0)).x() : -1;
+    };
+    QWidget *agenda = rig.find(u"calendar-agenda"_s);
+    QCOMPARE(rightEdgeIn(u"calendar-scope-undated"_s, agenda), agenda->width() - 14);
+    QWidget *period = rig.find(u"calendar-period-row"_s);
+    QCOMPARE(rightEdgeIn(u"calendar-grouping"_s, period), period->width());
     screen->setScope(u"undated"_s);
     rig.env.settle();
     QCOMPARE(rig.find<MvTextLabel>(u"calendar-agenda-count"_s)->text(), u"0 tasks in this selection"_s);

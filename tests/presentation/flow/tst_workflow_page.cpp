@@ -11,6 +11,8 @@
 #include "app/presentation/flow/workflow_page.h"
 #include "app/presentation/flow/workflow_rows.h"
 #include "app/presentation/flow/workflow_state.h"
+#include "app/state/notes/note_summary.h"
+#include "app/state/notes/notes_sync.h"
 #include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/task_tools/task_status_button.h"
 #include "app/presentation/zidurez_app/entity_state.h"
@@ -89,6 +91,8 @@ struct PageRig {
     {
         ZidurezControllerOptions options;
         options.clock = &shell.clock;
+        // The notes figures the rows and cards show, as the program has them.
+        options.services.makeNotesSync = makeNotesSync;
         std::shared_ptr<FixtureZidurezRepository> repo =
             repository ? repository(&shell.clock) : std::make_shared<FixtureZidurezRepository>(&shell.clock);
         auto owned = std::make_unique<PageController>(repo, options);
@@ -192,6 +196,7 @@ private slots:
     void listWidths_data();
     void listWidths();
     void hiddenStatusNarrowsActions();
+    void narrowRowBubbleFollowsUnreadNotes();
     void cardWidths_data();
     void cardWidths();
     void noteLineKeepsItsPartsTogether_data();
@@ -387,6 +392,29 @@ void TestWorkflowPage::hiddenStatusNarrowsActions()
     QVERIFY(actions);
     QCOMPARE(actions->text(), u"Actions"_s);
     QCOMPARE(actions->width(), 64);
+}
+
+// A narrow list row carries the notes bubble only while its item has an unread note: a note that
+// arrives, or is read, on another device adds or takes away the bubble without any other change.
+void TestWorkflowPage::narrowRowBubbleFollowsUnreadNotes()
+{
+    PageRig rig(500);
+    auto bubbleShown = [&rig] {
+        for (QWidget *bubble : rig.window->findChildren<QWidget *>(u"workflow-notes-task-2"_s))
+            if (bubble->isVisibleTo(rig.window.get())) return true;
+        return false;
+    };
+    auto setUnread = [&rig](int unread) {
+        NoteCounts counts;
+        counts.total = 3;
+        counts.unread = unread;
+        rig.controller->noteSummary()->replaceAll({{u"task:task-2"_s, counts}});
+        rig.refresh();
+    };
+    for (const int unread : {0, 1, 0, 2}) {
+        setUnread(unread);
+        QCOMPARE(bubbleShown(), unread > 0);
+    }
 }
 
 void TestWorkflowPage::cardWidths_data()

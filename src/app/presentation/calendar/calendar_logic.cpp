@@ -1,5 +1,6 @@
 #include "app/presentation/calendar/calendar_logic.h"
 
+#include "app/l10n/formatting.h"
 #include "app/state/signals/blocker_filters.h"
 
 #include <QRegularExpression>
@@ -65,6 +66,13 @@ std::vector<QDate> calendarWeekDays(QDate day) {
     std::vector<QDate> days;
     for (int i = 0; i < 7; ++i) days.push_back(monday.addDays(i));
     return days;
+}
+
+QString calendarPeriodTitle(bool monthMode, QDate month, const std::vector<QDate> &weekDays, Language language) {
+    const auto at = [](QDate d) { return DateTime::local(d.year(), d.month(), d.day()); };
+    if (monthMode || weekDays.empty()) return formatMonthYear(at(QDate(month.year(), month.month(), 1)), language);
+    return formatShortDate(at(weekDays.front()), language) + QStringLiteral(" – ") +
+           formatShortDate(at(weekDays.back()), language, true);
 }
 
 QString calendarInitials(const QString &label) {

@@ -5,6 +5,7 @@
 // strip's summary and the filter popover's list. The screen (calendar_screen.h) calls them on
 // every build; tests call them directly.
 
+#include "app/l10n/localization.h"
 #include "app/models/calendar_item.h"
 
 #include <QColor>
@@ -36,6 +37,9 @@ QString calendarDerivedState(const CalendarItem &item, const QString &todayKey);
 std::vector<QDate> calendarMonthDays(QDate month);
 // Monday to Sunday of the week that holds `day`.
 std::vector<QDate> calendarWeekDays(QDate day);
+// The period row's title: the month and year in month mode, otherwise the week from its Monday's
+// short month and day to its Sunday's short month, day and year ("Mar 10 – Mar 16, 2025").
+QString calendarPeriodTitle(bool monthMode, QDate month, const std::vector<QDate> &weekDays, Language language);
 
 // Initials of a label: the first letters of its first two words, else its first two characters.
 QString calendarInitials(const QString &label);

@@ -1443,6 +1443,8 @@ QWidget *CalendarViews::_agenda(CalendarScreenView &s, const std::vector<Calenda
     column->setSpacing(0);
     auto *header = new QWidget(inner);
     auto *wrap = new MvWrapLayout(header, 12, 10);
+    // The titles and the scope chips move apart, to either end of the header.
+    wrap->setRowAlignment(Qt::AlignJustify);
     header->setContentsMargins(14, 14, 14, 12);
     auto *titles = new QWidget(header);
     auto *titleColumn = new QVBoxLayout(titles);
@@ -1514,17 +1516,12 @@ QWidget *CalendarViews::_periodRow(CalendarScreenView &s, const QString &mode, c
     const ZidurezPalette palette = ZidurezPalette::of(&s);
     const Language language = pageLanguageOf(&s);
     const bool month = mode == QLatin1String("month");
-    QString title;
-    if (month) {
-        title = formatMonthYear(DateTime::local(s.month().year(), s.month().month(), 1), language);
-    } else {
-        const QDate a = weekDays.front(), b = weekDays.back();
-        title = formatDayMonth(DateTime::local(a.year(), a.month(), a.day()), language) + QStringLiteral(" – ") +
-                formatShortDate(DateTime::local(b.year(), b.month(), b.day()), language, true);
-    }
+    const QString title = calendarPeriodTitle(month, s.month(), weekDays, language);
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("calendar-period-row"));
     auto *wrap = new MvWrapLayout(row, 12, 10);
+    // The navigation and the view controls move apart, to either end of the row.
+    wrap->setRowAlignment(Qt::AlignJustify);
     QPointer<CalendarScreenView> screen(&s);
     auto *nav = new QWidget(row);
     auto *navRow = new QHBoxLayout(nav);

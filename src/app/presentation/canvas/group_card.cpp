@@ -27,12 +27,14 @@
 #include "app/ui/zidurez_palette.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <limits>
 
 namespace zidurez {
@@ -70,12 +72,137 @@ QString cardCountText(const GroupCardModel &model)
 {
     return QStringLiteral("%1/%2").arg(model.completed).arg(model.tasks.size());
 }
+// The statistics as (number, word) pairs: open, completed and, when there are any, blocked.
+QList<QPair<QString, QString>> cardStatsSegments(const GroupCardModel &model)
+{
+    QList<QPair<QString, QString>> out{{QString::number(model.open()), activeWord(model.open())},
+                                       {QString::number(model.completed), completedWord(model.completed)}};
+    if (model.blocked > 0) out.append({QString::number(model.blocked), blockedWord(model.blocked)});
+    return out;
+}
 QString cardStatsText(const GroupCardModel &model)
 {
-    QString text = QStringLiteral("%1 %2   %3 %4").arg(model.open()).arg(activeWord(model.open())).arg(model.completed).arg(completedWord(model.completed));
-    if (model.blocked > 0) text += QStringLiteral("   %1 %2").arg(model.blocked).arg(blockedWord(model.blocked));
-    return text;
+    QStringList parts;
+    for (const auto &[number, word] : cardStatsSegments(model)) parts << number + QLatin1Char(' ') + word;
+    return parts.join(QStringLiteral("   "));
 }
+
+// The statistics line: each number in the text colour at weight 600 before its muted word, the
+// pairs three spaces apart, wrapped between pairs onto at most two lines, the rest cut with an
+// ellipsis. Its text() is the plain line.
+class CardStatsLine final : public MvTextLabel {
+public:
+    explicit CardStatsLine(QWidget *parent) : MvTextLabel(QString(), parent) {}
+
+    void setStats(const GroupCardModel &model)
+    {
+        m_segments = cardStatsSegments(model);
+        setText(cardStatsText(model));
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const Fonts f = fonts();
+        double width = 0;
+        for (int i = 0; i < m_segments.size(); ++i) width += (i ? f.gap : 0) + segmentWidth(f, i);
+        return {int(std::ceil(width)), int(std::ceil(f.lineHeight))};
+    }
+    QSize minimumSizeHint() const override { return {0, int(std::ceil(fonts().lineHeight))}; }
+    int heightForWidth(int width) const override
+    {
+        const Fonts f = fonts();
+        return int(std::ceil(std::max<qsizetype>(1, place(f, width).lines) * f.lineHeight));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Fonts f = fonts();
+        const Placement placed = place(f, width());
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        for (const Placed &item : placed.items) {
+            const QRectF line(0, item.line * f.lineHeight, width(), f.lineHeight);
+            const auto &[number, word] = m_segments.at(item.segment);
+            double x = item.x;
+            const double room = width() - x;
+            const QString shownNumber = QFontMetricsF(f.number).elidedText(number, Qt::ElideRight, room);
+            p.setFont(f.number);
+            p.setPen(palette.text);
+            p.drawText(QRectF(x, line.top(), room, line.height()), Qt::AlignLeft | Qt::AlignVCenter, shownNumber);
+            x += QFontMetricsF(f.number).horizontalAdvance(shownNumber);
+            if (shownNumber != number) continue;
+            const QString rest = QLatin1Char(' ') + word;
+            p.setFont(f.word);
+            p.setPen(palette.textSecondary);
+            p.drawText(QRectF(x, line.top(), std::max(0.0, width() - x), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(f.word).elidedText(rest, Qt::ElideRight, std::max(0.0, width() - x)));
+        }
+    }
+
+private:
+    struct Fonts {
+        QFont word;
+        QFont number;
+        double gap = 0;
+        double lineHeight = 0;
+    };
+    struct Placed {
+        int segment = 0;
+        int line = 0;
+        double x = 0;
+    };
+    struct Placement {
+        QList<Placed> items;
+        int lines = 0;
+    };
+
+    Fonts fonts() const
+    {
+        Fonts f;
+        QFont base = font();
+        base.setFamily(mvTextFontFamily());
+        const MvTextStyle shown = style().at(this);
+        f.word = shown.font(base);
+        f.number = f.word;
+        f.number.setWeight(QFont::DemiBold);
+        f.gap = QFontMetricsF(f.word).horizontalAdvance(QStringLiteral("   "));
+        f.lineHeight = shown.lineHeightPx();
+        return f;
+    }
+    double segmentWidth(const Fonts &f, int i) const
+    {
+        const auto &[number, word] = m_segments.at(i);
+        return QFontMetricsF(f.number).horizontalAdvance(number) +
+               QFontMetricsF(f.word).horizontalAdvance(QLatin1Char(' ') + word);
+    }
+    // Pairs go onto a line while they fit; the second line takes whatever is left, cut at the edge.
+    Placement place(const Fonts &f, double width) const
+    {
+        Placement out;
+        double x = 0;
+        int line = 0;
+        for (int i = 0; i < m_segments.size(); ++i) {
+            const double w = segmentWidth(f, i);
+            if (x > 0 && x + f.gap + w > width && line == 0) {
+                line = 1;
+                x = 0;
+            } else if (x > 0) {
+                x += f.gap;
+            }
+            if (x >= width) break;
+            out.items.append({i, line, x});
+            x += w;
+        }
+        out.lines = out.items.isEmpty() ? 0 : out.items.back().line + 1;
+        return out;
+    }
+
+    QList<QPair<QString, QString>> m_segments;
+};
 QString cardPercentText(const GroupCardModel &model) { return QStringLiteral("%1%").arg(model.progress.percent); }
 // A 24 × 24 chip in the group colour at 14 % with the group glyph.
 class GroupChip : public QWidget {
@@ -666,8 +793,8 @@ void GroupCard::showCounts()
     const GroupCardModel &model = *m_model;
     if (auto *count = m_top->findChild<MvTextLabel *>(QStringLiteral("canvas-card-count")))
         count->setText(cardCountText(model));
-    if (auto *stats = m_middle ? m_middle->findChild<MvTextLabel *>(QStringLiteral("canvas-card-stats")) : nullptr)
-        stats->setText(cardStatsText(model));
+    if (auto *stats = m_middle ? dynamic_cast<CardStatsLine *>(m_middle->findChild<MvTextLabel *>(QStringLiteral("canvas-card-stats"))) : nullptr)
+        stats->setStats(model);
     if (QWidget *progress = m_middle ? m_middle->findChild<QWidget *>(QStringLiteral("canvas-card-progress")) : nullptr) {
         if (auto *bar = progress->findChild<ProgressBar *>(QStringLiteral("canvas-card-progress-bar")))
             bar->setPercent(model.progress.percent);
@@ -985,11 +1112,11 @@ QWidget *GroupCard::buildMiddle()
     // Latest note.
     column->addWidget(new GroupLastNote(controller, group.id(), middle));
     // Statistics.
-    auto *stats = new MvTextLabel(QString(), middle);
+    auto *stats = new CardStatsLine(middle);
     stats->setObjectName(QStringLiteral("canvas-card-stats"));
     stats->setStyle(MvText::small(palette.textSecondary));
     stats->setMaxLines(2);
-    stats->setText(cardStatsText(model));
+    stats->setStats(model);
     column->addWidget(stats);
     // Progress.
     if (model.progress.total > 0) {

@@ -16,6 +16,7 @@
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_motion.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_subtask_progress.h"
@@ -429,11 +430,15 @@ QWidget *workflowSubtasksSwitch(bool on, bool zen, std::function<void()> toggle,
     pill->setToolTip(on ? QCoreApplication::translate("WorkflowPage", "Collapse all subtasks") : QCoreApplication::translate("WorkflowPage", "Expand all subtasks"));
     pill->setSemanticsLabel(QCoreApplication::translate("WorkflowPage", "Show subtasks"));
     pill->setOnTap(std::move(toggle));
-    pill->setBuilder([pill](QPainter &p, const QRectF &rect, const MvPressState &state) {
+    // The hover fill eases in and out over 150 ms.
+    auto hoverLook = std::make_shared<MvValueAnim>(pill, 0);
+    pill->setBuilder([pill, hoverLook](QPainter &p, const QRectF &rect, const MvPressState &state) {
         const ZidurezPalette palette = ZidurezPalette::of(pill);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-        mvPaintOutlinedBox(p, box, palette.border, state.hovered ? palette.hover : palette.surface, box.height() / 2);
+        const double hover = hoverLook->resolve(state.hovered ? 1 : 0, MvMotion::d(pill, std::chrono::milliseconds(150)),
+                                                MvCurve::easeInOutCubic);
+        mvPaintOutlinedBox(p, box, palette.border, mvLerpColor(palette.surface, palette.hover, hover), box.height() / 2);
         mvFocusRing(p, rect, rect.height() / 2, state.focusVisible);
     });
     auto *row = new QHBoxLayout(pill);

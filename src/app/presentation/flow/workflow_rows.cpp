@@ -674,7 +674,8 @@ QWidget *rowCard(WorkflowPageView &page, int index, const std::vector<WorkflowIt
                                              QCoreApplication::translate("WorkflowPage", "Notes for %1").arg(item.title()), true);
         bubble->setObjectName(QStringLiteral("workflow-notes-tab-") + item.id());
         auto *anchored = new NoteTabAnchor(surface, bubble, 14);
-        auto *frame = new RowCardFrame(anchored, nullptr, 0, 11, zen ? 16 : 12, nullptr);
+        // The anchor keeps the tab's 11 above the card itself: the frame adds nothing on top.
+        auto *frame = new RowCardFrame(anchored, nullptr, 0, 0, zen ? 16 : 12, nullptr);
         frame->setObjectName(QStringLiteral("workflow-card-narrow-") + item.id());
         return frame;
     }
@@ -1063,7 +1064,9 @@ QString WorkflowTable::signatureOf(int index) const
         .arg(quintptr(&controller.groups().items()), 0, 16)
         .arg(quintptr(&controller.tags().items()), 0, 16)
         .arg(ZidurezPalette::of(m_page).id)
-        .arg(w >= kRowCardsWide ? notes : qint64(0)) + (m_page->isLeaving(item) ? QStringLiteral("|leaving") : QString())
+        // Every list row shows the note line, and a narrow one its bubble only while a note is
+        // unread; the narrow card's notes tab follows the counts by itself.
+        .arg(!m_cards || w >= kRowCardsWide ? notes : qint64(0)) + (m_page->isLeaving(item) ? QStringLiteral("|leaving") : QString())
         // Due chips count days from today: a new day makes the row again.
         + u'|' + QString::number(m_today);
 }
@@ -1140,7 +1143,7 @@ void WorkflowTable::paintEvent(QPaintEvent *)
 // ---- section header ------------------------------------------------------------------------------
 
 WorkflowSectionHeader::WorkflowSectionHeader(Options options, QWidget *parent)
-    : MvPressable(parent), m_turn(this, options.collapsed ? 1 : 0)
+    : MvPressable(parent), m_turn(this, options.collapsed ? 1 : 0), m_hoverLook(this, 0), m_overLook(this, 0)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setPressedScale(1);
@@ -1298,8 +1301,14 @@ void WorkflowSectionHeader::paintSurface(QPainter &p, const QRectF &rect, const 
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     const bool dropZone = m_options.empty && !m_options.collapsed;
-    QColor fill = m_over ? pal.accentSoft() : (state.hovered ? pal.hover : QColor(Qt::transparent));
-    QColor border = m_over ? pal.accent : (dropZone ? pal.border : QColor(Qt::transparent));
+    const Duration ease = MvMotion::d(this, lookDuration);
+    const double hover = m_hoverLook.resolve(state.hovered ? 1 : 0, ease, MvCurve::easeInOutCubic);
+    const double over = m_overLook.resolve(m_over ? 1 : 0, ease, MvCurve::easeInOutCubic);
+    // Each colour fades from itself at no opacity, so a fade never passes through black.
+    const auto fade = [](const QColor &c, double t) { return mvWithOpacity(c, c.alphaF() * t); };
+    const QColor hoverFill = hover > 0 ? fade(pal.hover, hover) : fade(pal.accentSoft(), 0);
+    const QColor fill = mvLerpColor(hoverFill, pal.accentSoft(), over);
+    const QColor border = mvLerpColor(dropZone ? pal.border : fade(pal.accent, 0), pal.accent, over);
     mvPaintOutlinedBox(p, box, border, fill.alpha() ? QBrush(fill) : QBrush(Qt::NoBrush), 8);
     mvFocusRing(p, rect, 8, state.focusVisible);
     // The chevron, turned back a quarter while collapsed.
@@ -1437,7 +1446,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette pal = ZidurezPalette::of(this);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        mvPaintOutlinedBox(p, box, m_over ? pal.accent : pal.border, m_over ? QBrush(pal.accentSoft()) : QBrush(Qt::NoBrush),
+        const double over = m_overLook.resolve(m_over ? 1 : 0, MvMotion::d(this, WorkflowSectionHeader::lookDuration),
+                                               MvCurve::easeInOutCubic);
+        const QColor fill = mvWithOpacity(pal.accentSoft(), pal.accentSoft().alphaF() * over);
+        mvPaintOutlinedBox(p, box, mvLerpColor(pal.border, pal.accent, over), fill.alpha() ? QBrush(fill) : QBrush(Qt::NoBrush),
                            box.height() / 2);
     }
 
@@ -1448,11 +1460,12 @@ private:
         const ZidurezPalette pal = ZidurezPalette::of(m_page ? static_cast<QWidget *>(m_page.data()) : this);
         m_title->setStyle(MvText::caption(over ? pal.accent : pal.textSecondary));
         m_count->setStyle(MvText::caption(over ? pal.accent : pal.textSecondary));
-        m_icon->setColor(over ? pal.accent : pal.textSecondary);
+        m_icon->setColor(over ? pal.accent : pal.textFaint);
         update();
     }
     QPointer<WorkflowPageView> m_page;
     bool m_over = false;
+    MvValueAnim m_overLook{this, 0};
     ZidurezIcon *m_icon = nullptr;
     MvTextLabel *m_title = nullptr;
     MvTextLabel *m_count = nullptr;

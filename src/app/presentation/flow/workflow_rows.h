@@ -184,6 +184,7 @@ class WorkflowSectionHeader : public MvPressable {
     Q_OBJECT
 public:
     static constexpr Duration armDelay = std::chrono::milliseconds(600);
+    static constexpr Duration lookDuration = std::chrono::milliseconds(150);
     struct Options {
         QString section;
         bool collapsed = false;
@@ -224,6 +225,9 @@ private:
     bool m_over = false;
     std::unique_ptr<TimerHandle> m_timer;
     MvValueAnim m_turn;
+    // The box's hover and drag-over looks, eased over 150 ms.
+    MvValueAnim m_hoverLook;
+    MvValueAnim m_overLook;
     QWidget *m_row = nullptr;
 };
 

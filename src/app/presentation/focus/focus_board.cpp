@@ -682,7 +682,8 @@ void FocusBoard::buildSelectionBar() {
     auto *count = new MvTextLabel(focusSelectedCount(int(m_selection.size())), m_selectionBar);
     count->setObjectName(QStringLiteral("focus-selection-count"));
     count->setStyle(MvText::label(palette.text));
-    row->addWidget(count);
+    // On the buttons' middle line, not at the top of the row they make.
+    row->addWidget(count, 0, Qt::AlignVCenter);
 
     QList<MvMenuItem> items;
     const std::vector<Sprint> sprints = sprintsOf(*m_controller, m_group->id());

@@ -330,6 +330,9 @@ QWidget *FocusSidebar::header(const std::optional<TaskGroup> &group, int tasks, 
     auto *summary = new MvTextLabel(focusL10n(this)->workspaceFocusTasksPeople(tasks, people), box);
     summary->setObjectName(QStringLiteral("focus-side-summary"));
     summary->setStyle(MvText::caption(palette.textSecondary));
+    // Beside the state control and the collapse button the line can be wider than its room: it
+    // wraps rather than losing the people count.
+    summary->setMaxLines(2);
     texts->addWidget(summary);
     row->addLayout(texts, 1);
     if (group) {
@@ -359,7 +362,8 @@ QWidget *FocusSidebar::groupPicker(const std::optional<TaskGroup> &group) {
     auto *select = new MvSelect(items, m_list);
     select->setObjectName(QStringLiteral("focus-group-picker"));
     select->setLabel(FocusSidebarTexts::tr("Group"));
-    select->setIcon(MvGlyph{0xE0CC});
+    // The folder glyph, as for groups everywhere (not the document's).
+    select->setIcon(MvGlyph{0xE0D7});
     select->setValue(QVariant::fromValue(group ? group->id() : QString()));
     QPointer<FocusSidebar> self(this);
     select->setOnChanged([self](const QVariant &value) {

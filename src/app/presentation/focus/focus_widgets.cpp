@@ -188,9 +188,13 @@ void FocusFilterButton::paintSurface(QPainter &p, const QRectF &rect, const MvPr
     if (!isActive()) p.setOpacity(0.5);
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = std::min(10.0, box.height() / 2);
-    const QColor content = m_active ? palette.accent : palette.textSecondary;
-    QColor fill = m_active ? palette.accentSoft() : (state.hovered ? palette.hover : palette.surface);
-    QColor border = m_active ? mvWithOpacity(palette.accent, 0.35) : palette.border;
+    const Duration ease = MvMotion::d(this, std::chrono::milliseconds(120));
+    const QColor content = m_content.resolve(m_active ? palette.accent : palette.textSecondary, ease, MvCurve::easeInOut);
+    const QColor fill =
+        m_fill.resolve(m_active ? palette.accentSoft() : (state.hovered ? palette.hover : palette.surface), ease,
+                       MvCurve::easeInOut);
+    const QColor border =
+        m_border.resolve(m_active ? mvWithOpacity(palette.accent, 0.35) : palette.border, ease, MvCurve::easeInOut);
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
     p.drawRoundedRect(box, radius, radius);

@@ -3,6 +3,7 @@
 // Small pieces the focus board's screens share: the localisation of the engine a widget lives in, a
 // tinted text pill, a thin progress bar and the face of the toolbar's filter controls.
 
+#include "app/ui/mv_motion.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -101,6 +102,10 @@ private:
     QString m_label;
     bool m_active;
     bool m_chevron;
+    // The look eases between rest, hover and active instead of jumping.
+    MvColorAnim m_fill{this};
+    MvColorAnim m_border{this};
+    MvColorAnim m_content{this};
 };
 
 } // namespace zidurez

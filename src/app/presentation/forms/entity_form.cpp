@@ -4,6 +4,7 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/forms/form_parts.h"
+#include "app/presentation/task_tools/task_tool_sheet.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/guided_tour.h"
@@ -648,7 +649,8 @@ namespace {
 // the form decides.
 class EntityFormDialogPage : public QWidget {
 public:
-    EntityFormDialogPage(EntityFormOptions options, MvDialogRoute &route) {
+    // Over the window blurred by 4, as the group and sprint forms are shown.
+    EntityFormDialogPage(EntityFormOptions options, MvDialogRoute &route) : m_backdrop(this, &route, 4) {
         setObjectName(options.dialogKey.isEmpty() ? QStringLiteral("entity-form-dialog") : options.dialogKey);
         setAttribute(Qt::WA_NoMousePropagation);
         m_sprint = options.kind == QLatin1String("sprint");
@@ -699,17 +701,23 @@ public:
     QSize sizeHint() const override { return parentWidget() ? parentWidget()->size() : QSize(520, 400); }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { place(); }
+    void resizeEvent(QResizeEvent *) override {
+        place();
+        m_backdrop.resized();
+    }
+    void changeEvent(QEvent *event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) m_backdrop.paletteChanged();
+    }
     void showEvent(QShowEvent *) override { place(); }
 
-    void mousePressEvent(QMouseEvent *event) override {
-        event->accept();
-        if (m_guard && !m_card->geometry().contains(event->position().toPoint()))
-            m_guard->attempt();
-    }
+    // A press beside the card does not close the form: it is modal, closed by its own buttons or
+    // Escape, so a stray click never asks about (or drops) what was typed.
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
 
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
+        m_backdrop.paint(painter, rect());
         painter.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette palette = ZidurezPalette::of(this);
         QPainterPath path;
@@ -744,6 +752,7 @@ private:
         update();
     }
 
+    BlurredBackdrop m_backdrop;
     QPointer<MvPopGuard> m_guard;
     QWidget *m_card = nullptr;
     QScrollArea *m_scroll = nullptr;

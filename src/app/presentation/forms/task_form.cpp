@@ -277,6 +277,9 @@ void TaskForm::build() {
     m_fieldsLayout->setItemAlignment(Qt::AlignTop);
     const auto addField = [this](QWidget *field) {
         field->setFixedWidth(int(fieldWidth()));
+        // A select's box fills its field like the date field's does.
+        if (auto *select = qobject_cast<MvSelect *>(field))
+            select->setExpand(true);
         m_fieldsLayout->addWidget(field);
     };
     if (isCreating()) {
@@ -359,6 +362,7 @@ void TaskForm::build() {
         locked->setLabel(tr("Assignees"));
         locked->setHint(tr("No permission to assign"));
         locked->setEnabledField(false);
+        locked->setExpand(true);
         lockedLayout->addWidget(locked);
         lockedLayout->addWidget(formText(m_assigneesLocked,
                                          tr("Your access to this destination doesn't allow assigning people."),

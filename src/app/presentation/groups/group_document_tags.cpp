@@ -6,6 +6,7 @@
 #include "app/presentation/groups/group_glyphs.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_local_sheet.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
@@ -110,9 +111,7 @@ public:
         layout->setContentsMargins(12, 0, 12, 0);
         auto *name = new QLabel(tag.name());
         name->setTextFormat(Qt::PlainText);
-        QFont font = name->font();
-        font.setPointSizeF(13);
-        name->setFont(font);
+        mvFollowFontSize(name, 13);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(name, 1);
         auto *check = new MvCheckbox(selected);
@@ -250,8 +249,7 @@ void GroupDocumentTagsPicker::paintEvent(QPaintEvent *) {
     p.setPen(QPen(palette.border, 1));
     p.setBrush(m_hovered ? palette.hover : Qt::transparent);
     p.drawRoundedRect(box, 10, 10);
-    QFont font = p.font();
-    font.setPointSizeF(11.5);
+    const QFont font = MvText::small(QColor()).font(this, p.font());
     p.setFont(font);
     p.setPen(palette.textSecondary);
     const QRectF textBox = box.adjusted(12, 0, -12 - 18 - 6, 0);

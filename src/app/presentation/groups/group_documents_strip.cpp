@@ -53,7 +53,9 @@ QLabel *plainLabel(const QString &value, const QString &name = {}) {
 
 QLabel *smallLabel(const QString &value, const QColor &color, const QString &name = {}) {
     QLabel *label = plainLabel(value, name);
-    mvFollowPointSize(label, 11);
+    // The kit's small text, in pixels like every other text of the card (a point size would come
+    // out a third larger on a 96 dpi screen).
+    mvFollowFontSize(label, MvText::small(QColor()).size);
     mvFollowInk(label, QPalette::WindowText, color);
     return label;
 }
@@ -153,12 +155,13 @@ QLabel *tagChip(const FocusTag &tag) {
     QColor soft = color;
     soft.setAlphaF(0.12);
     mvSetLocalStyleSheet(chip, QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: 6px;"
-                                       " padding: 3px 8px; font-size: 11pt; }")
+                                       " padding: 3px 8px; }")
                             .arg(color.name())
                             .arg(soft.red())
                             .arg(soft.green())
                             .arg(soft.blue())
                             .arg(soft.alphaF()));
+    mvFollowFontSize(chip, 11);
     return chip;
 }
 
@@ -511,7 +514,7 @@ QWidget *GroupDocumentsStrip::tile(const TaskDocument &document) {
     QFont titleFont = title->font();
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
-    mvFollowPointSize(title, 13);
+    mvFollowFontSize(title, 13);
     title->setWordWrap(true);
     head->addWidget(title, 1);
     column->addLayout(head);

@@ -33,6 +33,8 @@ public:
         setFixedSize(14, 14);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // The row centres its leading mark by the mark's size hint.
+    QSize sizeHint() const override { return {14, 14}; }
 
 protected:
     void paintEvent(QPaintEvent *) override {

@@ -12,6 +12,7 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_local_sheet.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/mv_toast.h"
 
 #include <QHBoxLayout>
@@ -143,11 +144,21 @@ InvitationsDialog::InvitationsDialog(std::shared_ptr<GroupHost> host, std::funct
 }
 
 void InvitationsDialog::rebuild() {
+    // Every change builds the list again, and the focused button would go with it: the keys would
+    // then reach nothing, not even Escape.
+    const std::optional<QString> focused = mvFocusedNameIn(this);
     while (QLayoutItem *old = m_layout->takeAt(0)) {
-        if (old->widget())
-            old->widget()->deleteLater();
+        if (QWidget *widget = old->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete old;
     }
+    fill();
+    if (focused) mvRefocusIn(this, *focused);
+}
+
+void InvitationsDialog::fill() {
     ZidurezController *controller = m_host->controller();
     const std::vector<ShareInvitation> invitations = controller ? controller->pendingInvitations()
                                                                 : std::vector<ShareInvitation>{};

@@ -59,6 +59,7 @@ public:
     void rebuild();
 
 private:
+    void fill();
     std::shared_ptr<GroupHost> m_host;
     std::function<void(const WorkflowNote &)> m_openNote;
     std::function<void()> m_showAll;

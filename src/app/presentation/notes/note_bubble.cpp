@@ -118,7 +118,9 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
         p.setPen(palette.accent);
         p.setFont(mvIconFont(15 * s));
         mvDrawGlyph(p, box, GroupGlyphs::notes);
-        QFont font = bubbleFont(context, 9);
+        // The count keeps its size whatever the text size: it sits inside the icon's corner.
+        QFont font = context ? context->font() : QFont();
+        font.setPixelSize(std::max(1, bubblePx(context, 9)));
         font.setWeight(QFont::DemiBold);
         const QFontMetrics metrics(font);
         const double chipWidth = std::max(14 * s, metrics.horizontalAdvance(look.label) + 6 * s);
@@ -435,8 +437,10 @@ private:
             const int height = NotesSheetFrame::sheetHeight(size());
             m_card->layout()->setContentsMargins(0, 0, 0, 0);
             m_card->setGeometry(0, this->height() - height, width(), height);
-            m_card->setMask(QRegion());
-            m_card->clearMask();
+            // The panel paints its own square surface: the sheet's rounded top corners clip it.
+            QPainterPath top;
+            top.addRoundedRect(QRectF(0, 0, width(), height + 16), 16, 16);
+            m_card->setMask(QRegion(top.toFillPolygon().toPolygon()).intersected(QRect(0, 0, width(), height)));
         } else {
             m_card->layout()->setContentsMargins(1, 1, 1, 1);
             const QRect box = notesPanelRect(size());
@@ -458,6 +462,8 @@ QCoro::Task<> openNotesThreadRoute(QWidget *context, ZidurezController *controll
     QWidget *window = context->window();
     const bool sheet = window && window->width() < 600;
     MvDialogRoute::Builder builder = [=](MvDialogRoute &route) -> QWidget * {
+        route.setTransition(MvDialogRoute::Transition{std::chrono::milliseconds(220), std::chrono::milliseconds(120), 0.97});
+        route.setAccessibleName(QCoreApplication::translate("NoteBubble", "Close notes"));
         // Made inside the route, so the panel's first texts already read in the window's language.
         auto *owned = new OwnedNotesPanel(controller, resourceType, resourceId, sheet, focusNoteId, &route, app);
         auto *page = new NotesThreadPage(route, owned);

@@ -235,7 +235,7 @@ private:
 class NoteComposerBox : public QWidget {
 public:
     NoteComposerBox(double radius, MvInk fill, bool highlighted, QWidget *parent)
-        : QWidget(parent), m_radius(radius), m_fill(fill), m_highlighted(highlighted) {
+        : QWidget(parent), m_radius(radius), m_fill(fill), m_highlighted(highlighted), m_accentLook(this, highlighted ? 1 : 0) {
         setFocusPolicy(Qt::NoFocus);
         m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
             const bool inside = now && isAncestorOf(now);
@@ -260,9 +260,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette palette = ZidurezPalette::of(this);
-        const QColor border = (m_focusInside || m_highlighted)
-                                  ? mvBlendOver(mvWithOpacity(palette.accent, 0.55), palette.border)
-                                  : palette.border;
+        // The accent border comes and goes over 150 ms as the focus enters and leaves the box.
+        const double accent = m_accentLook.resolve(m_focusInside || m_highlighted ? 1 : 0,
+                                                   MvMotion::d(this, std::chrono::milliseconds(150)), MvCurve::easeInOutCubic);
+        const QColor border = mvLerpColor(palette.border, mvBlendOver(mvWithOpacity(palette.accent, 0.55), palette.border), accent);
         mvPaintOutlinedBox(p, QRectF(rect()), border, palette.ink(m_fill), m_radius);
     }
 
@@ -271,6 +272,7 @@ private:
     MvInk m_fill;
     bool m_highlighted;
     bool m_focusInside = false;
+    MvValueAnim m_accentLook;
     QHBoxLayout *m_row = nullptr;
     QMetaObject::Connection m_focusWatch;
 };

@@ -10,6 +10,7 @@
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_local_sheet.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -275,7 +276,19 @@ void QuickOpen::build() {
     QFont inputFont = m_input->font();
     inputFont.setPixelSize(16);
     m_input->setFont(inputFont);
-    mvSetLocalStyleSheet(m_input, QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    // The typed text and the hint in the theme's own colours, taken again on every theme change: the
+    // stock line edit would otherwise write with whatever palette the platform gives it.
+    // The sheet goes first: setting one polishes the field again, which would drop the palette.
+    mvOnThemeChange(m_input, [input = m_input](const ZidurezPalette &p) {
+        const QString sheet = QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                  .arg(p.text.name(QColor::HexArgb));
+        if (!input->styleSheet().endsWith(sheet)) mvSetLocalStyleSheet(input, sheet);
+        QPalette colours = input->palette();
+        if (colours.color(QPalette::Text) == p.text && colours.color(QPalette::PlaceholderText) == p.textFaint) return;
+        colours.setColor(QPalette::Text, p.text);
+        colours.setColor(QPalette::PlaceholderText, p.textFaint);
+        input->setPalette(colours);
+    });
     m_input->installEventFilter(this);
     connect(m_input, &QLineEdit::textChanged, this, [this] { inputChanged(); });
     inputLayout->addWidget(m_input, 1);

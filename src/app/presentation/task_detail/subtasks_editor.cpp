@@ -12,6 +12,7 @@
 #include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace zidurez {
 
@@ -92,6 +94,17 @@ public:
         statusLayout->setContentsMargins(0, 0, 0, 0);
         statusIcon = new ZidurezIcon(QStringLiteral("circle"), 15, std::nullopt, {}, status);
         statusLayout->addWidget(statusIcon, 0, Qt::AlignCenter);
+        // The second fill eases in under the pointer while the status may be changed.
+        statusHover = std::make_unique<MvValueAnim>(status);
+        status->setBuilder([this](QPainter &painter, const QRectF &rect, const MvPressState &state) {
+            const double t = statusHover->resolve(state.hovered ? 1 : 0,
+                                                  MvMotion::d(this->status, std::chrono::milliseconds(150)),
+                                                  MvCurve::easeInOut);
+            if (t <= 0) return;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(mvWithOpacity(ZidurezPalette::of(this->status).surfaceAlt, t));
+            painter.drawRoundedRect(rect.adjusted(2, 2, -2, -2), 8, 8);
+        });
         QPointer<SubtasksEditor> owner(editor);
         const QString sid = id;
         status->setOnTap([owner, sid] {
@@ -146,7 +159,11 @@ public:
         second = new QWidget(this);
         secondLayout = new QVBoxLayout(second);
         secondLayout->setContentsMargins(int(MvTokens::hMd(editor)) + 15 + 12, 0, 0, 0);
-        description = textLabel(second, QStringLiteral("subtask-desc-") + id, editor);
+        // Small, at most three lines as wrapped at the row's width, the last one cut.
+        description = new MvTextLabel(QString(), second);
+        description->setObjectName(QStringLiteral("subtask-desc-") + id);
+        description->setMaxLines(3);
+        description->installEventFilter(editor);
         secondLayout->addWidget(description);
         outer->addWidget(second);
     }
@@ -182,10 +199,9 @@ public:
         descToggle->setActionEnabled(editable);
         remove->setActionEnabled(editable);
         const QString text = subtask.description().value_or(QString()).trimmed();
-        // At most three lines, the rest cut.
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        description->setText(lines.size() > 3 ? lines.mid(0, 3).join(QLatin1Char('\n')) + QStringLiteral("…") : text);
-        setDetailTextColour(description, done ? palette.textFaint : palette.textSecondary);
+        if (description->text() != text) description->setText(text);
+        const MvTextStyle descriptionStyle = MvText::small(done ? palette.textFaint : palette.textSecondary);
+        if (description->style().color != descriptionStyle.color) description->setStyle(descriptionStyle);
         description->setVisible(!edited && !text.isEmpty());
         second->setVisible(edited || !text.isEmpty());
     }
@@ -199,6 +215,7 @@ public:
     QString m_id;
     ZidurezIcon *grip = nullptr;
     MvPressable *status = nullptr;
+    std::unique_ptr<MvValueAnim> statusHover;
     ZidurezIcon *statusIcon = nullptr;
     QWidget *titleBox = nullptr;
     QVBoxLayout *titleLayout = nullptr;
@@ -208,7 +225,7 @@ public:
     MvIconButton *remove = nullptr;
     QWidget *second = nullptr;
     QVBoxLayout *secondLayout = nullptr;
-    QLabel *description = nullptr;
+    MvTextLabel *description = nullptr;
     QWidget *clearDescription = nullptr;
 
 protected:

@@ -33,6 +33,7 @@ class MvCombobox;
 class MvDialog;
 class MvMenuButton;
 class MvObservable;
+class MvTextLabel;
 class MvRowStatus;
 class MvSwitch;
 class SubtasksEditor;
@@ -226,7 +227,7 @@ private:
     QWidget *m_page = nullptr;
     QWidget *m_unavailable = nullptr;
     QScrollArea *m_scroll = nullptr;
-    QLabel *m_overline = nullptr;
+    MvTextLabel *m_overline = nullptr;
     InlineAutosaveField *m_title = nullptr;
     MvButton *m_notes = nullptr;
     MvButton *m_edit = nullptr;

@@ -36,6 +36,7 @@
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_autosave.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
@@ -44,6 +45,7 @@
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_row_status.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toggle.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -147,6 +149,13 @@ private:
 };
 
 namespace {
+
+// One line whatever its width: the page's height never depends on where the overline is cut.
+class OverlineLabel : public MvTextLabel {
+public:
+    explicit OverlineLabel(QWidget *parent) : MvTextLabel(QString(), parent) {}
+    bool hasHeightForWidth() const override { return false; }
+};
 
 // The clickable face of a status or urgency menu: the value and a chevron on a bare paper value.
 QWidget *menuFace(PropValue **value, const QString &tooltip, std::function<void()> open, QWidget *parent) {
@@ -298,15 +307,12 @@ void TaskDetail::_buildPage() {
 
     // Header: overline, title and the actions.
     auto *headerRow = new QHBoxLayout();
-    m_overline = detailPagePlainLabel(QString(), m_page);
+    // The paper layout's overline: one line, cut with an ellipsis where the header actions begin.
+    m_overline = new OverlineLabel(m_page);
     m_overline->setObjectName(QStringLiteral("task-detail-overline"));
-    QFont overlineFont = m_overline->font();
-    overlineFont.setPixelSize(11);
-    overlineFont.setWeight(QFont::DemiBold);
-    overlineFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    m_overline->setFont(overlineFont);
-    mvFollowFontSize(m_overline, 11);
-    setDetailTextColour(m_overline, palette.textFaint);
+    m_overline->setStyle(MvText::overline(palette.textFaint));
+    m_overline->setMaxLines(1);
+    m_overline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     headerRow->addWidget(m_overline, 1);
     m_presence = new ResourcePresenceBadge(m_controller, QStringLiteral("task"), m_boundId, false, 2, m_page);
     headerRow->addWidget(m_presence);
@@ -365,6 +371,8 @@ void TaskDetail::_buildPage() {
     m_layout->setContentsMargins(0, 4, 8, 24);
     m_layout->setSpacing(2);
     m_scroll->setWidget(body);
+    // The rows stand on the page's own paper, not on a panel of the window's background.
+    mvClearScrollBackground(m_scroll);
     // Editors inside the page show their toolbar in the dock at its bottom edge.
     m_toolbarSlot = new EditorToolbarSlot(this);
     pageLayout->addWidget(new EditorToolbarScope(m_toolbarSlot, m_scroll, m_page), 1);
@@ -713,7 +721,7 @@ void TaskDetail::_refreshHeader(const TaskItem &task) {
         for (const TaskGroup &group : m_controller->groups())
             if (group.id() == *task.groupId() && !group.title().isEmpty()) overline += QStringLiteral("  ·  ") + group.title();
     }
-    m_overline->setText(overline);
+    if (m_overline->text() != overline) m_overline->setText(overline);
     m_presence->setResource(QStringLiteral("task"), task.id());
     m_presence->setEditing(m_contentEditor && m_contentEdited);
     const bool leaving = !busy() && !m_contentUnpersisted;

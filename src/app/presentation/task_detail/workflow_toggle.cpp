@@ -13,7 +13,7 @@ namespace {
 
 QFont pillFont(const QWidget *widget) {
     QFont font = widget->font();
-    font.setPixelSize(int(std::lround(12 * MvTokens::textScale(widget))));
+    font.setPixelSize(int(std::lround(12.5 * MvTokens::textScale(widget))));
     font.setWeight(QFont::Medium);
     return font;
 }

@@ -5,6 +5,7 @@
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_toggle.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@
 namespace zidurez {
 
 SelectionPickerRow::SelectionPickerRow(QWidget *leading, const QString &title, const QString &subtitle, bool ticked,
-                                       std::function<void()> onTap, QWidget *parent)
+                                       std::function<void()> onTap, QWidget *parent, bool tickBox)
     : QWidget(parent), m_title(title), m_ticked(ticked), m_onTap(std::move(onTap)) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
@@ -41,7 +42,14 @@ SelectionPickerRow::SelectionPickerRow(QWidget *leading, const QString &title, c
         texts->addWidget(second);
     }
     layout->addLayout(texts, 1);
-    if (ticked) {
+    if (tickBox) {
+        // It only shows the state: a press anywhere on the row, the box included, taps the row.
+        auto *box = new MvCheckbox(ticked, this);
+        box->setObjectName(QStringLiteral("picker-row-box"));
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(box);
+    } else if (ticked) {
         auto *mark = new QLabel(MvGlyphs::check.text(), this);
         mark->setFont(mvIconFont(16));
         mvFollowFontSize(mark, 16, true);

@@ -23,8 +23,10 @@ class MvTextController;
 class SelectionPickerRow : public QWidget {
     Q_OBJECT
 public:
+    // With `tickBox` the row shows a check box that is on while the row is ticked (rows that several
+    // can be ticked in, such as people); otherwise a mark on the ticked row only.
     SelectionPickerRow(QWidget *leading, const QString &title, const QString &subtitle, bool ticked,
-                       std::function<void()> onTap, QWidget *parent = nullptr);
+                       std::function<void()> onTap, QWidget *parent = nullptr, bool tickBox = false);
     QString title() const { return m_title; }
     bool ticked() const { return m_ticked; }
     void tap();

@@ -364,7 +364,7 @@ void TaskAssigneePicker::_rebuildMenu() {
         auto *widget = new SelectionPickerRow(leading, row.title, row.subtitle, row.ticked, [self, id] {
             if (self)
                 self->tapRow(id);
-        });
+        }, nullptr, true);
         widget->setObjectName(row.unavailable ? QStringLiteral("assignee-unavailable-row") : QStringLiteral("assignee-row"));
         widget->setMinimumHeight(56);
         layout->addWidget(widget);

@@ -7,13 +7,17 @@
 #include "app/ui/mv_select.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toggle.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zidurez {
 
@@ -61,7 +65,8 @@ TaskRecurrencePicker::TaskRecurrencePicker(Params params, QWidget *parent) : QWi
     ruleLayout->setContentsMargins(0, 0, 0, 0);
     ruleLayout->setSpacing(6);
     auto *intervalRow = new QHBoxLayout;
-    intervalRow->addWidget(recurrencePickerPlainLabel(tr("Every"), m_ruleBox));
+    m_every = recurrencePickerPlainLabel(tr("Every"), m_ruleBox);
+    intervalRow->addWidget(m_every);
     MvTextFieldOptions intervalOptions;
     intervalOptions.keyboardType = Qt::ImhDigitsOnly;
     intervalOptions.label = std::nullopt;
@@ -78,7 +83,7 @@ TaskRecurrencePicker::TaskRecurrencePicker(Params params, QWidget *parent) : QWi
     m_interval = new MvTextField(intervalOptions, m_ruleBox);
     m_interval->setObjectName(QStringLiteral("recurrence-interval"));
     m_interval->setAccessibleName(tr("Repeat interval"));
-    m_interval->setFixedWidth(64);
+    m_interval->setFixedWidth(int(MvTokens::px(this, 64)));
     if (QWidget *editor = m_interval->editor())
         editor->installEventFilter(this);
     intervalRow->addWidget(m_interval);
@@ -117,6 +122,20 @@ TaskRecurrencePicker::TaskRecurrencePicker(Params params, QWidget *parent) : QWi
     m_layout->addWidget(m_historyToggle);
 
     rebuild(std::nullopt);
+}
+
+void TaskRecurrencePicker::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitInterval();
+}
+
+void TaskRecurrencePicker::fitInterval() {
+    const auto textWidth = [](const QLabel *label) {
+        return QFontMetricsF(label->font()).horizontalAdvance(label->text());
+    };
+    const double room = width() - textWidth(m_every) - textWidth(m_unitWord) - MvTokens::px(this, 8);
+    const int fitted = int(std::clamp(room, MvTokens::px(this, 44), MvTokens::px(this, 64)));
+    if (m_interval->width() != fitted || m_interval->minimumWidth() != fitted) m_interval->setFixedWidth(fitted);
 }
 
 bool TaskRecurrencePicker::controlsActive() const { return m_params.enabled && !m_params.loading; }
@@ -165,6 +184,7 @@ void TaskRecurrencePicker::rebuild(const std::optional<RecurrenceRule> &previous
     m_ruleBox->setVisible(rule.has_value());
     if (rule) {
         m_unitWord->setText(unitWord(rule->unit()));
+        fitInterval();
         m_reset->setValue(rule->resetSubtasks());
         m_reset->setActionEnabled(controlsActive());
         m_interval->setFieldEnabled(controlsActive());

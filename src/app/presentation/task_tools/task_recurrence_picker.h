@@ -59,9 +59,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild(const std::optional<RecurrenceRule> &previous);
+    // The interval field takes what the line leaves beside "Every" and the unit word, 44 to 64 wide.
+    void fitInterval();
     void unitChosen(const QString &unit);
     void intervalEdited(const QString &text);
     void intervalLeft();
@@ -78,6 +81,7 @@ private:
     MvSelect *m_select = nullptr;
     MvRowStatus *m_status = nullptr;
     QWidget *m_ruleBox = nullptr;
+    QLabel *m_every = nullptr;
     QLabel *m_unitWord = nullptr;
     MvTextField *m_interval = nullptr;
     MvSwitch *m_reset = nullptr;

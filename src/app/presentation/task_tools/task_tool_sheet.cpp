@@ -52,11 +52,67 @@ void boxPass(const QImage &src, QImage &dst, int r, bool horizontal) {
 
 } // namespace
 
+BlurredBackdrop::BlurredBackdrop(QWidget *page, MvDialogRoute *route, double sigma)
+    : m_page(page), m_route(route), m_sigma(sigma) {}
+
+void BlurredBackdrop::resized() {
+    if (m_page->size() != m_size) take();
+}
+
+void BlurredBackdrop::take() {
+    QWidget *window = m_route ? m_route->parentWidget() : nullptr;
+    if (!window || m_page->size().isEmpty())
+        return;
+    // Rendering the window delivers the resize events still pending in it, the page's own among
+    // them: the size is taken first so that the nested delivery does not take the picture again.
+    m_size = m_page->size();
+    const QImage picture = TaskToolSheet::windowPicture(window, m_route);
+    // Blurring at half size keeps a resize cheap; the softness hides the scaling.
+    const QImage small = picture.scaled(picture.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_image = TaskToolSheet::blurred(small, m_sigma / 2)
+                  .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_size = m_page->size();
+    m_theme = ZidurezPalette::of(m_page).id;
+    ++m_takes;
+    m_page->update();
+}
+
+void BlurredBackdrop::paletteChanged() {
+    if (m_image.isNull())
+        return;
+    // Each step of the fade is a palette of its own; the window is taken again at the last one.
+    const ZidurezPalette palette = ZidurezPalette::of(m_page);
+    if (palette.id == m_theme || !(palette == zidurezPaletteOrDark(palette.id)))
+        return;
+    m_theme = palette.id;
+    // Once every widget of the window has taken the new palette.
+    QPointer<QWidget> page = m_page;
+    QMetaObject::invokeMethod(m_page, [this, page] {
+        if (!page) return;
+        m_size = QSize();
+        take();
+    }, Qt::QueuedConnection);
+}
+
+void BlurredBackdrop::paint(QPainter &painter, const QRect &rect) const {
+    if (m_image.isNull())
+        return;
+    painter.drawImage(rect, m_image);
+    painter.fillRect(rect, QColor(0, 0, 0, 40));
+}
+
 TaskToolSheet::TaskToolSheet(MvDialogRoute &route, QWidget *card, int maxWidth, bool blurBackdrop)
-    : m_route(&route), m_card(card), m_maxWidth(maxWidth), m_blur(blurBackdrop) {
+    : m_route(&route), m_card(card), m_maxWidth(maxWidth) {
     setObjectName(QStringLiteral("task-tool-sheet"));
+    if (blurBackdrop)
+        m_backdrop.emplace(this, &route, blurSigma);
     if (m_card)
         m_card->setParent(this);
+}
+
+const QImage &TaskToolSheet::backdrop() const {
+    static const QImage none;
+    return m_backdrop ? m_backdrop->image() : none;
 }
 
 QSize TaskToolSheet::sizeHint() const {
@@ -84,37 +140,23 @@ void TaskToolSheet::place() {
 void TaskToolSheet::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     place();
-    if (m_blur && size() != m_backdropSize)
-        takeBackdrop();
-}
-
-void TaskToolSheet::takeBackdrop() {
-    QWidget *window = m_route ? m_route->parentWidget() : nullptr;
-    if (!window || size().isEmpty())
-        return;
-    // Rendering the window delivers the resize events still pending in it, this sheet's own among
-    // them: the size is taken first so that the nested delivery does not take the picture again.
-    m_backdropSize = size();
-    const QImage picture = windowPicture(window, m_route);
-    // Blurring at half size keeps a resize cheap; the softness hides the scaling.
-    const QImage small = picture.scaled(picture.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_backdrop = blurred(small, blurSigma / 2).scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_backdropSize = size();
-    m_backdropTheme = ZidurezPalette::of(this).id;
-    ++m_takes;
-    update();
+    if (m_backdrop)
+        m_backdrop->resized();
 }
 
 QImage TaskToolSheet::windowPicture(QWidget *window, const QWidget *exclude) {
     QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(window->palette().color(QPalette::Window));
     QPainter painter(&image);
+    // Children are held in stacking order: what lies below `exclude` (the page and the routes
+    // under it, such as the task dialog a schedule was opened from) is drawn; `exclude` and the
+    // routes raised after it are left out.
+    bool reached = false;
     for (QObject *child : window->children()) {
         auto *w = qobject_cast<QWidget *>(child);
-        if (!w || w == exclude || w->isWindow() || !w->isVisible())
-            continue;
-        // Routes stacked above this one are left out with it.
-        if (qobject_cast<MvRouteBarrier *>(w))
+        if (w && w == exclude)
+            reached = true;
+        if (!w || (reached && qobject_cast<MvRouteBarrier *>(w)) || w == exclude || w->isWindow() || !w->isVisible())
             continue;
         w->render(&painter, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
@@ -136,27 +178,16 @@ QImage TaskToolSheet::blurred(const QImage &image, double sigma) {
 }
 
 void TaskToolSheet::paintEvent(QPaintEvent *) {
-    if (!m_blur || m_backdrop.isNull())
+    if (!m_backdrop)
         return;
     QPainter painter(this);
-    painter.drawImage(rect(), m_backdrop);
-    painter.fillRect(rect(), QColor(0, 0, 0, 40));
+    m_backdrop->paint(painter, rect());
 }
 
 void TaskToolSheet::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange || !m_blur || m_backdrop.isNull())
-        return;
-    // Each step of the fade is a palette of its own; the window is taken again at the last one.
-    const ZidurezPalette palette = ZidurezPalette::of(this);
-    if (palette.id == m_backdropTheme || !(palette == zidurezPaletteOrDark(palette.id)))
-        return;
-    m_backdropTheme = palette.id;
-    // Once every widget of the window has taken the new palette.
-    QMetaObject::invokeMethod(this, [this] {
-        m_backdropSize = QSize();
-        takeBackdrop();
-    }, Qt::QueuedConnection);
+    if (event->type() == QEvent::PaletteChange && m_backdrop)
+        m_backdrop->paletteChanged();
 }
 
 void TaskToolSheet::mousePressEvent(QMouseEvent *event) {

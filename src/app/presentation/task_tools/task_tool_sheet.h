@@ -5,9 +5,42 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
+class QPainter;
+
 namespace zidurez {
 
 class MvDialogRoute;
+
+// The window behind a modal page, as a blurred picture: widgets cannot blur what lies below them
+// live. The page hands over its resizes and palette changes; the picture is taken again whenever
+// the page gets a new size and once a theme change has faded in.
+class BlurredBackdrop {
+public:
+    // `page` covers the window of `route`; `sigma` is the blur's standard deviation.
+    BlurredBackdrop(QWidget *page, MvDialogRoute *route, double sigma);
+
+    void resized();
+    void paletteChanged();
+    // The picture over `rect`, a little darker than the window.
+    void paint(QPainter &painter, const QRect &rect) const;
+
+    const QImage &image() const { return m_image; }
+    int takes() const { return m_takes; }
+
+private:
+    void take();
+
+    QWidget *m_page;
+    QPointer<MvDialogRoute> m_route;
+    double m_sigma;
+    QImage m_image;
+    QSize m_size;
+    // The theme the picture was taken in.
+    QString m_theme;
+    int m_takes = 0;
+};
 
 // The page of the task tools' modal dialogs inside a dialog route: it covers the window and holds
 // one card, centred with a margin of 24 on windows at least 600 wide and at the bottom edge without
@@ -25,8 +58,8 @@ public:
     QWidget *card() const { return m_card; }
     QRect cardRect() const;
     bool bottomSheet() const;
-    const QImage &backdrop() const { return m_backdrop; }
-    int backdropTakes() const { return m_takes; }
+    const QImage &backdrop() const;
+    int backdropTakes() const { return m_backdrop ? m_backdrop->takes() : 0; }
 
     QSize sizeHint() const override;
     // Sizes and places the card again, from its height for the width it gets.
@@ -45,17 +78,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void takeBackdrop();
-
     QPointer<MvDialogRoute> m_route;
     QPointer<QWidget> m_card;
     int m_maxWidth;
-    bool m_blur;
-    QImage m_backdrop;
-    QSize m_backdropSize;
-    // The theme the backdrop was taken in.
-    QString m_backdropTheme;
-    int m_takes = 0;
+    std::optional<BlurredBackdrop> m_backdrop;
 };
 
 } // namespace zidurez

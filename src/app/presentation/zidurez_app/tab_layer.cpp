@@ -40,6 +40,8 @@ TabUnavailable::TabUnavailable(const QString &message, std::function<void()> onC
     close->setVariant(MvButtonVariant::ghost);
     close->setOnPressed(std::move(onClose));
     auto *layout = new QVBoxLayout(this);
+    // The 12 between the sentence and its button is the only gap: the style's own would add to it.
+    layout->setSpacing(0);
     layout->addStretch();
     layout->addWidget(m_label);
     layout->addSpacing(12);

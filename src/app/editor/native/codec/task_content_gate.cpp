@@ -118,12 +118,11 @@ public:
     }
 
     void element(const HElement &e) {
-        const QString tag = lowered(e.tag);
+        const QString tag = asciiLowered(e.tag);
         const HElement *parent = e.parent;
         if (tag == QLatin1String("p")) {
             const QString text = e.textContent();
-            // (A check box written as text starts with "[": most paragraphs need no match.)
-            if (text.contains(QLatin1Char('[')) && legacyCheck().match(text).hasMatch()) {
+            if (legacyCheck().match(text).hasMatch()) {
                 if (parent || !legacyCheck().match(e.innerHtml()).hasMatch() || untidyText().match(text).hasMatch() ||
                     e.attr(QStringLiteral("data-indent")) == QStringLiteral("0"))
                     add(QStringLiteral("legacy:unsupported-structure"));
@@ -139,22 +138,20 @@ public:
                   id && !id->isEmpty() && mid && !mid->isEmpty() && *id == *mid && e.hasAttr(QStringLiteral("data-label"))))
                 add(QStringLiteral("mention:identity-unverified"));
         }
-        const bool inTaskItem = parent && lowered(parent->tag) == QLatin1String("li") &&
+        const bool inTaskItem = parent && asciiLowered(parent->tag) == QLatin1String("li") &&
                                 parent->attr(QStringLiteral("data-type")) == QStringLiteral("taskItem");
         if (tag == QLatin1String("div") && !inTaskItem)
             add(QStringLiteral("wrapper:unknown"));
         if (tag == QLatin1String("label") && !inTaskItem)
             add(QStringLiteral("label:unknown"));
         if (tag == QLatin1String("input")) {
-            const bool ok = parent && lowered(parent->tag) == QLatin1String("label") && parent->parent &&
+            const bool ok = parent && asciiLowered(parent->tag) == QLatin1String("label") && parent->parent &&
                             parent->parent->attr(QStringLiteral("data-type")) == QStringLiteral("taskItem");
             if (!ok)
                 add(QStringLiteral("input:unknown"));
         }
-        if (!knownTags().contains(tag) && !m_unknownTags.contains(tag)) {
-            m_unknownTags.insert(tag);
+        if (!knownTags().contains(tag))
             add(QStringLiteral("tag:") + tag);
-        }
 
         const bool taskLi = tag == QLatin1String("li") && e.attr(QStringLiteral("data-type")) == QStringLiteral("taskItem");
         for (const auto &[rawName, v] : e.attrs) {
@@ -218,15 +215,6 @@ public:
 
 private:
     QSet<QString> m_seen;
-    QSet<QString> m_unknownTags;
-
-    // Parsers give names in lower case but for SVG's mixed-case ones: those alone are made anew.
-    static QString lowered(const QString &name) {
-        for (const QChar c : name)
-            if (c >= u'A' && c <= u'Z')
-                return asciiLowered(name);
-        return name;
-    }
 };
 
 } // namespace
