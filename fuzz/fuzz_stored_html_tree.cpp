@@ -1,13 +1,17 @@
 // The tree of stored HTML, in each way the application parses it (a fragment in a body, in a div,
 // a whole document): the parser never stops the program, the tree nests no deeper than the bound,
-// and what the bound drops never makes the tree active in a way a browser's reading of the stored
-// text is not (each kind of activity counted once: flattening changes how often the parser copies
-// a formatting element). Every input is judged: the judge reads the stored text in the parser's
-// worker, where an abort costs only that reading.
+// and it is never active in a way a browser's reading of the stored text is not: a tree of the
+// text as it stands exactly as active, one the bound flattened not with a kind of activity the
+// reading lacks (flattening changes how often the parser copies a formatting element). Every
+// input is judged: the judge reads the stored text in the parser's worker, where an abort costs
+// only that reading. And where the fast parser reads the text in the parser's stead (in a body,
+// as a browser reads a page's body), its tree is the one the parser reads.
 
 #include "active_content.h"
 #include "app/editor/native/codec/html_nesting.h"
+#include "app/editor/native/codec/html_tree.h"
 #include "fuzz_support.h"
+#include "html_shape.h"
 
 #include <gumbo.h>
 
@@ -22,12 +26,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const int depth = testing::gumboDepthBelow(root);
         require(depth <= kNesting, "the tree nests past the bound",
                 context + QStringLiteral(": ") + QString::number(depth));
-        if (!tree.flattened() || tree.unreadable())
+        // An unreadable text's tree is empty: nothing of it is active.
+        if (tree.unreadable())
             continue;
-        const QStringList extra = testing::beyondStored(html, testing::activeBelow(root), true,
+        const QStringList extra = testing::beyondStored(html, testing::activeBelow(root), tree.flattened(),
                                                         context.isEmpty() ? testing::kWholeDocument : context);
         require(extra.isEmpty(), "the bounded tree is more active than the stored text's",
                 context + QStringLiteral(": ") + extra.join(u'\n'));
     }
+    const auto sameAsTheParser = [](const char *how, const HFragment &read, const HFragment &parsed) {
+        if (parsed.unreadable)
+            return;
+        const QString fast = testing::shapeWithNamespaces(read.nodes);
+        const QString parser = testing::shapeWithNamespaces(parsed.nodes);
+        require(fast == parser, how, fast + QStringLiteral("\n") + parser);
+    };
+    sameAsTheParser("in a body the fast reading is not the parser's",
+                    parseStandardHtml(html, false, QStringLiteral("body"), FastPath::allowed),
+                    parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never));
+    sameAsTheParser("as a page's body the fast reading is not the parser's", parseHtmlAsBrowser(html, false, {}),
+                    parseHtmlAsBrowser(html, false, {}, FastPath::never));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "app/editor/native/codec/html_nesting.h"
 #include "app/editor/native/codec/html_tree.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -102,21 +103,62 @@ inline void forEachGumboElement(const GumboNode *root,
 // What browserReading reads as a whole document, as it stands.
 inline const QString kWholeDocument = QStringLiteral("#document");
 
-// The browser's reading of `html`, by the system's parser in its worker: as its page's body, as a
-// fragment in the element `context` names, or as a whole document (kWholeDocument). Where the parser aborts on CDATA sections a browser
-// reads (in tables, in SVG or MathML), the reading with each section as the text it holds, which
-// is no more active than a browser's. Nothing when the parser cannot read it even so.
-inline std::unique_ptr<StoredHtmlTree> browserReading(const QString &html, const QString &context = QString()) {
-    const auto read = [&context](const QString &text) {
-        if (context.isEmpty())
-            return StoredHtmlTree::asItStands(QByteArrayLiteral("<body>") + text.toUtf8(), QString());
-        return StoredHtmlTree::asItStands(text.toUtf8(), context == kWholeDocument ? QString() : context);
+// Where a "<![CDATA[" in `html` opens a CDATA section when a browser reads it, by `read` (one reading
+// of the text; null where the parser cannot read it): the text so far, with the sections before it
+// as the text they hold, and a section of its own after it, makes a CDATA node only where one
+// starts there. Elsewhere (in HTML, where it opens a bogus comment up to the first ">"; in a tag,
+// a comment or raw text) it stays as it stands. The sections become the text they hold, which
+// reads the same but for the parser's abort on a section in a table.
+inline QString cdataSectionsAsText(const QString &html,
+                                   const std::function<std::unique_ptr<StoredHtmlTree>(const QString &)> &read) {
+    static const QString open = QStringLiteral("<![CDATA[");
+    static const QString probe = QStringLiteral("zidurez-judge-probe");
+    const auto sectionAt = [&read](const QString &before) {
+        const std::unique_ptr<StoredHtmlTree> tree = read(before + open + probe + QStringLiteral("]]>"));
+        bool found = false;
+        if (tree)
+            forEachGumboNode(tree->output()->root, [&found](const GumboNode *node) {
+                found = found || (node->type == GUMBO_NODE_CDATA && QString::fromUtf8(node->v.text.text).contains(probe));
+            });
+        return found;
     };
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = html.indexOf(open); at >= 0; at = html.indexOf(open, from)) {
+        out += QStringView(html).sliced(from, at - from);
+        if (!sectionAt(out)) {
+            out += open;
+            from = at + open.size();
+            continue;
+        }
+        const qsizetype end = html.indexOf(QLatin1String("]]>"), at + open.size());
+        const qsizetype textEnd = end < 0 ? html.size() : end;
+        out += html.mid(at + open.size(), textEnd - at - open.size()).toHtmlEscaped();
+        from = end < 0 ? html.size() : end + 3;
+    }
+    return out + html.mid(from);
+}
+
+// How browserReading reads a text in `context` (see there): null where the parser cannot read it.
+inline std::function<std::unique_ptr<StoredHtmlTree>(const QString &)> readingIn(const QString &context) {
+    return [context](const QString &text) -> std::unique_ptr<StoredHtmlTree> {
+        std::unique_ptr<StoredHtmlTree> tree =
+            context.isEmpty() ? StoredHtmlTree::asItStands(QByteArrayLiteral("<body>") + text.toUtf8(), QString())
+                              : StoredHtmlTree::asItStands(text.toUtf8(), context == kWholeDocument ? QString() : context);
+        return tree->unreadable() ? nullptr : std::move(tree);
+    };
+}
+
+// The browser's reading of `html`, by the system's parser in its worker: as its page's body, as a
+// fragment in the element `context` names, or as a whole document (kWholeDocument). Where the
+// parser aborts on a CDATA section a browser reads (in a table, in SVG or MathML), the reading
+// with each section the text it holds, which reads the same. Nothing when the parser cannot read
+// it even so.
+inline std::unique_ptr<StoredHtmlTree> browserReading(const QString &html, const QString &context = QString()) {
+    const auto read = readingIn(context);
     std::unique_ptr<StoredHtmlTree> tree = read(html);
-    if (tree->unreadable() && html.contains(QLatin1String("<![CDATA[")))
-        tree = read(QString(html).replace(QLatin1String("<![CDATA["), QLatin1String("&lt;![CDATA[")));
-    if (tree->unreadable())
-        return nullptr;
+    if (!tree && html.contains(QLatin1String("<![CDATA[")))
+        tree = read(cdataSectionsAsText(html, read));
     return tree;
 }
 
@@ -212,23 +254,74 @@ inline QStringList newlyActive(const QStringList &have, const QStringList &writt
     return extra;
 }
 
+// Whether the system's parser reads a character as U+FFFD: NUL (its tokenizer), and controls but
+// white space and noncharacters (its decoder, where a browser keeps them).
+constexpr bool readAsReplacement(char32_t c) {
+    return c <= 0x8 || c == 0xB || (c >= 0xE && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) ||
+           (c & 0xFFFE) == 0xFFFE;
+}
+
+// Stored text as the parser hands its names on: the characters it reads as U+FFFD so, every line
+// end as LF.
+inline QString asTokenized(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t point = QChar::surrogateToUcs4(c, text[i + 1]);
+            if (readAsReplacement(point))
+                out += QChar(0xFFFD);
+            else
+                out += QStringView(text).sliced(i, 2);
+            ++i;
+        } else if (c == u'\r') {
+            out += u'\n';
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            out += readAsReplacement(c.unicode()) ? QChar(0xFFFD) : c;
+        }
+    }
+    return out;
+}
+
+// Stored text as the tokenizer hands its attribute values on: as asTokenized, and its character
+// references read. The parser reads it, as a text area's text (where only a reference is markup).
+inline QString valuesReadIn(const QString &text) {
+    static const QRegularExpression areaEnd(QStringLiteral("<(/[Tt][Ee][Xx][Tt][Aa][Rr][Ee][Aa])"));
+    QString escaped = text;
+    escaped.replace(areaEnd, QStringLiteral("&lt;\\1"));
+    const std::unique_ptr<StoredHtmlTree> tree = StoredHtmlTree::asItStands(
+        QByteArrayLiteral("<textarea>\n") + escaped.toUtf8() + QByteArrayLiteral("</textarea>"), QStringLiteral("body"));
+    return tree->unreadable() ? asTokenized(text) : gumboTextBelow(tree->output()->root);
+}
+
 // Whether a text names what an item of activeBelow says: its tag, and the attribute's name and
-// value (names folded as the tokenizer folds them).
+// value (names folded as the tokenizer folds them; each as the tokenizer reads the text).
 inline bool namedIn(const QString &text, const QString &item) {
-    const QString folded = asciiLowered(text);
-    const qsizetype space = item.indexOf(u' ');
-    const QString tag = item.left(space);
-    if (!folded.contains(u'<' + tag))
+    const QString folded = asciiLowered(asTokenized(text));
+    const QString said = asTokenized(item);
+    const qsizetype space = said.indexOf(u' ');
+    const QString tag = said.left(space);
+    // In HTML the parser makes an <image> an img, and an <isindex> a form with an input.
+    static const QHash<QString, QString> madeOf = {{QStringLiteral("img"), QStringLiteral("image")},
+                                                   {QStringLiteral("form"), QStringLiteral("isindex")},
+                                                   {QStringLiteral("input"), QStringLiteral("isindex")}};
+    if (!folded.contains(u'<' + tag) && !(madeOf.contains(tag) && folded.contains(u'<' + madeOf.value(tag))))
         return false;
     if (space < 0)
         return true;
-    const QString rest = item.mid(space + 1);
+    const QString rest = said.mid(space + 1);
     if (tag == QLatin1String("style"))
         return cssLoads(text);
     if (tag == QLatin1String("meta"))
         return folded.contains(QLatin1String("refresh"));
     const qsizetype equals = rest.indexOf(u'=');
-    return folded.contains(rest.left(equals)) && (equals < 0 || text.contains(rest.mid(equals + 1)));
+    if (!folded.contains(rest.left(equals)))
+        return false;
+    const QString value = equals < 0 ? QString() : rest.mid(equals + 1);
+    return asTokenized(text).contains(value) || valuesReadIn(text).contains(value);
 }
 
 // What of `written` (as activeBelow lists it) the stored text does not hold, read as a browser
@@ -241,9 +334,12 @@ inline QStringList beyondStored(const QString &stored, const QStringList &writte
         const QStringList have = activeBelow(tree->output()->root);
         return eachKindOnce ? newlyActive(have, written) : extraActive(have, written);
     }
+    // Nothing of a CDATA section a browser reads as text is spelled out as markup.
+    const QString spelled =
+        stored.contains(QLatin1String("<![CDATA[")) ? cdataSectionsAsText(stored, readingIn(context)) : stored;
     QStringList extra;
     for (const QString &item : written)
-        if (!namedIn(stored, item))
+        if (!namedIn(spelled, item))
             extra << item;
     return extra;
 }

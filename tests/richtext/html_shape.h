@@ -26,4 +26,25 @@ inline QString shape(const HNodes &nodes) {
     return out;
 }
 
+// As shape, with the namespace of each SVG and MathML element.
+inline QString shapeWithNamespaces(const HNodes &nodes) {
+    QString out;
+    for (const auto &n : nodes) {
+        switch (n->kind()) {
+        case HNodeKind::text: out += "\"" + static_cast<const HText *>(n.get())->text + "\""; break;
+        case HNodeKind::comment: out += "!" + static_cast<const HComment *>(n.get())->data; break;
+        case HNodeKind::element: {
+            const auto *e = static_cast<const HElement *>(n.get());
+            out += e->ns == HNamespace::svg ? "svg:" : e->ns == HNamespace::mathml ? "math:" : "";
+            out += e->tag;
+            for (const auto &[k, v] : e->attrs)
+                out += " " + k + "=" + v;
+            out += "(" + shapeWithNamespaces(e->nodes) + ")";
+            break;
+        }
+        }
+    }
+    return out;
+}
+
 } // namespace zidurez::testing

@@ -93,6 +93,8 @@ private slots:
     void writtenFormIsNoMoreActive();
     void everyWrittenLinkOpensApart_data();
     void everyWrittenLinkOpensApart();
+    void writtenPastTheBoundDoesNotReadBack_data();
+    void writtenPastTheBoundDoesNotReadBack();
 };
 
 void TestHtmlReader::reads_data() {
@@ -659,6 +661,37 @@ void TestHtmlReader::everyWrittenLinkOpensApart() {
     // Written twice, it stays as it is.
     BlockIdCounter again(1);
     QCOMPARE(TiptapHtmlCodec().decode(again, written).html(), std::optional<QString>(written));
+}
+
+// A task item's content stands a level further down in its written form than in the compact form
+// others write. Nested lists of such items within the nesting bound can so be written past it:
+// where the written form is one the HTML5 parser reads (a table cell keeps an attribute named
+// "x<"), read back it would be flattened and read-only, even where its content reads alike. Such
+// a written form does not read back, and the document is not decoded as one to save. Found by the
+// fuzz target of the codec.
+void TestHtmlReader::writtenPastTheBoundDoesNotReadBack_data() {
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<QStringList>("issues");
+    // In a header cell, four levels down: each level of items written as a list, its item and the
+    // item's content, the deepest paragraph at 3 * levels + 5.
+    QTest::newRow("the deepest items written past the bound") << 84 << QStringList{"roundtrip:semantic-difference"};
+    QTest::newRow("written within the bound") << 83 << QStringList();
+}
+
+void TestHtmlReader::writtenPastTheBoundDoesNotReadBack() {
+    QFETCH(int, levels);
+    QFETCH(QStringList, issues);
+    QString html = QStringLiteral("<table><tbody><tr><th x<>");
+    for (int i = 1; i <= levels; ++i)
+        html += QStringLiteral("<ul data-type=\"taskList\"><li data-type=\"taskItem\"><p>item %1</p>").arg(i);
+    html += QStringLiteral("</li></ul>").repeated(levels) + QStringLiteral("</th></tr></tbody></table>");
+    BlockIdCounter ids;
+    const TiptapHtmlCodec codec;
+    const CodecDecodeResult decoded = codec.decode(ids, html);
+    QVERIFY(decoded.html());
+    const QStringList again = codec.decode(ids, *decoded.html()).issues;
+    QCOMPARE(decoded.issues, issues);
+    QCOMPARE(again.contains(QStringLiteral("depth:flattened")), !issues.isEmpty());
 }
 
 #include "tst_html_reader.moc"

@@ -107,6 +107,7 @@ qsizetype lessThansBelow(const GumboNode *root) { return textBelow(root).count(u
 
 } // namespace
 using zidurez::testing::shape;
+using zidurez::testing::shapeWithNamespaces;
 
 class TestHtmlTree : public QObject {
     Q_OBJECT
@@ -141,6 +142,8 @@ private slots:
     void firstFramesetStaysPastTheBound();
     void nothingOpensAfterADroppedTag_data();
     void nothingOpensAfterADroppedTag();
+    void judgeReadsTheStoredTextAsTheParserDoes_data();
+    void judgeReadsTheStoredTextAsTheParserDoes();
     void namesFoldAsTheTokenizerFolds_data();
     void namesFoldAsTheTokenizerFolds();
     void pastTheCutAnEndTagClosesWhatTheParserCloses_data();
@@ -184,6 +187,7 @@ void TestHtmlTree::fastGivesUp_data() {
     QTest::newRow("carriage return in value") << "<p class=\"a\rb\">x</p>";
     QTest::newRow("unknown reference in value") << "<a href=\"?a&frac12;\">x</a>";
     QTest::newRow("only nul in text") << QString("<p>") + QChar(0) + "</p>";
+    QTest::newRow("nul in a comment") << QString("<p>a</p><!--x") + QChar(0) + "y-->";
     QTest::newRow("pre and carriage return") << "<pre>\r\nx</pre>";
     QTest::newRow("unclosed p") << "<p>x";
     QTest::newRow("self-closing p") << "<p/>";
@@ -287,31 +291,6 @@ void TestHtmlTree::fallbackMatchesFastParser() {
     // And as a browser reads the text as its page's body.
     QCOMPARE(shape(parseHtmlAsBrowser(html, true, {}, FastPath::never).nodes), shape(fast->nodes));
 }
-
-namespace {
-
-// shape(), with the namespace of SVG and MathML elements.
-QString shapeWithNamespaces(const HNodes &nodes) {
-    QString out;
-    for (const auto &n : nodes) {
-        switch (n->kind()) {
-        case HNodeKind::text: out += "\"" + static_cast<const HText *>(n.get())->text + "\""; break;
-        case HNodeKind::comment: out += "!" + static_cast<const HComment *>(n.get())->data; break;
-        case HNodeKind::element: {
-            const auto *e = static_cast<const HElement *>(n.get());
-            out += e->ns == HNamespace::svg ? "svg:" : e->ns == HNamespace::mathml ? "math:" : "";
-            out += e->tag;
-            for (const auto &[k, v] : e->attrs)
-                out += " " + k + "=" + v;
-            out += "(" + shapeWithNamespaces(e->nodes) + ")";
-            break;
-        }
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 // Beyond the writer's dialect the fast parser reads what the HTML5 parser reads by simple rules
 // (elements of no special name, SVG and MathML without HTML inside, text areas, a "<" that starts no
@@ -872,6 +851,56 @@ void TestHtmlTree::nothingOpensAfterADroppedTag() {
                                                                  zidurez::testing::activeBelow(bounded.output()->root));
         QVERIFY2(active.isEmpty(), qPrintable(context + QStringLiteral(": ") + active.join(u", ")));
     }
+}
+
+// The judge of the tests and the fuzz targets where the parser cannot read the stored text as it
+// stands (it aborts on a SVG or MathML select or cell in a table, and on a CDATA section there):
+// what the text spells out counts as the parser reads names and values (NUL and the controls
+// its decoder takes for U+FFFD, line ends, references; an element it makes of a tag of another
+// name), and a "<![CDATA[" is a section only where
+// the parser opens one: in a tag it is a name, in HTML a bogus comment. Each row: the stored
+// text, what a written form holds, and what of it the judge finds the stored text lacks. Found by
+// the fuzz target of the tree.
+void TestHtmlTree::judgeReadsTheStoredTextAsTheParserDoes_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QStringList>("extra");
+    const QString aborts = QStringLiteral("<table><math><select><mi><select><table>");
+    const QString cdataInTable = QStringLiteral("<table><math><mi><![CDATA[<p>]]>x");
+    const QString handler = QStringLiteral("<img src=x on%1error=y>");
+    QTest::newRow("NUL in a name") << handler.arg(QChar(0)) + aborts << handler.arg(QChar(0xFFFD)) << QStringList();
+    QTest::newRow("a C1 control in a name") << handler.arg(QChar(0x85)) + aborts << handler.arg(QChar(0xFFFD))
+                                            << QStringList();
+    QTest::newRow("a noncharacter in a name") << handler.arg(QChar(0xFDD0)) + aborts << handler.arg(QChar(0xFFFD))
+                                              << QStringList();
+    QTest::newRow("a line end in a value") << "<img src=x onerror=\"a\r\nb\rc\">" + aborts
+                                           << "<img src=x onerror=\"a\nb\nc\">" << QStringList();
+    QTest::newRow("references in a value") << "<img src=x onerror=&#97;l&#x65;rt&lpar;1)>" + aborts
+                                           << "<img src=x onerror=alert(1)>" << QStringList();
+    QTest::newRow("an image is an img") << "<image src=x onerror=y>" + aborts << "<img src=x onerror=y>" << QStringList();
+    QTest::newRow("an isindex is a form with an input")
+        << "<isindex action=javascript:x onfocus=y>" + aborts << "<form action=javascript:x><input onfocus=y></form>"
+        << QStringList();
+    QTest::newRow("a reference spells no name") << "<img src=x &#111;nerror=y>" + aborts << "<img src=x onerror=y>"
+                                                << QStringList{QStringLiteral("img onerror=y")};
+    QTest::newRow("a CDATA section in math in a table is text")
+        << "<table><math><mi><![CDATA[ <img src=x onerror=y> ]]>x" << "<img src=x onerror=y>"
+        << QStringList{QStringLiteral("img onerror=y"), QStringLiteral("img src=x")};
+    QTest::newRow("a CDATA section in math spells out no markup")
+        << "<math><mi><![CDATA[ <img src=x onerror=y> ]]></mi></math>" + aborts << "<img src=x onerror=y>"
+        << QStringList{QStringLiteral("img onerror=y"), QStringLiteral("img src=x")};
+    QTest::newRow("in HTML, a bogus comment to the first >")
+        << "<![CDATA[<select>a<img src=x onerror=y>" + cdataInTable << "<img src=x onerror=y>" << QStringList();
+    QTest::newRow("in a tag's name") << "<d<![CDATA[x onclick=y>a" + cdataInTable << "<d<![CDATA[x onclick=y>a"
+                                     << QStringList();
+}
+
+void TestHtmlTree::judgeReadsTheStoredTextAsTheParserDoes() {
+    QFETCH(QString, stored);
+    QFETCH(QString, written);
+    QFETCH(QStringList, extra);
+    QVERIFY(StoredHtmlTree::asItStands(("<body>" + stored).toUtf8(), QString())->unreadable());
+    QCOMPARE(zidurez::testing::beyondStored(stored, zidurez::testing::activeContent(written), false), extra);
 }
 
 // A browser's tokenizer lowers A-Z only. Names with U+212A KELVIN SIGN (which QString::toLower()

@@ -746,8 +746,9 @@ private:
         if (close < 0)
             throw Bail{};
         const QStringView data(m_s + dataStart, close - dataStart);
+        // (The tokenizer reads a NUL in a comment as U+FFFD, and a CR as a line feed: left to it.)
         if (data.startsWith(u">") || data.startsWith(u"->") || data.contains(u"--!>") || data.contains(u"<!--") ||
-            data.contains(u'\r'))
+            data.contains(u'\r') || data.contains(QChar(0)))
             throw Bail{};
         if (const HElement *e = current(); e && tableStructure().contains(e->tag))
             throw Bail{};

@@ -169,8 +169,11 @@ bool TiptapHtmlCodec::stable(BlockIdCounter &ids, const QString &text, const Blo
     // document. And the written form must be settled: read and written again, it must keep its
     // content, so that saving twice never drifts.
     try {
-        const EditorDocument again = HtmlReader::strict(text, ids).read();
-        if (again.blocks().size() != expected.size())
+        HtmlReader reader = HtmlReader::strict(text, ids);
+        const EditorDocument again = reader.read();
+        // Written deeper than it was read (a task item's content sits a level further down), past
+        // the nesting bound: read back, it would be read-only, however alike its content looks.
+        if (reader.flattened() || again.blocks().size() != expected.size())
             return false;
         bool exact = true;
         for (qsizetype i = 0; i < expected.size(); ++i) {
