@@ -624,13 +624,17 @@ private slots:
     void zenFadesTheBarsOutAndBack_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("wide: top bar") << 1200;
-        QTest::newRow("narrow: top and compact bars") << 500;
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("wide: top bar") << 1200 << false;
+        QTest::newRow("narrow: top and compact bars") << 500 << false;
+        QTest::newRow("reduced motion: at once") << 500 << true;
     }
     void zenFadesTheBarsOutAndBack()
     {
         QFETCH(int, width);
+        QFETCH(bool, reduced);
         FrameRig rig(width);
+        rig.shell.context->environment().setReducedMotion(reduced);
         PointerLog *log = nullptr;
         ViewPages::of(rig.shell.context.get())->set(WorkspaceView::flow, [&log](WorkspaceFrame *, QWidget *parent) {
             log = new PointerLog(parent);
@@ -656,6 +660,17 @@ private slots:
         QWidget *compactSearch = compact->searchButton();
         const QPoint onCompactSearch = compactSearch->mapTo(rig.window.get(), compactSearch->rect().center());
 
+        if (reduced) {
+            rig.frame->setZenMode(true);
+            QVERIFY(!top->isVisible());
+            QVERIFY(!compact->isVisible());
+            rig.frame->setZenMode(false);
+            QVERIFY(top->isVisible());
+            QVERIFY(compact->isVisible());
+            QCOMPARE(opacity(top), 1.0);
+            QCOMPARE(rig.window->childAt(onCompactSearch), compactSearch);
+            return;
+        }
         rig.frame->setZenMode(true);
         rig.shell.advance(std::chrono::milliseconds(150));
         QVERIFY(top->isVisible());
