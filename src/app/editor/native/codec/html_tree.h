@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <type_traits>
 #include <vector>
 
 namespace zidurez {
@@ -171,8 +172,13 @@ void forEachNode(const HNodes &nodes, F &&visit) {
             continue;
         }
         const HNode *node = (*list)[index++].get();
-        visit(node);
-        if (node->kind() == HNodeKind::element)
+        // A visitor that answers tells whether to go into the node's children.
+        bool descend = true;
+        if constexpr (std::is_same_v<std::invoke_result_t<F &, const HNode *>, bool>)
+            descend = visit(node);
+        else
+            visit(node);
+        if (descend && node->kind() == HNodeKind::element)
             stack.emplace_back(&static_cast<const HElement *>(node)->nodes, 0);
     }
 }
