@@ -747,7 +747,11 @@ Tag Scanner::readTag(qsizetype lt) const {
 
 // Whether the parser reads this start tag as SVG or MathML content.
 bool Scanner::foreignFor(const Tag &tag) const {
-    const Reading node = reading();
+    // Past the bound this is asked of every tag: the innermost dropped element, not a copy.
+    Reading kept;
+    if (m_dropped.empty())
+        kept = reading();
+    const Reading &node = m_dropped.empty() ? kept : m_dropped.back();
     if (node.ns == Ns::html || node.htmlPoint)
         return false;
     if (node.textPoint && tag.name != u"mglyph" && tag.name != u"malignmark")
@@ -1138,11 +1142,12 @@ BoundedHtml Scanner::run() {
         if (m_inHead && lt > i && std::any_of(m_s + i, m_s + lt, [](QChar c) { return !htmlSpace(c); }))
             headSees({});
         const QStringView rest(m_s + lt, m_n - lt);
-        if (rest.startsWith(u"<!--")) {
+        const bool bang = lt + 1 < m_n && m_s[lt + 1] == u'!';
+        if (bang && rest.startsWith(u"<!--")) {
             i = commentEnd(lt);
             continue;
         }
-        if (rest.startsWith(u"<![CDATA[")) {
+        if (bang && rest.startsWith(u"<![CDATA[")) {
             // The parser never sees a CDATA section, only what it reads as. Within SVG or MathML
             // it is text, written here as text: our parser mistakes one in a MathML text element
             // or an SVG title for its element's content and, in a table, stops the program at the

@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/editor/native/codec/css_color.h"
 #include "app/editor/native/codec/html_names.h"
+#include "app/editor/native/codec/html_nesting.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/name_set.h"
@@ -629,7 +630,16 @@ EditorDocument HtmlReaderImpl::read() {
     const bool fromFast = fragment.has_value();
     if (!fragment)
         fragment = parseHtmlAsBrowser(r.m_source, true);
+    const QString stored = r.m_source;
+    // Read from a bounded copy of the text, the fast parser's elements are the exact source of
+    // that copy: what is taken from the source is taken from it. (Such a document is for reading
+    // only: nothing of it is compared with its written form.)
+    if (!fragment->boundedText.isNull())
+        r.m_source = fragment->boundedText;
     r.m_flattened = fragment->flattened;
+    // A span for at most each top-level node: the table is made once, not grown block by block.
+    if (r.m_recordsSources)
+        r.m_spans.reserve(qsizetype(fragment->nodes.size()));
     removeWhitespaces(fragment->nodes, r.m_removed);
     openLinksApart(fragment->nodes);
     std::sort(r.m_removed.begin(), r.m_removed.end());
@@ -639,14 +649,15 @@ EditorDocument HtmlReaderImpl::read() {
     for (auto &range : r.m_removed)
         while (range.first > 0 && source[range.first - 1] == u'\r')
             --range.first;
-    const auto keptAsStored = [this] {
+    const auto keptAsStored = [this, &stored] {
         // Nothing of the document is rewritten: it stays the text it was stored as, and the
         // codec reports it, so it opens read-only.
         r.m_spans.clear();
         r.m_verified.clear();
         r.m_recorded.clear();
         r.m_itemEnds.clear();
-        return EditorDocument(ids, {opaqueBlock(ids, r.m_source)});
+        r.m_source = stored;
+        return EditorDocument(ids, {opaqueBlock(ids, stored)});
     };
     try {
         if (fragment->unreadable)
@@ -710,8 +721,30 @@ HFragment readInContext(const QString &html, const QStringList &context) {
     return parsed;
 }
 
+// Whether `e` nests deeper than any parse here holds, standing in `context`: read back, its
+// deepest elements would be flattened into text, so it cannot read back as itself and no parse
+// is needed to tell. (A parse holds elements down to heldHtmlNesting() below the root, the body
+// one level below it; of the context only a lone paragraph is sure to add a level as written.)
+bool deeperThanAParseHolds(const HElement &e, const QStringList &context) {
+    const int standsAt = context == QStringList{QStringLiteral("p")} ? 3 : 2;
+    const int levels = heldHtmlNesting() + 1 - standsAt; // of `e` itself and below it
+    std::vector<std::pair<const HElement *, int>> pending{{&e, 1}};
+    while (!pending.empty()) {
+        const auto [element, level] = pending.back();
+        pending.pop_back();
+        if (level > levels)
+            return true;
+        for (const HNodePtr &child : element->nodes)
+            if (child->kind() == HNodeKind::element)
+                pending.push_back({static_cast<const HElement *>(child.get()), level + 1});
+    }
+    return false;
+}
+
 // Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it.
 bool readsBackAs(const QString &html, const HElement &e, bool inRun) {
+    if (deeperThanAParseHolds(e, readingContext(e, inRun)))
+        return false;
     const HFragment parsed = readInContext(html + QStringLiteral("<!--zidurez-codec-end-->"), readingContext(e, inRun));
     if (parsed.nodes.size() != 2)
         return false;
@@ -760,6 +793,8 @@ QString HtmlReaderImpl::sourceOfComment(const HComment &c) const {
 }
 
 void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e) {
+    if (!r.m_recordsSources)
+        return;
     const auto first = std::lower_bound(r.m_removed.begin(), r.m_removed.end(),
                                         std::pair<qsizetype, qsizetype>(qsizetype(e.start), 0));
     auto last = first;
@@ -788,6 +823,8 @@ struct ReadBack {
     bool leavesAsFound = false;
     // The batch could not tell: it was read alone.
     bool alone = false;
+    // It nests deeper than a parse holds: no written form of it reads back.
+    bool tooDeep = false;
 };
 
 // Checks each written form, in one parse per context for as many as read back in a row: each text
@@ -808,6 +845,11 @@ void checkReadBacks(std::vector<ReadBack> &items) {
     std::vector<QStringList> contexts;
     for (ReadBack &item : items) {
         QStringList context = readingContext(*item.element, item.inRun);
+        // As it would come out of a batch of its own.
+        if (deeperThanAParseHolds(*item.element, context)) {
+            item.alone = item.tooDeep = true;
+            continue;
+        }
         auto found = byContext.find(context);
         if (found == byContext.end()) {
             contexts.push_back(context);
@@ -893,8 +935,10 @@ void HtmlReaderImpl::checkDeferred(Blocks &top) {
         if (unchecked[next].index == i) {
             if (!clean.contains(i))
                 break;
-            r.m_verified.insert(top[i].get());
-            r.m_recorded.append(top[i]);
+            if (r.m_recordsSources) {
+                r.m_verified.insert(top[i].get());
+                r.m_recorded.append(top[i]);
+            }
             ++next;
         } else if (holdsOpaque(*top[i])) {
             break;
@@ -931,7 +975,7 @@ void HtmlReaderImpl::checkNotedSources() {
     for (const ReadBack &item : items) {
         if (item.ok)
             checkedSources.insert(item.element, item.html);
-        else if (!item.fromSource)
+        else if (!item.fromSource || item.tooDeep)
             throw Unkeepable{};
         else
             again.push_back({item.element, item.inRun, item.element->outerHtml()});
@@ -959,7 +1003,7 @@ Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
                     out.append(opaqueBlock(ids, html));
                     // Read at the top from exactly this text, standing where it is written: it
                     // reads back as itself, as a block the parser read as written does.
-                    if (top && exact) {
+                    if (top && exact && r.m_recordsSources) {
                         r.m_verified.insert(out.last().get());
                         r.m_recorded.append(out.last());
                     }

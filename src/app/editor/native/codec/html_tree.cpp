@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <cstdlib>
 #include <new>
@@ -76,6 +77,10 @@ HFragment &HFragment::operator=(HFragment &&other) {
 
 HNode *HElement::add(HNodePtr node) {
     node->parent = this;
+    // Room for three at once: the allocator's smallest block holds them anyway, and most elements
+    // hold no more, so they need no second allocation.
+    if (nodes.capacity() == 0)
+        nodes.reserve(3);
     nodes.push_back(std::move(node));
     return nodes.back().get();
 }
@@ -467,6 +472,7 @@ private:
     bool m_foreignContent;
     bool m_document;
     qsizetype m_pos = 0;
+    qsizetype m_endsCheckedAt = 64; // see checkEndsAhead
     std::shared_ptr<HNodeArena> m_arena;
     HNodes m_top;
     std::vector<HElement *> m_open;
@@ -478,6 +484,7 @@ private:
     size_t m_context = 0;
     QHash<QString, bool> m_ordinary;
     QSet<QString> m_names;
+    QString m_lastName; // the last of m_names met: a page of one unknown element asks for it again and again
     QHash<QString, QString> m_svgNames;
     struct Deferred {
         HText *node;
@@ -511,15 +518,34 @@ private:
             return asciiLowered(raw);
         for (qsizetype k = 0; k < raw.size(); ++k)
             lowered[k] = asciiLower(raw[k].unicode());
-        const QString key = QString::fromRawData(reinterpret_cast<const QChar *>(lowered), raw.size());
-        if (const auto known = acceptedTags().constFind(key); known != acceptedTags().constEnd())
-            return *known;
-        const auto met = m_names.constFind(key);
-        if (met != m_names.constEnd())
+        const QStringView key(lowered, raw.size());
+        // The accepted names by length and first letter: a tag is compared with a few names, not
+        // hashed.
+        static const auto accepted = [] {
+            std::array<std::vector<QString>, 64> buckets;
+            for (const QString &name : acceptedTags())
+                buckets[acceptedBucket(name)].push_back(name);
+            return buckets;
+        }();
+        if (!key.isEmpty()) {
+            for (const QString &name : accepted[acceptedBucket(key)])
+                if (name == key)
+                    return name;
+        }
+        if (!m_lastName.isNull() && m_lastName == key)
+            return m_lastName;
+        const auto met = m_names.constFind(QString::fromRawData(key.data(), key.size()));
+        if (met != m_names.constEnd()) {
+            m_lastName = *met;
             return *met;
+        }
         const QString made(reinterpret_cast<const QChar *>(lowered), raw.size());
         m_names.insert(made);
+        m_lastName = made;
         return made;
+    }
+    static size_t acceptedBucket(QStringView name) {
+        return name.isEmpty() ? 0 : size_t(name.size() * 7 + name.front().unicode()) % 64;
     }
 
     bool ordinary(const QString &name) {
@@ -874,6 +900,25 @@ private:
         m_pos = i;
     }
 
+    // Read without implied ends or foreign content, every element the text opens is closed by an
+    // end tag of its own further on, or the text is not read here: with fewer "</" left than
+    // elements open, that is known at once, not at the end of a tree built in vain (a page of
+    // start tags alone would nest as deep as it is long). Asked as the nesting doubles.
+    void checkEndsAhead() {
+        if (m_impliedEnds || m_foreignContent)
+            return;
+        const qsizetype open = qsizetype(m_open.size() - m_context);
+        if (open < m_endsCheckedAt)
+            return;
+        m_endsCheckedAt = 2 * open;
+        qsizetype ends = 0;
+        for (qsizetype k = m_pos; k + 1 < m_n && ends < open; ++k)
+            if (m_s[k] == u'<' && m_s[k + 1] == u'/')
+                ++ends;
+        if (ends < open)
+            throw Bail{};
+    }
+
     void push(HElement *e) {
         const size_t at = m_open.size();
         m_open.push_back(e);
@@ -1067,6 +1112,7 @@ private:
             return;
         }
         push(e);
+        checkEndsAhead();
         if (name == QLatin1String("pre") && m_pos < m_n && (m_s[m_pos] == u'\n' || m_s[m_pos] == u'\r'))
             throw Bail{};
         if (textArea)
@@ -1730,8 +1776,11 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     if (fastFirst && bounded.html != source) {
         if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, depth, mode == ParseMode::document, fastContext)) {
             fast->flattened = bounded.flattened;
-            // Its offsets point into the bounded copy.
-            forgetOffsets(fast->nodes);
+            // Its offsets point into the bounded copy, which goes with them.
+            if (generateSpans)
+                fast->boundedText = bounded.html;
+            else
+                forgetOffsets(fast->nodes);
             return std::move(*fast);
         }
     }

@@ -114,6 +114,9 @@ struct HFragment {
     // Elements nested past kMaxHtmlNesting were flattened into their text: the tree is a lossy
     // copy of the source, and its offsets are not filled in.
     bool flattened = false;
+    // Flattened and read by the fast parser from the bounded copy: that copy. When spans were
+    // asked for, the offsets point into it (else they are not filled in).
+    QString boundedText;
     // Read as a browser reads a page (parseHtmlAsBrowser), a table's start tag closed an open
     // paragraph: a page without a doctype, where the table stays in the paragraph, reads the text
     // otherwise.
