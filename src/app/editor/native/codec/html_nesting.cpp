@@ -63,15 +63,18 @@ enum class Raw { none, rawText, rcData, script, plainText };
 
 // Elements whose content the tokenizer does not read as markup (in HTML content only).
 Raw rawKind(QStringView name) {
-    if (oneOf(name, {u"style", u"xmp", u"iframe", u"noembed", u"noframes"}))
-        return Raw::rawText;
+    // Asked of every start tag: most names are none of these, told by one look-up.
+    static const NameSet any = {u"style", u"xmp", u"iframe", u"noembed", u"noframes", u"textarea", u"title", u"script",
+                                u"plaintext"};
+    if (!any.contains(name))
+        return Raw::none;
     if (name == u"textarea" || name == u"title")
         return Raw::rcData;
     if (name == u"script")
         return Raw::script;
     if (name == u"plaintext")
         return Raw::plainText;
-    return Raw::none;
+    return Raw::rawText;
 }
 
 // Elements whose dropped tags leave a space, so the words on both sides stay apart.
@@ -676,7 +679,7 @@ Tag Scanner::readTag(qsizetype lt) const {
     while (p < m_n && !htmlSpace(m_s[p]) && m_s[p] != u'/' && m_s[p] != u'>')
         ++p;
     tag.name = tagName(QStringView(m_s + nameStart, p - nameStart), m_lastOtherName);
-    const bool annotation = tag.name == u"annotation-xml";
+    const bool annotation = tag.name.size() == 14 && tag.name == u"annotation-xml";
     bool encodingSeen = false;
     const auto finish = [&](qsizetype end) {
         tag.end = end;
@@ -830,9 +833,9 @@ bool Scanner::endsPastTheCut(const Tag &tag) {
 }
 
 Ns Scanner::namespaceFor(QStringView name) const {
-    if (name == u"svg")
+    if (name.size() == 3 && name == u"svg")
         return Ns::svg;
-    if (name == u"math")
+    if (name.size() == 4 && name == u"math")
         return Ns::math;
     return Ns::html;
 }
