@@ -187,7 +187,8 @@ void removeWhitespaces(HNodes &top, std::vector<std::pair<qsizetype, qsizetype>>
         for (auto &n : *nodes)
             if (n->kind() == HNodeKind::element) {
                 auto *e = static_cast<HElement *>(n.get());
-                lists.emplace_back(&e->nodes, e);
+                if (!e->nodes.empty())
+                    lists.emplace_back(&e->nodes, e);
             }
     }
 }
@@ -208,7 +209,8 @@ void openLinksApart(HNodes &top) {
             if (n->kind() != HNodeKind::element)
                 continue;
             auto *e = static_cast<HElement *>(n.get());
-            lists.push_back(&e->nodes);
+            if (!e->nodes.empty())
+                lists.push_back(&e->nodes);
             if (e->tag != QLatin1String("a") && e->tag != QLatin1String("area"))
                 continue;
             if (!e->hasAttr(QStringLiteral("href")) && !e->hasAttr(QStringLiteral("xlink:href")) &&
@@ -420,26 +422,33 @@ public:
 
     // The html of each opaque inline, and whether it is the exact source of its element.
     std::optional<std::vector<std::pair<QString, bool>>> opaqueOnlyHtml() const {
-        std::vector<std::pair<QString, bool>> out;
-        size_t nextAsWritten = 0;
-        for (qsizetype k = 0; k < list.size(); ++k) {
-            const InlinePtr &in = list[k];
+        // Told first, then gathered: a run of thousands of opaque elements ended by a word is not
+        // gathered in vain.
+        qsizetype opaque = 0;
+        for (const InlinePtr &in : list) {
             if (in->kind() == InlineKind::opaque) {
                 if (!in->marks().isEmpty())
                     return std::nullopt;
-                while (nextAsWritten < asWritten.size() && asWritten[nextAsWritten] < k)
-                    ++nextAsWritten;
-                const bool exact = nextAsWritten < asWritten.size() && asWritten[nextAsWritten] == k;
-                out.emplace_back(static_cast<const OpaqueInline &>(*in).html(), exact);
-            } else if (in->kind() == InlineKind::text) {
-                if (!isWhitespaceOnly(static_cast<const TextInline &>(*in).text()))
-                    return std::nullopt;
-            } else {
+                ++opaque;
+            } else if (in->kind() != InlineKind::text ||
+                       !isWhitespaceOnly(static_cast<const TextInline &>(*in).text())) {
                 return std::nullopt;
             }
         }
-        if (out.empty())
+        if (opaque == 0)
             return std::nullopt;
+        std::vector<std::pair<QString, bool>> out;
+        out.reserve(size_t(opaque));
+        size_t nextAsWritten = 0;
+        for (qsizetype k = 0; k < list.size(); ++k) {
+            const InlinePtr &in = list[k];
+            if (in->kind() != InlineKind::opaque)
+                continue;
+            while (nextAsWritten < asWritten.size() && asWritten[nextAsWritten] < k)
+                ++nextAsWritten;
+            const bool exact = nextAsWritten < asWritten.size() && asWritten[nextAsWritten] == k;
+            out.emplace_back(static_cast<const OpaqueInline &>(*in).html(), exact);
+        }
         return out;
     }
 
