@@ -28,6 +28,7 @@
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_observable.h"
@@ -147,14 +148,15 @@ TaskContentReadOnlyNotice::TaskContentReadOnlyNotice(QString content, QWidget *p
     layout->setSpacing(0);
     layout->addWidget(mvPlainLabel(
         tr("This content uses formatting the app editor doesn't support yet. Edit it on the web so you don't lose it."),
-        12, QColor::fromRgba(0xFFC98A1B), this));
+        MvText::small(QColor()).size, QColor::fromRgba(0xFFC98A1B), this));
     layout->addSpacing(8);
     QPointer<TaskContentReadOnlyNotice> self(this);
     layout->addWidget(editorStatusButton(QStringLiteral("task-content-readonly-copy"), tr("Copy"), [self] {
         if (self) copyToClipboard(self->m_content);
     }, this, MvButtonSize::sm), 0, Qt::AlignLeft);
     layout->addSpacing(4);
-    layout->addWidget(mvPlainLabel(tr("The original content stays saved."), 11, ZidurezPalette::of(this).textFaint, this));
+    layout->addWidget(mvPlainLabel(tr("The original content stays saved."), MvText::caption(QColor()).size,
+                                   ZidurezPalette::of(this).textFaint, this));
 }
 
 // ---- close guard ----------------------------------------------------------------------------------
