@@ -960,7 +960,8 @@ void ResourceEditor::refreshStatus(bool found) {
             rows.push_back({QStringLiteral("editor-web-refused"),
                             tr("The web editor can't run as root with its sandbox on, so the native editor is used."),
                             palette.textFaint, {}});
-        if (m_loadingRecovery && m_kind == Kind::document)
+        // A cover already shows the content while the drafts are read: no line is needed above it.
+        if (m_loadingRecovery && m_kind == Kind::document && !m_options.cover)
             rows.push_back({QStringLiteral("editor-checking-drafts"), tr("Checking private drafts…"), palette.textFaint, {}});
         if (m_recoveryFailed)
             rows.push_back({QStringLiteral("editor-retry-recovery"), tr("Retry reading the private draft"), {}, [self] {

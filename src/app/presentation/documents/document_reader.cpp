@@ -683,8 +683,12 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
             options.onUnpersistedChanged = [self](bool value) {
                 if (self) self->setContentUnpersisted(value);
             };
-            QPointer<ZidurezController> owner = m_controller;
-            options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
+            // Only the web page needs a stand-in until it is ready; the native editor reads the
+            // content itself at once.
+            if (!native) {
+                QPointer<ZidurezController> owner = m_controller;
+                options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
+            }
             m_editor = new ResourceEditor(std::move(options), m_contentBox);
             m_editor->setObjectName(QStringLiteral("document-content-") + id);
             // A stranded draft keeps the editor in place until it is discarded: the page follows.
