@@ -16,6 +16,7 @@
 #include "app/presentation/documents/document_organization.h"
 #include "app/presentation/documents/document_reader.h"
 #include "app/presentation/documents/resource_history.h"
+#include "app/presentation/documents/rich_content.h"
 #include "app/presentation/documents/resource_presence_badge.h"
 #include "app/presentation/documents/back_references_section.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
@@ -36,6 +37,8 @@
 #include "app/ui/mv_text_label.h"
 #include "app/state/entity_open.h"
 
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
 #include <QTest>
@@ -168,6 +171,7 @@ private slots:
     void demoDocumentsView();
     void readerMoreMenuAndBlocker();
     void readerFollowsTheDocument();
+    void readOnlyTextSelectsAndCopies();
     void readerFailedCreation_data();
     void readerFailedCreation();
     void backReferencesScanOncePerFrame();
@@ -1194,6 +1198,34 @@ void TestDocumentsScreen::presenceAvatars() {
     // Without a colour of their own, users take one of five by their id: "ab" sums to 195.
     QCOMPARE(presenceColor(PresenceUser{QStringLiteral("ab"), {}, std::nullopt, false}), QColor::fromRgba(0xFF7C3AED));
     QCOMPARE(presenceColor(PresenceUser{QStringLiteral("ab"), {}, 0xFF112233u, false}), QColor::fromRgba(0xFF112233));
+}
+
+// Content the reader cannot edit (the demo keeps no durable queue) is still text: dragged across
+// through the window and copied, it lands on the clipboard; the read-only note follows the content.
+void TestDocumentsScreen::readOnlyTextSelectsAndCopies() {
+    ScreenRig rig;
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    for (TaskDocument &d : documents)
+        if (d.id() == QLatin1String("d1"))
+            d = document(QStringLiteral("d1"), {{"userId", rig.controller.user()->id().toStdString()},
+                                                {"content", "<p>Copy this sentence from the page</p>"}});
+    rig.controller.m_data.documents = documents;
+    std::unique_ptr<DocumentReader> reader(openReader(rig, QStringLiteral("d1")));
+    auto *read = reader->findChild<ZidurezRichContent *>(QStringLiteral("document-content-read"));
+    QVERIFY(read && !read->markupViews().isEmpty());
+    auto *note = reader->findChild<QLabel *>(QStringLiteral("document-read-only-note"));
+    QVERIFY(note && note->isVisible());
+    QVERIFY(note->mapTo(reader.get(), QPoint(0, 0)).y() >= read->mapTo(reader.get(), QPoint(0, read->height())).y());
+    QGuiApplication::clipboard()->clear();
+    RichMarkupView *text = read->markupViews().first();
+    QWidget *window = rig.env.root.get();
+    const QPoint from = text->mapTo(window, QPoint(1, text->height() / 2));
+    const QPoint to = text->mapTo(window, QPoint(text->width() - 2, text->height() / 2));
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step) QTest::mouseMove(window->windowHandle(), from + (to - from) * step / 8);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, to);
+    QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Copy this sentence from the page"));
 }
 
 void TestDocumentsScreen::demoDocumentReader_data() {
