@@ -163,6 +163,8 @@ private slots:
     void formDrafts();
     void formHoldsDelayedSaveInReview();
     void formPatches();
+    void formSheetAndCardOnTheWindow_data();
+    void formSheetAndCardOnTheWindow();
     void organizationField();
     void organizationFieldKeepsFocusUnderSync();
     void searchMakesOnlyTheTilesInView();
@@ -648,6 +650,50 @@ void TestDocumentsScreen::formPatches() {
     DocumentMetadataForm other(&rig.controller, theirs);
     other.toggle(DocumentMetadataForm::Section::groups, QStringLiteral("group-1"));
     QVERIFY(!other.metadataPatch(std::nullopt).linkedGroupIds);
+}
+
+void TestDocumentsScreen::formSheetAndCardOnTheWindow_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("narrow");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("sheet at 560") << 560 << true << false;
+    // A card, but too narrow for linked tasks and groups side by side.
+    QTest::newRow("card at 640") << 640 << false << false;
+    QTest::newRow("card at 1200") << 1200 << false << true;
+}
+
+// The form is a sheet from 72 below the top to the bottom edge on a narrow window and a card of at
+// most 896 wide otherwise; linked tasks and groups stand side by side only where the card is 600
+// wide; a press beside it closes it.
+void TestDocumentsScreen::formSheetAndCardOnTheWindow() {
+    QFETCH(int, width);
+    QFETCH(bool, narrow);
+    QFETCH(bool, sideBySide);
+    ScreenRig rig;
+    rig.env.root->resize(width, 800);
+    rig.env.settle();
+    std::optional<TaskDocument> d1;
+    for (const TaskDocument &d : rig.controller.documents())
+        if (d.id() == QLatin1String("d1")) d1 = d;
+    QVERIFY(d1);
+    detach(showDocumentMetadataForm(rig.env.root.get(), &rig.controller, *d1));
+    rig.env.advanceMs(600);
+    QPointer<DocumentMetadataForm> form = rig.find<DocumentMetadataForm>(QStringLiteral("document-metadata-form"));
+    QVERIFY(form);
+    const QRect card(form->mapTo(rig.env.root.get(), QPoint(0, 0)), form->size());
+    QCOMPARE(form->narrow(), narrow);
+    if (narrow) QCOMPARE(card, QRect(0, 72, width, 800 - 72));
+    else QCOMPARE(card, QRect((width - std::min(896, width - 48)) / 2, 40, std::min(896, width - 48), 720));
+    QWidget *tasks = rig.find<QWidget>(QStringLiteral("document-form-tasks"));
+    QWidget *groups = rig.find<QWidget>(QStringLiteral("document-form-groups"));
+    QVERIFY(tasks && groups && tasks->isVisible() && groups->isVisible());
+    QCOMPARE(tasks->y() == groups->y(), sideBySide);
+    QCOMPARE(groups->x() > tasks->x(), sideBySide);
+    const QPoint beside = narrow ? QPoint(width / 2, 30) : QPoint(card.left() / 2, 400);
+    QTest::mousePress(rig.env.root->windowHandle(), Qt::LeftButton, {}, beside);
+    QTest::mouseRelease(rig.env.root->windowHandle(), Qt::LeftButton, {}, beside);
+    rig.env.advanceMs(600);
+    QVERIFY(!form);
 }
 
 // The groups and tags field of a document: only its creator, online, changes them; ids the user
