@@ -44,7 +44,7 @@ constexpr MvGlyph kStarGlyph{0xE176};
 constexpr MvGlyph kStarOffGlyph{0xE2B0};
 constexpr MvGlyph kCloseGlyph{0xE1B2};
 constexpr MvGlyph kDocumentFormsSearchGlyph{0xE151};
-constexpr MvGlyph kOrganizeGlyph{0xE0D7};
+const QString kOrganizeIcon = QStringLiteral("folder");
 constexpr MvGlyph kStatusGlyph{0xE345};
 constexpr MvGlyph kUrgencyGlyph{0xE0D1};
 const QString kNotesIcon = QStringLiteral("message-square");
@@ -193,6 +193,41 @@ DocumentPatch patchFromSnapshot(const Json &snapshot, const TaskDocument &base, 
         patch.tagIds = tags;
     return patch;
 }
+
+// A card of the form's body: the raised surface, radius 12.
+class FormCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(MvTokens::palette(this).surfaceAlt);
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+// The organisation card's mark: its icon in the accent colour on a soft accent tile.
+class AccentTile : public QWidget {
+public:
+    AccentTile(const QString &icon, QWidget *parent = nullptr) : QWidget(parent) {
+        setFixedSize(30, 30);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ZidurezIcon(icon, 16, MvTokens::palette(this).accent), 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(MvTokens::palette(this).accentSoft());
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
 
 } // namespace
 
@@ -681,16 +716,13 @@ void DocumentMetadataForm::buildFrame() {
     frame->addWidget(scroll, 1);
 
     // Organisation: tags, then linked tasks and groups.
-    auto *organization = new QWidget;
+    auto *organization = new FormCard;
     organization->setObjectName(QStringLiteral("document-form-organization"));
     auto *org = new QVBoxLayout(organization);
     org->setContentsMargins(12, 12, 12, 12);
     org->setSpacing(10);
     auto *orgTitle = new QHBoxLayout;
-    auto *icon = new MvIconButton(kOrganizeGlyph);
-    icon->setActive(true);
-    icon->setButtonSize(30);
-    orgTitle->addWidget(icon);
+    orgTitle->addWidget(new AccentTile(kOrganizeIcon), 0, Qt::AlignVCenter);
     auto *orgTexts = new QVBoxLayout;
     orgTexts->setSpacing(0);
     orgTexts->addWidget(textLabel(tr("Document organization"), MvText::title(MvTokens::palette(this).text)));
@@ -709,7 +741,7 @@ void DocumentMetadataForm::buildFrame() {
     organization->installEventFilter(this);
     m_bodyLayout->addWidget(organization);
 
-    auto *properties = new QWidget;
+    auto *properties = new FormCard;
     properties->setObjectName(QStringLiteral("document-form-properties"));
     m_propertiesLayout = new QVBoxLayout(properties);
     m_propertiesLayout->setContentsMargins(12, 12, 12, 12);
@@ -717,8 +749,8 @@ void DocumentMetadataForm::buildFrame() {
 
     auto *notes = new QHBoxLayout;
     notes->setSpacing(6);
-    notes->addWidget(new ZidurezIcon(kNotesIcon, 16));
-    notes->addWidget(textLabel(tr("Notes"), MvText::body(MvTokens::palette(this).text, 600)));
+    notes->addWidget(new ZidurezIcon(kNotesIcon, 16), 0, Qt::AlignVCenter);
+    notes->addWidget(textLabel(tr("Notes"), MvText::body(MvTokens::palette(this).text, 600)), 0, Qt::AlignVCenter);
     QPointer<DocumentMetadataForm> self(this);
     notes->addWidget(ghost(tr("Open notes"), QStringLiteral("document-form-notes"), [self] {
         if (self && self->m_controller)
@@ -728,8 +760,8 @@ void DocumentMetadataForm::buildFrame() {
     m_bodyLayout->addLayout(notes);
     auto *content = new QHBoxLayout;
     content->setSpacing(6);
-    content->addWidget(new ZidurezIcon(kContentIcon, 16, MvTokens::palette(this).accent));
-    content->addWidget(textLabel(tr("Content"), MvText::body(MvTokens::palette(this).text, 600)));
+    content->addWidget(new ZidurezIcon(kContentIcon, 16, MvTokens::palette(this).accent), 0, Qt::AlignVCenter);
+    content->addWidget(textLabel(tr("Content"), MvText::body(MvTokens::palette(this).text, 600)), 0, Qt::AlignVCenter);
     content->addStretch();
     m_bodyLayout->addLayout(content);
     m_bodyLayout->addWidget(textLabel(tr("Open the details to view the content."),
