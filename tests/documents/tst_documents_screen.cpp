@@ -689,6 +689,7 @@ void TestDocumentsScreen::formSheetAndCardOnTheWindow() {
     QVERIFY(tasks && groups && tasks->isVisible() && groups->isVisible());
     QCOMPARE(tasks->y() == groups->y(), sideBySide);
     QCOMPARE(groups->x() > tasks->x(), sideBySide);
+    saveToGallery(rig.env.root.get(), QStringLiteral("document-form-%1").arg(width));
     const QPoint beside = narrow ? QPoint(width / 2, 30) : QPoint(card.left() / 2, 400);
     QTest::mousePress(rig.env.root->windowHandle(), Qt::LeftButton, {}, beside);
     QTest::mouseRelease(rig.env.root->windowHandle(), Qt::LeftButton, {}, beside);

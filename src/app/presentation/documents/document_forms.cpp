@@ -10,6 +10,8 @@
 #include "app/presentation/task_tools/notes_thread.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_autosave.h"
+#include "app/ui/mv_bare_scroll.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_environment.h"
@@ -703,6 +705,8 @@ void DocumentMetadataForm::buildFrame() {
     m_headerButtons = new QHBoxLayout;
     header->addLayout(m_headerButtons);
     frame->addLayout(header);
+    const auto line = [](const ZidurezPalette &palette) { return palette.border; };
+    frame->addWidget(mvRule(m_frame, line));
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -713,6 +717,8 @@ void DocumentMetadataForm::buildFrame() {
     m_bodyLayout->setContentsMargins(24, 24, 24, 24);
     m_bodyLayout->setSpacing(14);
     scroll->setWidget(body);
+    // The body lies on the dialog's surface, as the header and footer do.
+    mvClearScrollBackground(scroll);
     frame->addWidget(scroll, 1);
 
     // Organisation: tags, then linked tasks and groups.
@@ -771,6 +777,7 @@ void DocumentMetadataForm::buildFrame() {
     m_bodyLayout->addLayout(m_dynamicLayout);
     m_bodyLayout->addStretch(1);
 
+    frame->addWidget(mvRule(m_frame, line));
     m_footerLayout = new QHBoxLayout;
     m_footerLayout->setContentsMargins(16, 8, 16, 8);
     frame->addLayout(m_footerLayout);
