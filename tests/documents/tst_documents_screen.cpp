@@ -163,6 +163,7 @@ private slots:
     void formDrafts();
     void formHoldsDelayedSaveInReview();
     void formPatches();
+    void formFooterFollowsTheSave();
     void formSheetAndCardOnTheWindow_data();
     void formSheetAndCardOnTheWindow();
     void organizationField();
@@ -650,6 +651,35 @@ void TestDocumentsScreen::formPatches() {
     DocumentMetadataForm other(&rig.controller, theirs);
     other.toggle(DocumentMetadataForm::Section::groups, QStringLiteral("group-1"));
     QVERIFY(!other.metadataPatch(std::nullopt).linkedGroupIds);
+}
+
+// A save that fails turns the footer to its error with Retry and "Discard draft"; Retry, pressed
+// once the device is online again, saves and takes them away.
+void TestDocumentsScreen::formFooterFollowsTheSave() {
+    ScreenRig rig;
+    // A document of the demo's own, which its repository saves.
+    const TaskDocument shown = rig.controller.documents()[0];
+    detach(showDocumentMetadataForm(rig.env.root.get(), &rig.controller, shown));
+    rig.env.advanceMs(600);
+    QPointer<DocumentMetadataForm> form = rig.find<DocumentMetadataForm>(QStringLiteral("document-metadata-form"));
+    QVERIFY(form && !form->restoring());
+    rig.controller.m_sync.offline = true;
+    form->chooseUrgency(QStringLiteral("high"));
+    rig.env.advanceMs(300);
+    QCOMPARE(form->autosaver().statusValue(), AutosaveStatus::error);
+    QCOMPARE(form->saveError(), std::optional<QString>(QStringLiteral("You're offline: the change wasn't saved.")));
+    QVERIFY(rig.find<MvButton>(QStringLiteral("document-form-discard")));
+    auto *retry = rig.find<MvButton>(QStringLiteral("document-form-retry"));
+    QVERIFY(retry);
+    rig.controller.m_sync.offline = false;
+    const QPoint at = retry->mapTo(rig.env.root.get(), retry->rect().center());
+    QTest::mousePress(rig.env.root->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(rig.env.root->windowHandle(), Qt::LeftButton, {}, at);
+    rig.env.advanceMs(300);
+    QCOMPARE(form->autosaver().statusValue(), AutosaveStatus::saved);
+    QVERIFY(!rig.find<MvButton>(QStringLiteral("document-form-retry")));
+    QVERIFY(!rig.find<MvButton>(QStringLiteral("document-form-discard")));
+    QCOMPARE(rig.controller.documents()[0].urgency(), std::optional<QString>(QStringLiteral("high")));
 }
 
 void TestDocumentsScreen::formSheetAndCardOnTheWindow_data() {

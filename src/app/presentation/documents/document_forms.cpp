@@ -287,6 +287,11 @@ void DocumentMetadataForm::newAutosaver(const QString &saved) {
         saved,
         [self, core, controller, id](QString snapshot) { return saveStep(self, core, controller, id, std::move(snapshot)); },
         *registry, *clock);
+    // Retry and "Discard draft" follow the autosaver's status, which changes after the save step
+    // has answered.
+    connect(&m_autosaver->status(), &AutosaveStatusValue::changed, this, [this] {
+        if (!m_closed && m_frame && m_frame->isVisible()) refreshFooter();
+    });
 }
 
 // ---- values -------------------------------------------------------------------------------------
