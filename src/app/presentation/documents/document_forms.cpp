@@ -1138,7 +1138,7 @@ void DocumentMetadataForm::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette palette = MvTokens::palette(this);
-    const bool narrow = window() && window()->width() < kNarrow;
+    const bool narrow = m_narrow;
     p.setPen(QPen(palette.border, 1));
     p.setBrush(palette.surface);
     const double radius = narrow ? 22 : 14;
@@ -1176,7 +1176,6 @@ public:
         m_form = new DocumentMetadataForm(controller, document, this);
     }
     QSize sizeHint() const override { return parentWidget() ? parentWidget()->size() : QSize(1000, 800); }
-    DocumentMetadataForm *form() const { return m_form; }
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
