@@ -439,6 +439,9 @@ void TestControllerSession::aQueuedWriteRefusedWith401EndsTheSessionOnce() {
     auto &c = *rig.controller;
     QVERIFY(c.queue());
     const TaskItem task = c.tasks()[0];
+    // The sign-in's own read of the invitations runs on after login() returns; on a busy machine it
+    // would otherwise meet the refusal too and be counted with the write's.
+    QVERIFY(ControllerRig::waitUntil([&] { return rig.requestsTo("/api/shares") > 0 && !c.sharesLoading(); }));
     rig.server.clearRequests();
     rig.server.setDefaultHandler([](const RecordedRequest &) { return AccountServer::fail(401); });
     QVERIFY(waitResult(c.updateTask(task, TaskPatch(Json{{"title", "Renamed"}}))));
@@ -458,7 +461,7 @@ void TestControllerSession::aQueuedWriteRefusedWith401EndsTheSessionOnce() {
     QCOMPARE(c.errorMessage(),
              std::optional<QString>(QStringLiteral("Your session is no longer available. Sign in again.")));
     for (auto it = refused.cbegin(); it != refused.cend(); ++it)
-        QVERIFY2(it.value() == 1, it.key().constData());
+        QVERIFY2(it.value() == 1, (it.key() + " | " + sent.join(", ")).constData());
     QVERIFY(refused.contains("PUT /api/tasks/t-u1"));
 
     const std::optional<Json> journal = rig.readSlot(QStringLiteral("u1"), QStringLiteral("journal"));
