@@ -915,7 +915,8 @@ private slots:
         expected.swapItemsAt(0, 1);
         QCOMPARE(idsOf(rig.controller->patches.last()["subtasks"]).mid(0, ids.size()), expected);
     }
-    // A row taken by its grip follows the pointer down over the next row and lands below it.
+    // A row taken by its grip follows the pointer down over the next row, never leaving the list,
+    // and lands below it.
     void subtaskDragsByItsGripThroughTheWindow() {
         Rig rig;
         rig.env.showRoot();
@@ -939,8 +940,10 @@ private slots:
         for (int i = 1; i <= 10; ++i) {
             QTest::mouseMove(window, from + QPoint(0, down * i / 10));
             rig.env.advanceMs(16);
+            if (i == 5) QCOMPARE(at(row, QPoint(0, 0)).y(), rest.y() + down / 2);
         }
-        QCOMPARE(at(row, QPoint(0, 0)).y(), rest.y() + down);
+        QVERIFY(row->geometry().bottom() < row->parentWidget()->height());
+        QVERIFY(at(row, QPoint(0, 0)).y() > rest.y() + down / 2);
         QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, down));
         rig.env.advanceMs(300);
         QCOMPARE(rig.controller->patches.size(), 1);

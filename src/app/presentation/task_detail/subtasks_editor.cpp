@@ -915,10 +915,11 @@ bool SubtasksEditor::eventFilter(QObject *watched, QEvent *event) {
             row->grip->setCursor(Qt::ClosedHandCursor);
             return true;
         }
-        // The lifted row follows the pointer up and down, over the rows it passes.
+        // The lifted row follows the pointer up and down, over the rows it passes, within the list.
         if (event->type() == QEvent::MouseMove && m_dragId == row->m_id) {
             const int dy = static_cast<QMouseEvent *>(event)->globalPosition().toPoint().y() - m_dragFrom.y();
-            row->move(m_dragRest.x(), m_dragRest.y() + dy);
+            const int lowest = std::max(0, m_list->height() - row->height());
+            row->move(m_dragRest.x(), std::clamp(m_dragRest.y() + dy, 0, lowest));
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease && m_dragId) {
