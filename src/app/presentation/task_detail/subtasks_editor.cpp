@@ -225,7 +225,6 @@ public:
         QWidget::update();
         if (parentWidget()) parentWidget()->update();
     }
-    bool isLifted() const { return m_lifted; }
     // The elevation now: 0 at rest, 3 once lifted.
     double elevation() const { return m_lifted ? 3 * lift.value() : 0; }
 
