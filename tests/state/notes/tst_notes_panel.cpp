@@ -759,9 +759,9 @@ private slots:
     }
 
     // The composer's drag handle sits just left of its unit's own column, in the field's own room:
-    // shown for the caret's block over the empty field's placeholder, a typed paragraph and a
-    // bullet, it covers neither the text nor the bullet's marker, and a press on it opens the block
-    // menu.
+    // shown for the caret's block over the empty field's placeholder, a typed paragraph, the same
+    // paragraph indented and outdented again by Tab and Shift+Tab, and a bullet, it covers neither
+    // the text nor the bullet's marker, and a press on it opens the block menu.
     void composerGripSitsLeftOfItsUnit() {
         NotesThreadRig t;
         NotesPanel *panel = t.open(Json::array());
@@ -801,6 +801,14 @@ private slots:
         QVERIFY2(said.isEmpty(), qPrintable(said));
         hands.type("Hi", 20);
         said = check("paragraph", false);
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        QTest::keyClick(hands.window(), Qt::Key_Tab);
+        hands.pause(100);
+        said = check("indented", false);
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        QTest::keyClick(hands.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        hands.pause(100);
+        said = check("outdented", false);
         QVERIFY2(said.isEmpty(), qPrintable(said));
         QTest::keyClick(hands.window(), Qt::Key_8, Qt::ControlModifier | Qt::ShiftModifier);
         hands.pause(100);
