@@ -116,6 +116,26 @@ private slots:
         ZidurezIcon own("check", 16, QColor(Qt::green));
         QCOMPARE(own.effectiveColor(), QColor(Qt::green));
     }
+
+    // An icon made before its row is placed takes the fallback (dark) palette's faint text. Placed
+    // while a fade to light passes the frame whose dot is that very colour, it must still be drawn in
+    // the faint text once the theme is dark again, not in the dot.
+    void roleTakenBeforePlacingSurvivesAFade() {
+        UiTestEnv t(QSize(200, 100), QStringLiteral("dark"));
+        const ZidurezPalette dark = zidurezPaletteOrDark(u"dark");
+        const ZidurezPalette light = zidurezPaletteOrDark(u"light");
+        auto* icon = new ZidurezIcon("check", 16, ZidurezPalette::of(nullptr).textFaint);
+        const ZidurezPalette frame = dark.lerp(&light, 0.486);
+        QCOMPARE(frame.dot.rgb(), dark.textFaint.rgb());
+        t.env.setPalette(frame);
+        icon->setParent(t.root.get());
+        icon->ensurePolished();
+        icon->grab();
+        t.env.setPalette(dark);
+        QCOMPARE(icon->effectiveColor().rgb(), dark.textFaint.rgb());
+        t.env.setPalette(light);
+        QCOMPARE(icon->effectiveColor().rgb(), light.textFaint.rgb());
+    }
 };
 
 QTEST_MAIN(TestZidurezIcon)

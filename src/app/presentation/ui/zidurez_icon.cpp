@@ -140,7 +140,18 @@ bool ZidurezIcon::event(QEvent* event) {
 }
 
 void ZidurezIcon::findInk() {
-    if (!m_inkPending || !m_color || !MvEnvironment::of(this)) return;
+    if (!m_inkPending || !m_color) return;
+    if (!MvEnvironment::of(this)) {
+        // Outside every environment the colour was taken from the fallback palette: its role is read
+        // there now. Read later, in a palette a theme fade is passing through, another role can hold
+        // the same colour for a frame and the icon would keep that role.
+        const MvInk fallback = ZidurezPalette::of(this).inkOf(*m_color);
+        if (fallback != MvInk::none) {
+            m_inkPending = false;
+            m_ink = fallback;
+        }
+        return;
+    }
     m_inkPending = false;
     m_ink = mvInkOf(this, *m_color);
 }
