@@ -266,8 +266,9 @@ private slots:
         pointer.type(QStringLiteral("demo-pass-1"));
         pointer.key(Qt::Key_Return);
         QVERIFY(w.spinUntil([&] { return w.app->findChild<WorkspaceFrame *>() && w.controller->phase() == ZidurezPhase::ready; }));
-        detach(w.controller->logout());
-        QVERIFY(w.spinUntil([&] { return field("login-email") != nullptr; }));
+        // Waited to its end: the sign-out's request must not outlive the window's clock.
+        QCoro::Task<> signOut = w.controller->logout();
+        QVERIFY(w.spinUntil([&] { return signOut.isReady() && field("login-email") != nullptr; }));
         QCOMPARE(field("login-email")->text(), QString());
     }
 
