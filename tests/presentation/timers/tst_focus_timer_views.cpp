@@ -33,6 +33,7 @@
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <QLineEdit>
@@ -93,6 +94,7 @@ private slots:
     void aRefusedRegistrationLocksTheControlsButCloseCloses();
     void closingAfterAnotherWindowSavedBuildsOnItsCopy();
     void loggedTimeIsConfirmedAndTheDialogStaysFitted();
+    void aLogSettledByItsReviewLeavesTheDialogAtOnce();
     void thePrivateReviewDialog();
     void gallery();
 };
@@ -349,6 +351,73 @@ void TestFocusTimerViews::loggedTimeIsConfirmedAndTheDialogStaysFitted() {
     pointer.key(Qt::Key_Escape);
     demo.rig.advance(std::chrono::milliseconds(600));
     QVERIFY(!demo.find(QStringLiteral("focus-timer-dialog")));
+}
+
+// On the fake server: a log the server applied but whose answer was lost reads "Time pending
+// review."; "Refresh and review" finds it applied, and the dialog shows the settled session at once,
+// the message gone, with the keys kept in the dialog rather than handed to the task field.
+void TestFocusTimerViews::aLogSettledByItsReviewLeavesTheDialogAtOnce() {
+    ControllerRig rig;
+    rig.account.overrides.insert("/api/tasks", AccountServer::ok(
+        R"([{"id":"t1","userId":"u1","title":"Write docs","status":"pending","groupId":"g1","timerElapsed":100}])"));
+    rig.account.overrides.insert("/api/groups", AccountServer::ok(R"([{"id":"g1","userId":"u1","title":"G1"}])"));
+    rig.account.overrides.insert("/api/client-capabilities", AccountServer::ok(
+        R"({"tasks":[{"id":"t1","canRead":true,"canEdit":true}],"documents":[],"groups":[],"sprints":[],"focusTimeRegistrationVersion":1})"));
+    rig.signIn(QStringLiteral("u1"));
+    FocusTimerController timer(*rig.controller, QStringLiteral("g1"));
+    waitResult(timer.load());
+    QVERIFY(waitResult(timer.setTask(QStringLiteral("t1"))));
+    QVERIFY(waitResult(timer.toggle()));
+    rig.clock.setNow(DateTime::fromMillisecondsSinceEpoch(rig.clock.now().millisecondsSinceEpoch() + 5000, true));
+    QVERIFY(waitResult(timer.toggle()));
+    rig.account.overrides.insert("/api/tasks/t1/time", FakeResponse::dropConnection());
+    QVERIFY(waitResult(timer.registerTime()));
+    const std::optional<PendingOperation> op = rig.controller->queue()->focusTimeForGroup(QStringLiteral("g1"));
+    QVERIFY(op && op->phase() == PendingPhase::uncertain);
+    const QString opId = op->id();
+    rig.account.overrides.insert("/api/tasks/t1", AccountServer::ok(R"({"id":"t1","userId":"u1","timerElapsed":5100})"));
+    Json identity = {{"operationId", opId.toStdString()}, {"taskId", "t1"}, {"groupId", "g1"}, {"deltaMs", 5000}};
+    Json receipt = identity;
+    receipt["ownerId"] = "u1";
+    receipt["baseTimerElapsed"] = 100;
+    receipt["totalTimerElapsed"] = 5100;
+    receipt["appliedAt"] = "2024-01-01T09:00:00.000Z";
+    Json applied = identity;
+    applied["status"] = "applied";
+    applied["receipt"] = receipt;
+    rig.account.overrides.insert("/api/task-time/" + opId.toUtf8(), AccountServer::ok(QByteArray::fromStdString(applied.dump())));
+
+    UiTestEnv ui(QSize(900, 760));
+    QVERIFY(ui.showRoot());
+    detach(showFocusTimerDialog(ui.root.get(), &timer));
+    ui.advance(std::chrono::milliseconds(400));
+    const auto text = [&](const QString &name) {
+        auto *label = ui.root->findChild<MvTextLabel *>(name);
+        return label && label->isVisibleTo(ui.root.get()) ? label->text() : QString();
+    };
+    QCOMPARE(text(QStringLiteral("focus-timer-message")), QStringLiteral("Time pending review."));
+    auto *review = ui.root->findChild<QWidget *>(QStringLiteral("focus-timer-review-button"));
+    QVERIFY(review && review->isVisible());
+    QWindow *window = ui.root->windowHandle();
+    const QPoint at = review->mapTo(ui.root.get(), review->rect().center());
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    QVERIFY(ControllerRig::waitUntil([&] { return !timer.hasPendingRecord(); }));
+    ui.advance(std::chrono::milliseconds(300));
+    QCOMPARE(*timer.receiptStatus(), QStringLiteral("applied"));
+    QVERIFY2(text(QStringLiteral("focus-timer-message")).isEmpty(), qPrintable(text(QStringLiteral("focus-timer-message"))));
+    QVERIFY(!ui.root->findChild<QWidget *>(QStringLiteral("focus-timer-review"))->isVisibleTo(ui.root.get()));
+    // A key typed now does not land in the task field in place of the task's title.
+    auto *field = ui.root->findChild<MvTextField *>(QStringLiteral("timer-task-field"));
+    QVERIFY(field);
+    QVERIFY(ui.root->findChild<QWidget *>(QStringLiteral("focus-timer-dialog"))->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(window, Qt::Key_X);
+    ui.settle();
+    QCOMPARE(field->text(), QStringLiteral("Write docs"));
+    rig.controller->dispose();
+    QVERIFY(ControllerRig::waitUntil([&] { return !rig.controller->snapshots().pendingSnapshot; }));
+    spinFor(300);
 }
 
 void TestFocusTimerViews::thePrivateReviewDialog() {

@@ -24,6 +24,7 @@
 #include "app/ui/zidurez_palette.h"
 #include "engine/engine.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -650,6 +651,29 @@ private:
 
     void refresh() {
         if (!m_timer) return;
+        QWidget *focused = QApplication::focusWidget();
+        const QPointer<QWidget> held(focused && isAncestorOf(focused) ? focused : nullptr);
+        refreshContent();
+        keepFocusAfter(held);
+    }
+
+    // A control that had the keys and left with the change (the review's button once the log is
+    // settled) hands them to what took its place, else to the dialog itself: never on to whatever
+    // comes next, such as the task field, where the next key would overwrite the task's title.
+    void keepFocusAfter(const QPointer<QWidget> &held) {
+        if (!held || held->isVisibleTo(this)) return;
+        if (m_review->isAncestorOf(held) && m_review->isVisibleTo(this)) {
+            for (MvButton *action : {m_resolve, m_reviewButton, m_sendNow}) {
+                if (action->isVisibleTo(this) && action->isActive()) {
+                    action->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            }
+        }
+        setFocus(Qt::OtherFocusReason);
+    }
+
+    void refreshContent() {
         const ZidurezPalette p = ZidurezPalette::of(this);
         const FocusTimerController &t = *m_timer;
         const bool gone = unavailable();
