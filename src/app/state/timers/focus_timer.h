@@ -18,8 +18,8 @@
 
 #include <exception>
 #include <memory>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 namespace zidurez {
