@@ -1,6 +1,7 @@
 #include "app/presentation/task_tools/task_tool_sheet.h"
 
 #include "app/ui/mv_dialog.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QMouseEvent>
@@ -121,15 +122,16 @@ QSize TaskToolSheet::sizeHint() const {
     return QWidget::sizeHint();
 }
 
-bool TaskToolSheet::bottomSheet() const { return width() < kToolSheetNarrow; }
+// Widths, margins and the narrow-window rule are logical pixels: the card grows with the interface.
+bool TaskToolSheet::bottomSheet() const { return width() < MvTokens::px(this, kToolSheetNarrow); }
 
 QRect TaskToolSheet::cardRect() const { return m_card ? m_card->geometry() : QRect(); }
 
 void TaskToolSheet::place() {
     if (!m_card)
         return;
-    const int margin = bottomSheet() ? 0 : kMargin;
-    const int w = std::max(0, std::min(m_maxWidth, width() - 2 * margin));
+    const int margin = bottomSheet() ? 0 : int(std::lround(MvTokens::px(this, kMargin)));
+    const int w = std::max(0, std::min(int(std::lround(MvTokens::px(this, m_maxWidth))), width() - 2 * margin));
     const int natural = m_card->hasHeightForWidth() ? m_card->heightForWidth(w) : m_card->sizeHint().height();
     const int h = std::max(0, std::min(natural, height() - 2 * margin));
     const int x = (width() - w) / 2;
@@ -156,9 +158,15 @@ QImage TaskToolSheet::windowPicture(QWidget *window, const QWidget *exclude) {
         auto *w = qobject_cast<QWidget *>(child);
         if (w && w == exclude)
             reached = true;
-        if (!w || (reached && qobject_cast<MvRouteBarrier *>(w)) || w == exclude || w->isWindow() || !w->isVisible())
+        auto *route = qobject_cast<MvRouteBarrier *>(w);
+        if (!w || (reached && route) || w == exclude || w->isWindow() || !w->isVisible())
             continue;
-        w->render(&painter, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        // A route on its way out (the menu whose entry opened this dialog) is no longer behind it.
+        if (route && route->isPopped())
+            continue;
+        // What each layer paints itself, without the window background a route's see-through
+        // barrier would be given: that background hid everything beneath it.
+        w->render(&painter, w->pos(), QRegion(), QWidget::DrawChildren);
     }
     return image;
 }
