@@ -17,7 +17,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zidurez {
 
@@ -26,6 +30,33 @@ namespace {
 // The icon font's "copy" glyph.
 constexpr MvGlyph kCopyGlyph{0xE09E};
 constexpr double kRadius = 14;
+
+// The recovered source: its box is as tall as the text, up to the panel's cap, so a short draft
+// leaves no empty band and a long one scrolls inside.
+class QuarantineText final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    void fit() {
+        const int cap = EditorQuarantinePanel::kTextMaxHeight;
+        const QMargins margins = contentsMargins() + viewportMargins();
+        const double chrome =
+            margins.top() + margins.bottom() + 2 * frameWidth() + 2 * document()->documentMargin();
+        double height = chrome;
+        // The lines below the cap need no layout: the box stops growing there.
+        for (QTextBlock block = document()->begin(); block.isValid() && height <= cap; block = block.next())
+            height += document()->documentLayout()->blockBoundingRect(block).height();
+        const int wanted = std::min(cap, int(std::ceil(height)));
+        if (wanted != maximumHeight() || wanted != minimumHeight()) setFixedHeight(wanted);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        // The lines wrap anew at the new width first.
+        QPlainTextEdit::resizeEvent(event);
+        fit();
+    }
+};
 
 QCoro::Task<> confirmAndDiscard(QPointer<EditorQuarantinePanel> panel,
                                 QPointer<EditorSession> session,
@@ -68,12 +99,11 @@ EditorQuarantinePanel::EditorQuarantinePanel(EditorSession* session,
     m_hint->setMaxLines(0);
     column->addWidget(m_hint);
 
-    m_text = new QPlainTextEdit(this);
+    m_text = new QuarantineText(this);
     m_text->setObjectName(QStringLiteral("editor-quarantine-text"));
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_text->setMaximumHeight(kTextMaxHeight);
     m_text->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_text);
 
@@ -112,6 +142,7 @@ QSize EditorQuarantinePanel::sizeHint() const {
 void EditorQuarantinePanel::refreshText() {
     const QString text = m_session ? m_session->currentHtml() : QString();
     if (m_text->toPlainText() != text) m_text->setPlainText(text);
+    static_cast<QuarantineText*>(m_text)->fit();
 }
 
 void EditorQuarantinePanel::restyle() {
@@ -126,6 +157,7 @@ void EditorQuarantinePanel::restyle() {
     tp.setColor(QPalette::Text, p.text);
     tp.setColor(QPalette::Window, p.surface);
     m_text->setPalette(tp);
+    static_cast<QuarantineText*>(m_text)->fit();
     update();
 }
 
