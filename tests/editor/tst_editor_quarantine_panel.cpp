@@ -4,6 +4,9 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/ui_scale.h"
+
+#include "../support/held_prefs_folder.h"
 
 #include "../ui/ui_test_env.h"
 
@@ -11,6 +14,8 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace zidurez;
@@ -192,6 +197,36 @@ private slots:
             QCOMPARE(text->verticalScrollBar()->maximum(), 0);
             QVERIFY(text->height() >= text->fontMetrics().lineSpacing());
         }
+    }
+
+    // At 150 % the panel's paddings, the source's size and the box's cap grow with the rest.
+    void panelFollowsTheInterfaceScale() {
+        QTemporaryDir dir;
+        UiScale scale(std::make_shared<HeldPrefsFolder>(dir.path()));
+        scale.setInterface(1.5);
+        auto* content = new QWidget;
+        auto* scope = new UiScaleScope(content, &scale, t->root.get());
+        scope->setGeometry(t->root->rect());
+        (new QVBoxLayout(content))->setContentsMargins(0, 0, 0, 0);
+        EditorQuarantinePanelSessionRig rig;
+        QString many;
+        for (int i = 0; i < 40; ++i) many += QStringLiteral("<p>line %1</p>\n").arg(i);
+        rig.session->restoreQuarantine(many, 1);
+        auto* panel = new EditorQuarantinePanel(rig.session.get(), {}, content);
+        content->layout()->addWidget(panel);
+        scope->show();
+        t->settle();
+        auto* text = panel->findChild<QPlainTextEdit*>("editor-quarantine-text");
+        QCOMPARE(text->height(), 240);
+        QCOMPARE(text->font().pixelSize(), 18);
+        QCOMPARE(panel->layout()->contentsMargins(), QMargins(24, 21, 24, 21));
+
+        // Back to 100 %: everything returns to the design's lengths.
+        scale.setInterface(1.0);
+        t->settle();
+        QCOMPARE(text->height(), EditorQuarantinePanel::kTextMaxHeight);
+        QCOMPARE(text->font().pixelSize(), 12);
+        QCOMPARE(panel->layout()->contentsMargins(), QMargins(16, 14, 16, 14));
     }
 
     void panelDiscardAsksFirst_data() {

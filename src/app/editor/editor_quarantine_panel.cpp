@@ -38,7 +38,7 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
 
     void fit() {
-        const int cap = EditorQuarantinePanel::kTextMaxHeight;
+        const int cap = int(std::lround(MvTokens::px(this, EditorQuarantinePanel::kTextMaxHeight)));
         const QMargins margins = contentsMargins() + viewportMargins();
         const double chrome =
             margins.top() + margins.bottom() + 2 * frameWidth() + 2 * document()->documentMargin();
@@ -136,7 +136,7 @@ EditorQuarantinePanel::EditorQuarantinePanel(EditorSession* session,
 EditorQuarantinePanel::~EditorQuarantinePanel() = default;
 
 QSize EditorQuarantinePanel::sizeHint() const {
-    return QSize(480, QWidget::sizeHint().height());
+    return QSize(int(std::lround(MvTokens::px(this, 480))), QWidget::sizeHint().height());
 }
 
 void EditorQuarantinePanel::refreshText() {
@@ -149,8 +149,10 @@ void EditorQuarantinePanel::restyle() {
     const ZidurezPalette p = ZidurezPalette::of(this);
     m_title->setStyle(MvText::title(p.text));
     m_hint->setStyle(MvText::body(p.textSecondary));
+    // The design's lengths and the source's size follow the interface and text scale.
+    mvScaleLayouts(this);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
+    mono.setPixelSize(std::max(1, int(std::lround(12 * MvTokens::textScale(this)))));
     m_text->setFont(mono);
     QPalette tp = m_text->palette();
     tp.setColor(QPalette::Base, p.surface);
@@ -176,7 +178,8 @@ void EditorQuarantinePanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    const double radius = MvTokens::px(this, kRadius);
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.fillPath(card, p.surfaceAlt);
     painter.setPen(QPen(p.border, 1));
     painter.drawPath(card);
