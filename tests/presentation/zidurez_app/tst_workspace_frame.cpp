@@ -68,6 +68,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWindow>
+#include <QGraphicsOpacityEffect>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -591,6 +592,8 @@ private slots:
         QVERIFY(rig.frame->zenActive());
         QVERIFY(!rig.frame->tabBarVisible());
         QCOMPARE(rig.frame->topBarHeight(), 0.0);
+        // The bar fades out over 300 ms.
+        rig.shell.advance(std::chrono::milliseconds(320));
         QVERIFY(!rig.frame->topOverlay()->isVisible());
         // The zen preference decides whether the timer keeps its place.
         QVERIFY(rig.frame->floatingSlotNow().timer);
@@ -613,6 +616,94 @@ private slots:
         QTest::keyClick(rig.frame, Qt::Key_Escape);
         QVERIFY(!rig.frame->zenMode());
         QVERIFY(rig.frame->tabBarVisible());
+    }
+
+    // Zen mode fades the bars out while they slide off the page's edge, the top bar up and the
+    // compact bar down; from the first moment a click where a bar fades reaches the page under it,
+    // and leaving zen brings the bars back the same way, taking the pointer at once.
+    void zenFadesTheBarsOutAndBack_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("wide: top bar") << 1200 << false;
+        QTest::newRow("narrow: top and compact bars") << 500 << false;
+        QTest::newRow("reduced motion: at once") << 500 << true;
+    }
+    void zenFadesTheBarsOutAndBack()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, reduced);
+        FrameRig rig(width);
+        rig.shell.context->environment().setReducedMotion(reduced);
+        PointerLog *log = nullptr;
+        ViewPages::of(rig.shell.context.get())->set(WorkspaceView::flow, [&log](WorkspaceFrame *, QWidget *parent) {
+            log = new PointerLog(parent);
+            return log;
+        });
+        rig.frame->setCurrentView(WorkspaceView::flow);
+        rig.shell.settle();
+        QVERIFY(log);
+        TopOverlay *top = rig.frame->topOverlay();
+        CompactOverlay *compact = rig.frame->compactOverlay();
+        const bool narrow = width < 640;
+        QCOMPARE(compact->isVisible(), narrow);
+        const int topY = top->y();
+        const int compactY = compact->y();
+        const auto opacity = [](QWidget *overlay) {
+            double least = 1;
+            for (auto *effect : overlay->findChildren<QGraphicsOpacityEffect *>())
+                if (effect->isEnabled()) least = std::min(least, effect->opacity());
+            return least;
+        };
+        QWidget *avatar = top->bar()->avatar();
+        const QPoint onAvatar = avatar->mapTo(rig.window.get(), avatar->rect().center());
+        QWidget *compactSearch = compact->searchButton();
+        const QPoint onCompactSearch = compactSearch->mapTo(rig.window.get(), compactSearch->rect().center());
+
+        if (reduced) {
+            rig.frame->setZenMode(true);
+            QVERIFY(!top->isVisible());
+            QVERIFY(!compact->isVisible());
+            rig.frame->setZenMode(false);
+            QVERIFY(top->isVisible());
+            QVERIFY(compact->isVisible());
+            QCOMPARE(opacity(top), 1.0);
+            QCOMPARE(rig.window->childAt(onCompactSearch), compactSearch);
+            return;
+        }
+        rig.frame->setZenMode(true);
+        rig.shell.advance(std::chrono::milliseconds(150));
+        QVERIFY(top->isVisible());
+        QVERIFY(opacity(top) > 0.1 && opacity(top) < 0.9);
+        QVERIFY(top->y() < topY);
+        QTest::mouseClick(rig.window->windowHandle(), Qt::LeftButton, {}, onAvatar);
+        QCOMPARE(log->presses, 1);
+        if (narrow) {
+            QVERIFY(compact->isVisible());
+            QVERIFY(opacity(compact) > 0.1 && opacity(compact) < 0.9);
+            QVERIFY(compact->y() > compactY);
+            QTest::mouseClick(rig.window->windowHandle(), Qt::LeftButton, {}, onCompactSearch);
+            QCOMPARE(log->presses, 2);
+        }
+        rig.shell.advance(std::chrono::milliseconds(200));
+        QVERIFY(!top->isVisible());
+        QVERIFY(!compact->isVisible());
+
+        rig.frame->setZenMode(false);
+        rig.shell.advance(std::chrono::milliseconds(150));
+        QVERIFY(top->isVisible());
+        QVERIFY(opacity(top) > 0.1 && opacity(top) < 0.9);
+        QWidget *hit = rig.window->childAt(onAvatar);
+        QVERIFY(hit == avatar || avatar->isAncestorOf(hit));
+        QCOMPARE(compact->isVisible(), narrow);
+        if (narrow) QCOMPARE(rig.window->childAt(onCompactSearch), compactSearch);
+        rig.shell.advance(std::chrono::milliseconds(200));
+        QCOMPARE(opacity(top), 1.0);
+        QCOMPARE(top->y(), topY);
+        if (narrow) {
+            QCOMPARE(opacity(compact), 1.0);
+            QCOMPARE(compact->y(), compactY);
+        }
     }
 
     void floatingColumnInTheFrame()

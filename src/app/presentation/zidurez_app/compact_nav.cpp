@@ -226,6 +226,8 @@ CompactOverlay::CompactOverlay(WorkspaceFrame *frame, QWidget *parent) : QWidget
     refresh();
 }
 
+void CompactOverlay::setFade(double opacity, bool passive) { m_backdrop->fade(opacity, passive); }
+
 void CompactOverlay::refresh()
 {
     m_bar->refresh();

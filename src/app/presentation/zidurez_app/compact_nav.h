@@ -85,6 +85,8 @@ class CompactOverlay : public QWidget {
 public:
     CompactOverlay(WorkspaceFrame *frame, QWidget *parent = nullptr);
     void refresh();
+    // Zen mode's fade of the bar and the gradient behind it (see OverlayBackdrop::fade).
+    void setFade(double opacity, bool passive);
     CompactNavBar *bar() const { return m_bar; }
     CompactSearchButton *searchButton() const { return m_search; }
 

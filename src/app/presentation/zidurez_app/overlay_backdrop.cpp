@@ -1,7 +1,10 @@
 #include "app/presentation/zidurez_app/overlay_backdrop.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace zidurez {
 
@@ -60,10 +63,36 @@ bool OverlayBackdrop::directlyUnderOverlay() const
     return true;
 }
 
+void OverlayBackdrop::fade(double opacity, bool passive)
+{
+    if (!m_overlay) return;
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, passive);
+    // Each solid part fades on its own: an effect on the masked overlay is drawn out of place. The
+    // effect draws its part off screen, so it is there only while the part is see-through.
+    for (QWidget *part : m_solid()) {
+        if (!part) continue;
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(part->graphicsEffect());
+        if (!effect && part->graphicsEffect()) continue;
+        if (!effect && opacity < 1) {
+            effect = new QGraphicsOpacityEffect(part);
+            part->setGraphicsEffect(effect);
+        }
+        if (effect) {
+            effect->setOpacity(opacity);
+            effect->setEnabled(opacity < 1);
+        }
+    }
+    if (opacity == m_opacity) return;
+    m_opacity = opacity;
+    update();
+}
+
 void OverlayBackdrop::paintEvent(QPaintEvent *)
 {
-    if (!m_overlay || !m_painter) return;
+    if (!m_overlay || !m_painter || m_opacity <= 0) return;
     QPainter painter(this);
+    painter.setOpacity(m_opacity);
     m_painter(painter, rect());
 }
 

@@ -27,6 +27,9 @@ public:
 
     // Follows the overlay's place, visibility and stacking, and masks it to its solid parts again.
     void sync();
+    // Fades the overlay and its backdrop together; while `passive` the overlay takes no pointer,
+    // also while it still shows.
+    void fade(double opacity, bool passive);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -42,6 +45,7 @@ private:
     QSet<QWidget *> m_watched;
     bool m_syncing = false;
     bool m_synced = false;
+    double m_opacity = 1;
 };
 
 } // namespace zidurez

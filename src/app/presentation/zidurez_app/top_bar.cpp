@@ -510,6 +510,8 @@ int TopOverlay::overlayHeight() const
     return h;
 }
 
+void TopOverlay::setFade(double opacity, bool passive) { m_backdrop->fade(opacity, passive); }
+
 void TopOverlay::refresh()
 {
     m_bar->refresh();

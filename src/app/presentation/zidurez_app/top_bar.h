@@ -158,6 +158,8 @@ class TopOverlay : public QWidget {
 public:
     TopOverlay(WorkspaceFrame *frame, QWidget *parent = nullptr);
     void refresh();
+    // Zen mode's fade of the bar and the gradient behind it (see OverlayBackdrop::fade).
+    void setFade(double opacity, bool passive);
     TopBar *bar() const { return m_bar; }
     QWidget *errorBanner() const { return m_banner; }
     // The height the overlay takes: the bar, plus the banner when shown.

@@ -10,6 +10,7 @@
 #include "app/presentation/task_detail/task_detail.h"
 
 #include "app/presentation/canvas/canvas_state.h"
+#include "app/presentation/flow/workflow_zen.h"
 
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
@@ -399,6 +400,7 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     m_stripBox = new QWidget(this);
     m_stripBox->setObjectName(QStringLiteral("tab-strip-box"));
     m_stripHeight.onStep = [this] { layoutChildren(); };
+    m_zenBars.onStep = [this] { layoutChildren(); };
     if (m_nav) {
         m_nav->tabBar()->setParent(m_stripBox);
         m_nav->entityLayer()->hide();
@@ -1023,7 +1025,6 @@ void WorkspaceFrame::rebuild()
     if (!m_nav || !m_stack) return;
     keepFocusSelectionValid();
     const double w = width();
-    const bool isWide = w >= kWide;
     const bool tabsWide = w >= kTabsWide;
     const int view = currentView();
     const bool focusBoard = view == WorkspaceView::focus;
@@ -1043,8 +1044,14 @@ void WorkspaceFrame::rebuild()
     m_entityShown = tabsWide && active.isEntity();
 
     // The top bar zooms with the interface; the pages start below it.
-    m_topBarHeight = (focusBoard || zenActive()) ? 0 : (isWide ? 68 : 60) * MvTokens::interfaceScale(this);
-    m_bottomReserve = (tabsWide || focusBoard || zenActive()) ? 0 : kCompactReserve;
+    const bool zen = zenActive();
+    m_topBarHeight = (focusBoard || zen) ? 0 : topBarRoom();
+    m_bottomReserve = (tabsWide || focusBoard || zen) ? 0 : kCompactReserve;
+    // The page takes the room at once; the bars fade out over it (and back in when zen ends).
+    if (zen != m_zenBarsHidden) {
+        m_zenBarsHidden = zen;
+        m_zenBars.animateTo(zen ? 0 : 1, MvMotion::d(this, ZenChrome::duration), MvCurve::easeInOut);
+    }
     m_pageBottomInset = std::max(m_bottomReserve, floatingReserveNow());
 
     const bool stripVisible = tabBarVisible();
@@ -1118,6 +1125,8 @@ void WorkspaceFrame::syncZoomLift()
     });
 }
 
+double WorkspaceFrame::topBarRoom() const { return (width() >= kWide ? 68 : 60) * MvTokens::interfaceScale(this); }
+
 void WorkspaceFrame::layoutChildren()
 {
     if (!m_nav || !m_stack) return;
@@ -1134,17 +1143,23 @@ void WorkspaceFrame::layoutChildren()
     // The view stack stays built under a task or document tab, so its page keeps its state.
     m_stack->setGeometry(content);
     m_stack->setVisible(!m_entityShown);
-    const bool zen = zenActive();
-    m_top->setVisible(!focusBoard && !m_entityShown && !zen);
+    // In zen mode the bars fade out while moving 3 % of their height off the page's edge, the top
+    // bar up and the compact one down; fully faded they are gone.
+    const double zenShown = m_zenBars.value();
+    const auto zenSlide = [zenShown](int h) { return int(std::lround(0.03 * h * (1 - zenShown))); };
+    m_top->setVisible(!focusBoard && !m_entityShown && zenShown > 0);
     if (!focusBoard) {
-        m_top->setGeometry(0, content.top(), width(), std::max(m_top->overlayHeight(), int(m_topBarHeight + MvTokens::px(this, 12))));
+        const int h = std::max(m_top->overlayHeight(), int(topBarRoom() + MvTokens::px(this, 12)));
+        m_top->setGeometry(0, content.top() - zenSlide(h), width(), h);
+        m_top->setFade(zenShown, m_zenBarsHidden);
         m_top->raise();
     }
     const bool compact = !tabsWide && !focusBoard;
-    m_compact->setVisible(compact && !m_entityShown && !zen);
+    m_compact->setVisible(compact && !m_entityShown && zenShown > 0);
     if (compact) {
         const int h = 120;
-        m_compact->setGeometry(0, height() - h, width(), h);
+        m_compact->setGeometry(0, height() - h + zenSlide(h), width(), h);
+        m_compact->setFade(zenShown, m_zenBarsHidden);
         m_compact->raise();
     }
     if (m_entityShown) {

@@ -216,6 +216,8 @@ private:
     static QCoro::Task<> retranslateAfterSaving(QPointer<WorkspaceFrame> self);
     void syncFabFlags();
     void layoutChildren();
+    // The height of the top bar outside zen mode and the focus board.
+    double topBarRoom() const;
     void reportWindow();
     static QCoro::Task<> askUpdater(std::shared_ptr<class MacUpdater> updater, QPointer<WorkspaceFrame> self);
     void onAgentsFeature();
@@ -258,6 +260,9 @@ private:
 
     QWidget *m_stripBox = nullptr;
     MvValueAnim m_stripHeight{this, 0};
+    // Zen mode's bars: 1 shown, 0 faded out; they ignore the pointer from the moment zen starts.
+    MvValueAnim m_zenBars{this, 1};
+    bool m_zenBarsHidden = false;
     FloatingButtons *m_floating = nullptr;
     ViewStack *m_stack = nullptr;
     TopOverlay *m_top = nullptr;
