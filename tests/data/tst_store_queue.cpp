@@ -584,6 +584,26 @@ private Q_SLOTS:
         QVERIFY(!m_queue->nextRetryAt()->isUtc());
     }
 
+    // The flush picks a write, then waits its turn to mark it as being sent; content taken back
+    // in that moment (the right to edit it went) stays on the device and never goes out.
+    void aWriteTakenBackWhileTheFlushWaitsIsNotSent() {
+        test::waitResult(m_queue->restore());
+        test::waitResult(m_queue->enqueueDocument("d1", "<p>a</p>", 3));
+        m_client->answer("PUT /api/documents/d1", Json{{"id", "d1"}, {"contentRevision", 4}});
+        m_store->gate = SharedCompletion<void>();
+        auto withdrawing = m_queue->withdrawContent(PendingKind::document, "d1", 403);
+        auto flushing = m_queue->flush();
+        QCoreApplication::processEvents();
+        std::exchange(m_store->gate, std::nullopt)->complete();
+        test::waitResult(withdrawing);
+        test::waitResult(flushing);
+        QCOMPARE(m_client->log, QStringList());
+        QVERIFY(m_queue->operations().empty());
+        QVERIFY(m_acks.empty());
+        QCOMPARE(m_queue->keptDrafts().size(), size_t(1));
+        QCOMPARE(text(m_queue->keptDrafts().front().fields), QStringLiteral(R"({"content":"<p>a</p>"})"));
+    }
+
     // A write that never got through waits 20 s, however often that happened, and is never set
     // aside for it: the writes queued behind it go first at the next flush.
     void anUndeliveredWriteWaitsTwentySecondsBehindNothing() {

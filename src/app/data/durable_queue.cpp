@@ -983,7 +983,13 @@ QCoro::Task<void> DurableQueue::flushLoop() {
             } else {
                 auto setPhase = _setPhase(chosen->id(), PendingPhase::sending);
                 co_await std::move(setPhase);
-                const PendingOperation op = _current(*chosen);
+                // The step waited for the steps before it: a write taken out of the queue meanwhile
+                // (its content withdrawn) is no longer this flush's to send.
+                const auto held = std::find_if(m_operations.begin(), m_operations.end(), [&](const PendingOperation &o) {
+                    return o.id() == chosen->id() && o.phase() == PendingPhase::sending;
+                });
+                if (held == m_operations.end()) continue;
+                const PendingOperation op = *held;
                 Json body = op.patch();
                 if (op.isTask()) {
                     Json expected = Json::object();
