@@ -15,6 +15,7 @@
 #include "app/state/notes/notes_controller.h"
 #include "app/presentation/task_tools/selection_picker.h"
 #include "app/presentation/task_tools/task_tag_picker.h"
+#include "app/presentation/task_tools/task_tool_sheet.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
@@ -632,6 +633,34 @@ private slots:
             QVERIFY(!add->isEnabled());
             QCOMPARE(add->toolTip(), QStringLiteral("Your access to this group doesn't allow adding tasks."));
         }
+    }
+
+    // The schedule dialog opened from a canvas row's menu stands over the canvas blurred: its picture
+    // shows the group cards, lighter than the canvas around them, and not the menu that opened it.
+    void scheduleDialogBlursTheCanvasBehindIt() {
+        DemoByHand demo;
+        QWidget *card = demo.find(QStringLiteral("canvas-card-group-2"));
+        QWidget *row = demo.find(QStringLiteral("canvas-row-task-1"));
+        QVERIFY(card && row);
+        const QRect cardBox(card->mapTo(demo.app.get(), QPoint()), card->size());
+        demo.click(row, Qt::RightButton);
+        MvMenuRow *entry = demo.menuRow(QStringLiteral("Set date…"));
+        QVERIFY(entry);
+        const QRect menuBox(entry->mapTo(demo.app.get(), QPoint()), entry->size());
+        demo.click(entry);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        auto *sheet = demo.app->findChild<TaskToolSheet *>();
+        QVERIFY(sheet && sheet->isVisible());
+        const QImage backdrop = sheet->backdrop();
+        QVERIFY(!backdrop.isNull());
+        const auto grey = [&](QPoint at) { return qGray(backdrop.pixel(sheet->mapFrom(demo.app.get(), at))); };
+        const int lit = grey(cardBox.center() + QPoint(0, cardBox.height() / 4));
+        const int canvas = grey(QPoint(cardBox.center().x(), cardBox.bottom() + 120));
+        QVERIFY2(lit > canvas + 4, qPrintable(QStringLiteral("card %1, canvas %2").arg(lit).arg(canvas)));
+        // Where the menu's entry was, below the cards, the canvas shows.
+        const int wasMenu = grey(QPoint(menuBox.right() - 20, cardBox.bottom() + 120));
+        QVERIFY2(std::abs(wasMenu - canvas) <= 3, qPrintable(QStringLiteral("menu %1, canvas %2").arg(wasMenu).arg(canvas)));
+        demo.key(Qt::Key_Escape);
     }
 
     // Flashcards: a group chosen from the select brings "Create deck" without moving "Edit decks";

@@ -80,6 +80,7 @@ private slots:
     void codeBlockOfLineBreaksSurvives_data();
     void codeBlockOfLineBreaksSurvives();
     void deepNestingIsKeptOpaque();
+    void nestingPastTheBoundLeftOpenNeedsNoReadBack();
     void colourFormsOpenEditable_data();
     void colourFormsOpenEditable();
     void changedContentStaysReadOnly_data();
@@ -507,6 +508,21 @@ void TestHtmlReader::deepNestingIsKeptOpaque() {
     QCOMPARE(deep.document.blocks().size(), 2);
     QCOMPARE(deep.document.blocks().at(1)->type(), BlockType::opaque);
     QCOMPARE(*deep.html(), blocks);
+}
+
+// Elements left open past the nesting bound (a text "<" before each): the document is read from
+// its bounded copy, is for reading only and, no written form of it reading back, is kept as it was
+// stored. Whether a form reads back is told without parsing it: nested that deep, none can.
+void TestHtmlReader::nestingPastTheBoundLeftOpenNeedsNoReadBack() {
+    const QString html = QStringLiteral("<<c>u>").repeated(3000) + QLatin1Char('x');
+    const quint64 before = HtmlParseWorker::shared().stats().exchanges;
+    BlockIdCounter ids;
+    const CodecDecodeResult r = TiptapHtmlCodec().decode(ids, html);
+    QCOMPARE(HtmlParseWorker::shared().stats().exchanges, before);
+    QCOMPARE(r.issues, (QStringList{QStringLiteral("depth:flattened"), QStringLiteral("roundtrip:semantic-difference")}));
+    QCOMPARE(r.document.blocks().size(), 1);
+    QCOMPARE(r.document.blocks().first()->type(), BlockType::opaque);
+    QCOMPARE(*r.html(), html);
 }
 
 void TestHtmlReader::gateWebRules_data() {

@@ -207,6 +207,8 @@ private slots:
     void dragsAndSelection();
     void selectedItemsJoinTheTargetSection();
     void rowsCarryTheItemActions();
+    void secondaryClickOnAStatusOpensOneMenu_data();
+    void secondaryClickOnAStatusOpensOneMenu();
     void statusChangeKeepsTheRow_data();
     void statusChangeKeepsTheRow();
     void switchingLayoutShowsEveryRow();
@@ -589,6 +591,51 @@ void TestWorkflowPage::selectedItemsJoinTheTargetSection()
     rig.shell.advance(std::chrono::milliseconds(300));
     for (const WorkflowItem &item : rig.controller->workflowItems()) QCOMPARE(item.section(), u"focus"_s);
     QCOMPARE(rig.order(), (QStringList{u"task-2"_s, u"sprint-1"_s, u"group-1"_s, u"doc-1"_s, u"task-1"_s}));
+}
+
+// A secondary click on a status control opens that control's own menu alone: the task's menu of the
+// row or card around it stays shut instead of opening over it. Elsewhere on the card it is the task's.
+void TestWorkflowPage::secondaryClickOnAStatusOpensOneMenu_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("control"); // empty: the status button of task-2
+    QTest::addColumn<QString>("entry");   // an entry of the menu that opens
+    QTest::newRow("list row, task status") << u"list"_s << QString() << u"Completed"_s;
+    QTest::newRow("card, task status") << u"cards"_s << QString() << u"Completed"_s;
+    QTest::newRow("card, subtask status") << u"cards"_s << u"zen-subtask-status-sub-2"_s << u"In progress"_s;
+    QTest::newRow("card, its title") << u"cards"_s << u"workflow-title-task-2"_s << u"Select"_s;
+}
+void TestWorkflowPage::secondaryClickOnAStatusOpensOneMenu()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, control);
+    QFETCH(QString, entry);
+    PageRig rig(1200, layout);
+    WorkflowZenPrefs &prefs = rig.shell.context->workflowZen();
+    rig.shell.run(prefs.load());
+    prefs.setCardsSubtasks(true);
+    rig.resize(1200, 1600);
+    rig.refresh();
+    QWidget *target = nullptr;
+    if (control.isEmpty()) {
+        for (TaskStatusButton *button : rig.page()->findChildren<TaskStatusButton *>())
+            if (button->task().id() == u"task-2" && button->isVisibleTo(rig.window.get())) target = button;
+    } else {
+        for (QWidget *candidate : rig.page()->findChildren<QWidget *>(control))
+            if (candidate->isVisibleTo(rig.window.get())) target = candidate;
+    }
+    QVERIFY(target);
+
+    WindowPointer pointer(rig.shell, *rig.window);
+    pointer.press(pointer.centre(target), {}, Qt::RightButton);
+    pointer.release({}, Qt::RightButton);
+    rig.shell.advance(std::chrono::milliseconds(400));
+    const QHash<QString, MvMenuRow *> rows = rig.menuRows();
+    QVERIFY2(rows.contains(entry), qPrintable(QStringList(rows.keys()).join(u", ")));
+    int open = 0;
+    for (MvRouteBarrier *route : rig.window->findChildren<MvRouteBarrier *>())
+        if (route->isVisible() && !route->isPopped()) ++open;
+    QCOMPARE(open, 1);
 }
 
 void TestWorkflowPage::rowsCarryTheItemActions()

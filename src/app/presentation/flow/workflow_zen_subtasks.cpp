@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/presentation/signals/ai_signal_views.h"
 #include "app/presentation/flow/workflow_zen_row.h"
+#include "app/presentation/task_tools/secondary_click.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_text_run.h"
@@ -128,6 +129,8 @@ public:
     void setEditable(bool editable) {
         m_editable = editable;
         setActionEnabled(editable);
+        // The subtask's own menu answers a secondary click, not the task row's around it.
+        setAnswersSecondaryClick(this, editable);
     }
 
 protected:

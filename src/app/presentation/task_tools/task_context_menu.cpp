@@ -4,6 +4,7 @@
 #include "app/data/durable_queue.h"
 #include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/task_tools/task_bulk_menu.h"
+#include "app/presentation/task_tools/secondary_click.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
 #include "app/state/group_menu.h"
 #include "app/state/controller/zidurez_controller.h"
@@ -489,6 +490,26 @@ QCoro::Task<> showTaskContextMenu(QWidget *context, ZidurezController *controlle
 
 // ---- the region ---------------------------------------------------------------------------------
 
+namespace {
+
+constexpr char kAnswersSecondaryClick[] = "taskMenuAnswersSecondaryClick";
+
+// Whether a control between the pressed widget and the region takes the secondary click itself.
+bool secondaryClickAnsweredBelow(QObject *pressed, const QWidget *region) {
+    for (auto *w = qobject_cast<QWidget *>(pressed); w && w != region; w = w->parentWidget()) {
+        if (w->property(kAnswersSecondaryClick).toBool())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void setAnswersSecondaryClick(QWidget *control, bool answers) {
+    if (control)
+        control->setProperty(kAnswersSecondaryClick, answers);
+}
+
 TaskContextMenuRegion::TaskContextMenuRegion(TaskItem task, QWidget *child, Fields fields, QWidget *parent)
     : QWidget(parent), m_task(std::move(task)), m_fields(std::move(fields)), m_child(child) {
     setObjectName(QStringLiteral("task-context-menu-region"));
@@ -530,7 +551,8 @@ bool TaskContextMenuRegion::eventFilter(QObject *watched, QEvent *event) {
         const QPoint at = mouse->globalPosition().toPoint();
         if (mouse->button() == Qt::RightButton) {
             cancelLongPress();
-            openAt(at);
+            if (!secondaryClickAnsweredBelow(watched, this))
+                openAt(at);
         } else if (mouse->button() == Qt::LeftButton) {
             cancelLongPress();
             if (!m_fields.longPress) break;

@@ -1,6 +1,7 @@
 #include "app/presentation/task_tools/task_status_button.h"
 
 #include "app/core/detach.h"
+#include "app/presentation/task_tools/secondary_click.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_menu.h"
@@ -106,6 +107,8 @@ void TaskStatusButton::refresh() {
     setToolTip(label);
     setSemanticsLabel(label);
     if (changed || actionEnabled() != m_options.enabled) setActionEnabled(m_options.enabled);
+    // Its own menu answers a secondary click; a disabled button leaves it to the row's.
+    setAnswersSecondaryClick(this, m_options.enabled && m_options.controller);
     if (m_ownChild || !m_child) {
         changed = true;
         // The button's own icon follows the task's status.

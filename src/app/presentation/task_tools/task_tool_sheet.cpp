@@ -156,9 +156,15 @@ QImage TaskToolSheet::windowPicture(QWidget *window, const QWidget *exclude) {
         auto *w = qobject_cast<QWidget *>(child);
         if (w && w == exclude)
             reached = true;
-        if (!w || (reached && qobject_cast<MvRouteBarrier *>(w)) || w == exclude || w->isWindow() || !w->isVisible())
+        auto *route = qobject_cast<MvRouteBarrier *>(w);
+        if (!w || (reached && route) || w == exclude || w->isWindow() || !w->isVisible())
             continue;
-        w->render(&painter, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        // A route on its way out (the menu whose entry opened this dialog) is no longer behind it.
+        if (route && route->isPopped())
+            continue;
+        // What each layer paints itself, without the window background a route's see-through
+        // barrier would be given: that background hid everything beneath it.
+        w->render(&painter, w->pos(), QRegion(), QWidget::DrawChildren);
     }
     return image;
 }

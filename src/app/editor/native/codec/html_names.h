@@ -27,6 +27,15 @@ inline QString asciiLowered(QStringView name) {
     return out;
 }
 
+// The same for a name already held in a string: one already in lower case is shared, not copied
+// (the parsers give nearly every tag and attribute name so).
+inline QString asciiLowered(const QString &name) {
+    for (const QChar c : name)
+        if (asciiLower(c.unicode()) != c.unicode())
+            return asciiLowered(QStringView(name));
+    return name;
+}
+
 // Whether `a` and `b` are the same name, ASCII letters in either case.
 inline bool sameHtmlName(QStringView a, QStringView b) {
     if (a.size() != b.size())

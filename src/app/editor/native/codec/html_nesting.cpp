@@ -63,15 +63,18 @@ enum class Raw { none, rawText, rcData, script, plainText };
 
 // Elements whose content the tokenizer does not read as markup (in HTML content only).
 Raw rawKind(QStringView name) {
-    if (oneOf(name, {u"style", u"xmp", u"iframe", u"noembed", u"noframes"}))
-        return Raw::rawText;
+    // Asked of every start tag: most names are none of these, told by one look-up.
+    static const NameSet any = {u"style", u"xmp", u"iframe", u"noembed", u"noframes", u"textarea", u"title", u"script",
+                                u"plaintext"};
+    if (!any.contains(name))
+        return Raw::none;
     if (name == u"textarea" || name == u"title")
         return Raw::rcData;
     if (name == u"script")
         return Raw::script;
     if (name == u"plaintext")
         return Raw::plainText;
-    return Raw::none;
+    return Raw::rawText;
 }
 
 // Elements whose dropped tags leave a space, so the words on both sides stay apart.
@@ -240,8 +243,9 @@ QString decodedValue(QStringView value) {
 }
 
 // A tag's name in lower case. The names of the parser's own tags are shared, not made anew for
-// every tag.
-QString tagName(QStringView raw) {
+// every tag; so is the last other name met (`lastOther`), which a page of one unknown element
+// repeats.
+QString tagName(QStringView raw, QString &lastOther) {
     struct Known {
         std::array<std::vector<QString>, 64> buckets;
         Known() {
@@ -259,7 +263,9 @@ QString tagName(QStringView raw) {
             if (sameHtmlName(name, raw))
                 return name;
     }
-    return asciiLowered(raw);
+    if (!sameHtmlName(lastOther, raw))
+        lastOther = asciiLowered(raw);
+    return lastOther;
 }
 
 struct Open {
@@ -355,6 +361,9 @@ private:
     // many are open (a page of SVG elements whose end tags close nothing opens thousands).
     class DroppedStack {
     public:
+        DroppedStack() = default;
+        DroppedStack(const DroppedStack &) = delete; // its caches point into its own maps
+        DroppedStack &operator=(const DroppedStack &) = delete;
         bool empty() const { return m_entries.empty(); }
         size_t size() const { return m_entries.size(); }
         const Reading &back() const { return m_entries.back(); }
@@ -362,13 +371,13 @@ private:
             const size_t at = m_entries.size();
             if (entry.ns == Ns::html) {
                 m_html.push_back(at);
-                m_htmlByName[entry.name].push_back(at);
+                listFor(m_htmlByName, m_htmlCache, entry.name).push_back(at);
                 if (specialHtml(entry.name))
                     m_special.push_back(at);
                 if (boundary(entry.name))
                     m_boundary.push_back(at);
             } else {
-                m_foreignByName[asciiLowered(entry.rawName)].push_back(at);
+                listFor(m_foreignByName, m_foreignCache, entry.rawName).push_back(at);
                 if (entry.htmlPoint || entry.textPoint || entry.annotation) {
                     m_special.push_back(at);
                     m_boundary.push_back(at);
@@ -387,9 +396,9 @@ private:
                 };
                 if (entry.ns == Ns::html) {
                     drop(m_html);
-                    drop(m_htmlByName[entry.name]);
+                    drop(listFor(m_htmlByName, m_htmlCache, entry.name));
                 } else {
-                    drop(m_foreignByName[asciiLowered(entry.rawName)]);
+                    drop(listFor(m_foreignByName, m_foreignCache, entry.rawName));
                 }
                 drop(m_special);
                 drop(m_boundary);
@@ -400,7 +409,11 @@ private:
         // The innermost HTML entry.
         size_t lastHtml() const { return m_html.empty() ? none : m_html.back(); }
         // The innermost SVG or MathML entry whose start tag's name is `rawName` (ASCII case folded).
-        size_t foreignNamed(QStringView rawName) const { return innermost(m_foreignByName, asciiLowered(rawName)); }
+        size_t foreignNamed(QStringView rawName) const {
+            if (m_foreignCache.list && sameHtmlName(m_foreignCache.key, rawName))
+                return m_foreignCache.list->empty() ? none : m_foreignCache.list->back();
+            return innermost(m_foreignByName, asciiLowered(rawName));
+        }
         // The innermost HTML entry named `name`.
         size_t htmlNamed(const QString &name) const { return innermost(m_htmlByName, name); }
         // The innermost entry that stops the search for an element in scope (`inScope`), or for one
@@ -420,9 +433,24 @@ private:
             const auto found = lists.constFind(key);
             return found == lists.constEnd() || found->empty() ? none : found->back();
         }
+        // The list last used of a map, kept at hand: thousands of elements of one name open and close
+        // in a row. Only listFor inserts into the maps, and it renews the pointer as it does.
+        struct Cache {
+            QString key;
+            std::vector<size_t> *list = nullptr;
+        };
+        // The list of `name` (ASCII case folded).
+        static std::vector<size_t> &listFor(QHash<QString, std::vector<size_t>> &lists, Cache &cache, QStringView name) {
+            if (!cache.list || !sameHtmlName(cache.key, name)) {
+                cache.key = asciiLowered(name);
+                cache.list = &lists[cache.key];
+            }
+            return *cache.list;
+        }
         std::vector<Reading> m_entries;
         std::vector<size_t> m_html, m_special, m_boundary;
         QHash<QString, std::vector<size_t>> m_htmlByName, m_foreignByName;
+        Cache m_htmlCache, m_foreignCache;
     };
 
     // A start tag past the bound opens an element: what it will read as.
@@ -505,9 +533,17 @@ private:
             const bool continues = asciiAlnum(c) || c == u'/' || c == u'!' || c == u'?' ||
                                    c == u'#' || c == u';';
             if (continues && openBefore()) {
-                m_out.append(u"&#");
-                m_out.append(QString::number(int(c)));
-                m_out.append(u';');
+                // Written in place: this runs once per dropped tag.
+                char16_t reference[8] = {u'&', u'#'};
+                qsizetype length = 2;
+                char16_t digits[5];
+                int count = 0;
+                for (unsigned v = c; count == 0 || v > 0; v /= 10)
+                    digits[count++] = char16_t(u'0' + v % 10);
+                while (count > 0)
+                    reference[length++] = digits[--count];
+                reference[length++] = u';';
+                m_out.append(QStringView(reference, length));
                 text = text.sliced(1);
             }
         }
@@ -559,6 +595,7 @@ private:
     bool m_joined = false; // a tag was dropped right before what is kept next
     bool m_framesetSeen = false;
     bool m_cut = false; // a start tag went
+    mutable QString m_lastOtherName; // see tagName
 };
 
 // Where a comment that starts at `from` ("<!--" included) ends: "<!-->", "<!--->", "-->" and
@@ -641,8 +678,8 @@ Tag Scanner::readTag(qsizetype lt) const {
     const qsizetype nameStart = p;
     while (p < m_n && !htmlSpace(m_s[p]) && m_s[p] != u'/' && m_s[p] != u'>')
         ++p;
-    tag.name = tagName(QStringView(m_s + nameStart, p - nameStart));
-    const bool annotation = tag.name == u"annotation-xml";
+    tag.name = tagName(QStringView(m_s + nameStart, p - nameStart), m_lastOtherName);
+    const bool annotation = tag.name.size() == 14 && tag.name == u"annotation-xml";
     bool encodingSeen = false;
     const auto finish = [&](qsizetype end) {
         tag.end = end;
@@ -713,7 +750,11 @@ Tag Scanner::readTag(qsizetype lt) const {
 
 // Whether the parser reads this start tag as SVG or MathML content.
 bool Scanner::foreignFor(const Tag &tag) const {
-    const Reading node = reading();
+    // Past the bound this is asked of every tag: the innermost dropped element, not a copy.
+    Reading kept;
+    if (m_dropped.empty())
+        kept = reading();
+    const Reading &node = m_dropped.empty() ? kept : m_dropped.back();
     if (node.ns == Ns::html || node.htmlPoint)
         return false;
     if (node.textPoint && tag.name != u"mglyph" && tag.name != u"malignmark")
@@ -792,9 +833,9 @@ bool Scanner::endsPastTheCut(const Tag &tag) {
 }
 
 Ns Scanner::namespaceFor(QStringView name) const {
-    if (name == u"svg")
+    if (name.size() == 3 && name == u"svg")
         return Ns::svg;
-    if (name == u"math")
+    if (name.size() == 4 && name == u"math")
         return Ns::math;
     return Ns::html;
 }
@@ -1104,11 +1145,12 @@ BoundedHtml Scanner::run() {
         if (m_inHead && lt > i && std::any_of(m_s + i, m_s + lt, [](QChar c) { return !htmlSpace(c); }))
             headSees({});
         const QStringView rest(m_s + lt, m_n - lt);
-        if (rest.startsWith(u"<!--")) {
+        const bool bang = lt + 1 < m_n && m_s[lt + 1] == u'!';
+        if (bang && rest.startsWith(u"<!--")) {
             i = commentEnd(lt);
             continue;
         }
-        if (rest.startsWith(u"<![CDATA[")) {
+        if (bang && rest.startsWith(u"<![CDATA[")) {
             // The parser never sees a CDATA section, only what it reads as. Within SVG or MathML
             // it is text, written here as text: our parser mistakes one in a MathML text element
             // or an SVG title for its element's content and, in a table, stops the program at the
@@ -1358,23 +1400,17 @@ namespace {
 // of scripts, styles, frames or objects (the fast parser reads such elements only in SVG or MathML).
 QString fastText(const HFragment &fragment) {
     QString text;
-    std::vector<std::pair<const HNodes *, size_t>> stack{{&fragment.nodes, 0}};
-    while (!stack.empty()) {
-        auto &[list, index] = stack.back();
-        if (index >= list->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const HNode *node = (*list)[index++].get();
+    forEachNode(fragment.nodes, [&text](const HNode *node) {
         if (node->kind() == HNodeKind::text) {
             text += static_cast<const HText *>(node)->text;
-        } else if (node->kind() == HNodeKind::element) {
-            const auto *e = static_cast<const HElement *>(node);
-            if (e->tag != QLatin1String("script") && e->tag != QLatin1String("style") &&
-                e->tag != QLatin1String("iframe") && e->tag != QLatin1String("object"))
-                stack.emplace_back(&e->nodes, 0);
+            return false;
         }
-    }
+        if (node->kind() != HNodeKind::element)
+            return false;
+        const auto *e = static_cast<const HElement *>(node);
+        return e->tag != QLatin1String("script") && e->tag != QLatin1String("style") &&
+               e->tag != QLatin1String("iframe") && e->tag != QLatin1String("object");
+    });
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/editor/native/codec/css_color.h"
 #include "app/editor/native/codec/html_names.h"
+#include "app/editor/native/codec/html_nesting.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/name_set.h"
@@ -186,7 +187,8 @@ void removeWhitespaces(HNodes &top, std::vector<std::pair<qsizetype, qsizetype>>
         for (auto &n : *nodes)
             if (n->kind() == HNodeKind::element) {
                 auto *e = static_cast<HElement *>(n.get());
-                lists.emplace_back(&e->nodes, e);
+                if (!e->nodes.empty())
+                    lists.emplace_back(&e->nodes, e);
             }
     }
 }
@@ -207,7 +209,8 @@ void openLinksApart(HNodes &top) {
             if (n->kind() != HNodeKind::element)
                 continue;
             auto *e = static_cast<HElement *>(n.get());
-            lists.push_back(&e->nodes);
+            if (!e->nodes.empty())
+                lists.push_back(&e->nodes);
             if (e->tag != QLatin1String("a") && e->tag != QLatin1String("area"))
                 continue;
             if (!e->hasAttr(QStringLiteral("href")) && !e->hasAttr(QStringLiteral("xlink:href")) &&
@@ -419,26 +422,33 @@ public:
 
     // The html of each opaque inline, and whether it is the exact source of its element.
     std::optional<std::vector<std::pair<QString, bool>>> opaqueOnlyHtml() const {
-        std::vector<std::pair<QString, bool>> out;
-        size_t nextAsWritten = 0;
-        for (qsizetype k = 0; k < list.size(); ++k) {
-            const InlinePtr &in = list[k];
+        // Told first, then gathered: a run of thousands of opaque elements ended by a word is not
+        // gathered in vain.
+        qsizetype opaque = 0;
+        for (const InlinePtr &in : list) {
             if (in->kind() == InlineKind::opaque) {
                 if (!in->marks().isEmpty())
                     return std::nullopt;
-                while (nextAsWritten < asWritten.size() && asWritten[nextAsWritten] < k)
-                    ++nextAsWritten;
-                const bool exact = nextAsWritten < asWritten.size() && asWritten[nextAsWritten] == k;
-                out.emplace_back(static_cast<const OpaqueInline &>(*in).html(), exact);
-            } else if (in->kind() == InlineKind::text) {
-                if (!isWhitespaceOnly(static_cast<const TextInline &>(*in).text()))
-                    return std::nullopt;
-            } else {
+                ++opaque;
+            } else if (in->kind() != InlineKind::text ||
+                       !isWhitespaceOnly(static_cast<const TextInline &>(*in).text())) {
                 return std::nullopt;
             }
         }
-        if (out.empty())
+        if (opaque == 0)
             return std::nullopt;
+        std::vector<std::pair<QString, bool>> out;
+        out.reserve(size_t(opaque));
+        size_t nextAsWritten = 0;
+        for (qsizetype k = 0; k < list.size(); ++k) {
+            const InlinePtr &in = list[k];
+            if (in->kind() != InlineKind::opaque)
+                continue;
+            while (nextAsWritten < asWritten.size() && asWritten[nextAsWritten] < k)
+                ++nextAsWritten;
+            const bool exact = nextAsWritten < asWritten.size() && asWritten[nextAsWritten] == k;
+            out.emplace_back(static_cast<const OpaqueInline &>(*in).html(), exact);
+        }
         return out;
     }
 
@@ -629,7 +639,16 @@ EditorDocument HtmlReaderImpl::read() {
     const bool fromFast = fragment.has_value();
     if (!fragment)
         fragment = parseHtmlAsBrowser(r.m_source, true);
+    const QString stored = r.m_source;
+    // Read from a bounded copy of the text, the fast parser's elements are the exact source of
+    // that copy: what is taken from the source is taken from it. (Such a document is for reading
+    // only: nothing of it is compared with its written form.)
+    if (!fragment->boundedText.isNull())
+        r.m_source = fragment->boundedText;
     r.m_flattened = fragment->flattened;
+    // A span for at most each top-level node: the table is made once, not grown block by block.
+    if (r.m_recordsSources)
+        r.m_spans.reserve(qsizetype(fragment->nodes.size()));
     removeWhitespaces(fragment->nodes, r.m_removed);
     openLinksApart(fragment->nodes);
     std::sort(r.m_removed.begin(), r.m_removed.end());
@@ -639,14 +658,15 @@ EditorDocument HtmlReaderImpl::read() {
     for (auto &range : r.m_removed)
         while (range.first > 0 && source[range.first - 1] == u'\r')
             --range.first;
-    const auto keptAsStored = [this] {
+    const auto keptAsStored = [this, &stored] {
         // Nothing of the document is rewritten: it stays the text it was stored as, and the
         // codec reports it, so it opens read-only.
         r.m_spans.clear();
         r.m_verified.clear();
         r.m_recorded.clear();
         r.m_itemEnds.clear();
-        return EditorDocument(ids, {opaqueBlock(ids, r.m_source)});
+        r.m_source = stored;
+        return EditorDocument(ids, {opaqueBlock(ids, stored)});
     };
     try {
         if (fragment->unreadable)
@@ -710,8 +730,30 @@ HFragment readInContext(const QString &html, const QStringList &context) {
     return parsed;
 }
 
+// Whether `e` nests deeper than any parse here holds, standing in `context`: read back, its
+// deepest elements would be flattened into text, so it cannot read back as itself and no parse
+// is needed to tell. (A parse holds elements down to heldHtmlNesting() below the root, the body
+// one level below it; of the context only a lone paragraph is sure to add a level as written.)
+bool deeperThanAParseHolds(const HElement &e, const QStringList &context) {
+    const int standsAt = context == QStringList{QStringLiteral("p")} ? 3 : 2;
+    const int levels = heldHtmlNesting() + 1 - standsAt; // of `e` itself and below it
+    std::vector<std::pair<const HElement *, int>> pending{{&e, 1}};
+    while (!pending.empty()) {
+        const auto [element, level] = pending.back();
+        pending.pop_back();
+        if (level > levels)
+            return true;
+        for (const HNodePtr &child : element->nodes)
+            if (child->kind() == HNodeKind::element)
+                pending.push_back({static_cast<const HElement *>(child.get()), level + 1});
+    }
+    return false;
+}
+
 // Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it.
 bool readsBackAs(const QString &html, const HElement &e, bool inRun) {
+    if (deeperThanAParseHolds(e, readingContext(e, inRun)))
+        return false;
     const HFragment parsed = readInContext(html + QStringLiteral("<!--zidurez-codec-end-->"), readingContext(e, inRun));
     if (parsed.nodes.size() != 2)
         return false;
@@ -760,6 +802,8 @@ QString HtmlReaderImpl::sourceOfComment(const HComment &c) const {
 }
 
 void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e) {
+    if (!r.m_recordsSources)
+        return;
     const auto first = std::lower_bound(r.m_removed.begin(), r.m_removed.end(),
                                         std::pair<qsizetype, qsizetype>(qsizetype(e.start), 0));
     auto last = first;
@@ -788,6 +832,8 @@ struct ReadBack {
     bool leavesAsFound = false;
     // The batch could not tell: it was read alone.
     bool alone = false;
+    // It nests deeper than a parse holds: no written form of it reads back.
+    bool tooDeep = false;
 };
 
 // Checks each written form, in one parse per context for as many as read back in a row: each text
@@ -808,6 +854,11 @@ void checkReadBacks(std::vector<ReadBack> &items) {
     std::vector<QStringList> contexts;
     for (ReadBack &item : items) {
         QStringList context = readingContext(*item.element, item.inRun);
+        // As it would come out of a batch of its own.
+        if (deeperThanAParseHolds(*item.element, context)) {
+            item.alone = item.tooDeep = true;
+            continue;
+        }
         auto found = byContext.find(context);
         if (found == byContext.end()) {
             contexts.push_back(context);
@@ -893,8 +944,10 @@ void HtmlReaderImpl::checkDeferred(Blocks &top) {
         if (unchecked[next].index == i) {
             if (!clean.contains(i))
                 break;
-            r.m_verified.insert(top[i].get());
-            r.m_recorded.append(top[i]);
+            if (r.m_recordsSources) {
+                r.m_verified.insert(top[i].get());
+                r.m_recorded.append(top[i]);
+            }
             ++next;
         } else if (holdsOpaque(*top[i])) {
             break;
@@ -931,7 +984,7 @@ void HtmlReaderImpl::checkNotedSources() {
     for (const ReadBack &item : items) {
         if (item.ok)
             checkedSources.insert(item.element, item.html);
-        else if (!item.fromSource)
+        else if (!item.fromSource || item.tooDeep)
             throw Unkeepable{};
         else
             again.push_back({item.element, item.inRun, item.element->outerHtml()});
@@ -959,7 +1012,7 @@ Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
                     out.append(opaqueBlock(ids, html));
                     // Read at the top from exactly this text, standing where it is written: it
                     // reads back as itself, as a block the parser read as written does.
-                    if (top && exact) {
+                    if (top && exact && r.m_recordsSources) {
                         r.m_verified.insert(out.last().get());
                         r.m_recorded.append(out.last());
                     }

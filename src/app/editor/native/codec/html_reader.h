@@ -20,6 +20,13 @@ class HElement;
 class HtmlReader {
 public:
     static HtmlReader strict(const QString &source, BlockIdCounter &ids) { return HtmlReader(source, ids); }
+    // The same reading, for its content alone: it records no sources, so sourceOf, wholeSpanOf
+    // and readFrom know of no block (a written form read back to be compared needs none).
+    static HtmlReader strictContentOnly(const QString &source, BlockIdCounter &ids) {
+        HtmlReader reader(source, ids);
+        reader.m_recordsSources = false;
+        return reader;
+    }
 
     // Reads the whole source. Throws FormatError when an integer attribute does not fit 64 bits.
     EditorDocument read();
@@ -76,6 +83,7 @@ private:
     std::vector<qsizetype> m_itemEnds;
     Blocks m_recorded; // keeps the recorded blocks, and so their addresses, alive
     bool m_used = false;
+    bool m_recordsSources = true;
     bool m_flattened = false;
     bool m_unkeepable = false;
     bool m_unreadable = false;

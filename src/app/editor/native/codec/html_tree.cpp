@@ -5,6 +5,7 @@
 #include "app/editor/native/codec/html_nesting.h"
 #include "app/editor/native/codec/html_parse_wire.h"
 #include "app/editor/native/codec/html_parse_worker.h"
+#include "app/editor/native/codec/name_set.h"
 
 #include <gumbo.h>
 
@@ -12,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <cstdlib>
 #include <new>
@@ -75,6 +77,10 @@ HFragment &HFragment::operator=(HFragment &&other) {
 
 HNode *HElement::add(HNodePtr node) {
     node->parent = this;
+    // Room for three at once: the allocator's smallest block holds them anyway, and most elements
+    // hold no more, so they need no second allocation.
+    if (nodes.capacity() == 0)
+        nodes.reserve(3);
     nodes.push_back(std::move(node));
     return nodes.back().get();
 }
@@ -147,17 +153,17 @@ QList<HElement *> HElement::colgroupCols() const {
 
 namespace {
 
-const QSet<QString> &voidElements() {
-    static const QSet<QString> set = {"area", "base", "br", "col", "embed", "hr", "img",
-                                      "input", "link", "meta", "source", "track", "wbr"};
+const NameSet &voidElements() {
+    static const NameSet set = {u"area", u"base", u"br", u"col", u"embed", u"hr", u"img",
+                                      u"input", u"link", u"meta", u"source", u"track", u"wbr"};
     return set;
 }
 
 // HTML elements whose text is written as it is. The text of a textarea or title is escaped like any
 // other: written raw, a "</textarea>" inside it would end the element and let what follows parse
 // as markup. noscript is escaped too, as the parser that read it took its content for markup.
-const QSet<QString> &rawTextParents() {
-    static const QSet<QString> set = {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"};
+const NameSet &rawTextParents() {
+    static const NameSet set = {u"script", u"style", u"xmp", u"iframe", u"noembed", u"noframes", u"plaintext"};
     return set;
 }
 
@@ -293,26 +299,26 @@ const QSet<QString> &acceptedTags() {
     return set;
 }
 
-const QSet<QString> &tableStructure() {
-    static const QSet<QString> set = {"table", "tbody", "thead", "tfoot", "tr", "colgroup"};
+const NameSet &tableStructure() {
+    static const NameSet set = {u"table", u"tbody", u"thead", u"tfoot", u"tr", u"colgroup"};
     return set;
 }
 
-const QSet<QString> &closesParagraph() {
-    static const QSet<QString> set = {
-        "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
-        "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol", "p",
-        "search", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "listing", "form",
-        "li", "dd", "dt", "plaintext", "table", "hr", "xmp"};
+const NameSet &closesParagraph() {
+    static const NameSet set = {
+        u"address", u"article", u"aside", u"blockquote", u"center", u"details", u"dialog", u"dir", u"div", u"dl",
+        u"fieldset", u"figcaption", u"figure", u"footer", u"header", u"hgroup", u"main", u"menu", u"nav", u"ol", u"p",
+        u"search", u"section", u"summary", u"ul", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"pre", u"listing", u"form",
+        u"li", u"dd", u"dt", u"plaintext", u"table", u"hr", u"xmp"};
     return set;
 }
 
-const QSet<QString> &listItemSearch() {
-    static const QSet<QString> set = {
-        "address", "article", "aside", "blockquote", "details", "div", "figcaption", "figure", "footer",
-        "header", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "img", "input", "li", "main", "nav", "ol", "p",
-        "pre", "section", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "tr", "ul", "col",
-        "colgroup", "br"};
+const NameSet &listItemSearch() {
+    static const NameSet set = {
+        u"address", u"article", u"aside", u"blockquote", u"details", u"div", u"figcaption", u"figure", u"footer",
+        u"header", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"img", u"input", u"li", u"main", u"nav", u"ol", u"p",
+        u"pre", u"section", u"summary", u"table", u"tbody", u"td", u"tfoot", u"th", u"thead", u"tr", u"ul", u"col",
+        u"colgroup", u"br"};
     return set;
 }
 
@@ -345,19 +351,19 @@ bool isHexDigit(char16_t c) {
 // the tokenizer), including those newer than the system's parser: an element of any other name is
 // an ordinary element to a browser and to that parser alike, opened where it stands and closed by
 // its own end tag.
-const QSet<QString> &namesWithRules() {
-    static const QSet<QString> set = {
-        "a", "address", "applet", "area", "article", "aside", "b", "base", "basefont", "bgsound", "big",
-        "blockquote", "body", "br", "button", "caption", "center", "code", "col", "colgroup", "dd", "details",
-        "dialog", "dir", "div", "dl", "dt", "em", "embed", "fieldset", "figcaption", "figure", "font", "footer",
-        "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr",
-        "html", "i", "iframe", "image", "img", "input", "isindex", "keygen", "li", "link", "listing", "main",
-        "marquee", "math", "menu", "menuitem", "meta", "nav", "nobr", "noembed", "noframes", "noscript",
-        "object", "ol", "optgroup", "option", "p", "param", "plaintext", "pre", "rb", "rp", "rt", "rtc", "ruby",
-        "s", "script", "search", "section", "select", "selectedcontent", "slot", "small", "source", "span",
-        "strike", "strong", "style", "sub", "summary", "sup", "svg", "table", "tbody", "td", "template",
-        "textarea", "tfoot", "th", "thead", "title", "tr", "track", "tt", "u", "ul", "wbr", "xmp", "sarcasm",
-        "annotation", "mi", "mo", "mn", "ms", "mtext", "desc", "foreignobject", "mglyph", "malignmark"};
+const NameSet &namesWithRules() {
+    static const NameSet set = {
+        u"a", u"address", u"applet", u"area", u"article", u"aside", u"b", u"base", u"basefont", u"bgsound", u"big",
+        u"blockquote", u"body", u"br", u"button", u"caption", u"center", u"code", u"col", u"colgroup", u"dd", u"details",
+        u"dialog", u"dir", u"div", u"dl", u"dt", u"em", u"embed", u"fieldset", u"figcaption", u"figure", u"font", u"footer",
+        u"form", u"frame", u"frameset", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"head", u"header", u"hgroup", u"hr",
+        u"html", u"i", u"iframe", u"image", u"img", u"input", u"isindex", u"keygen", u"li", u"link", u"listing", u"main",
+        u"marquee", u"math", u"menu", u"menuitem", u"meta", u"nav", u"nobr", u"noembed", u"noframes", u"noscript",
+        u"object", u"ol", u"optgroup", u"option", u"p", u"param", u"plaintext", u"pre", u"rb", u"rp", u"rt", u"rtc", u"ruby",
+        u"s", u"script", u"search", u"section", u"select", u"selectedcontent", u"slot", u"small", u"source", u"span",
+        u"strike", u"strong", u"style", u"sub", u"summary", u"sup", u"svg", u"table", u"tbody", u"td", u"template",
+        u"textarea", u"tfoot", u"th", u"thead", u"title", u"tr", u"track", u"tt", u"u", u"ul", u"wbr", u"xmp", u"sarcasm",
+        u"annotation", u"mi", u"mo", u"mn", u"ms", u"mtext", u"desc", u"foreignobject", u"mglyph", u"malignmark"};
     return set;
 }
 
@@ -392,11 +398,11 @@ struct FastReading {
 
 // The HTML start tags that leave SVG and MathML content in a document.
 bool breaksOutOfForeignContent(const QString &name) {
-    static const QSet<QString> set = {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl",
-                                      "dt", "em", "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i",
-                                      "img", "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby", "s",
-                                      "small", "span", "strong", "strike", "sub", "sup", "table", "tt", "u", "ul",
-                                      "var"};
+    static const NameSet set = {u"b", u"big", u"blockquote", u"body", u"br", u"center", u"code", u"dd", u"div", u"dl",
+                                      u"dt", u"em", u"embed", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"head", u"hr", u"i",
+                                      u"img", u"li", u"listing", u"menu", u"meta", u"nobr", u"ol", u"p", u"pre", u"ruby", u"s",
+                                      u"small", u"span", u"strong", u"strike", u"sub", u"sup", u"table", u"tt", u"u", u"ul",
+                                      u"var"};
     return set.contains(name);
 }
 
@@ -466,6 +472,7 @@ private:
     bool m_foreignContent;
     bool m_document;
     qsizetype m_pos = 0;
+    qsizetype m_endsCheckedAt = 64; // see checkEndsAhead
     std::shared_ptr<HNodeArena> m_arena;
     HNodes m_top;
     std::vector<HElement *> m_open;
@@ -477,6 +484,7 @@ private:
     size_t m_context = 0;
     QHash<QString, bool> m_ordinary;
     QSet<QString> m_names;
+    QString m_lastName; // the last of m_names met: a page of one unknown element asks for it again and again
     QHash<QString, QString> m_svgNames;
     struct Deferred {
         HText *node;
@@ -510,15 +518,34 @@ private:
             return asciiLowered(raw);
         for (qsizetype k = 0; k < raw.size(); ++k)
             lowered[k] = asciiLower(raw[k].unicode());
-        const QString key = QString::fromRawData(reinterpret_cast<const QChar *>(lowered), raw.size());
-        if (const auto known = acceptedTags().constFind(key); known != acceptedTags().constEnd())
-            return *known;
-        const auto met = m_names.constFind(key);
-        if (met != m_names.constEnd())
+        const QStringView key(lowered, raw.size());
+        // The accepted names by length and first letter: a tag is compared with a few names, not
+        // hashed.
+        static const auto accepted = [] {
+            std::array<std::vector<QString>, 64> buckets;
+            for (const QString &name : acceptedTags())
+                buckets[acceptedBucket(name)].push_back(name);
+            return buckets;
+        }();
+        if (!key.isEmpty()) {
+            for (const QString &name : accepted[acceptedBucket(key)])
+                if (name == key)
+                    return name;
+        }
+        if (!m_lastName.isNull() && m_lastName == key)
+            return m_lastName;
+        const auto met = m_names.constFind(QString::fromRawData(key.data(), key.size()));
+        if (met != m_names.constEnd()) {
+            m_lastName = *met;
             return *met;
+        }
         const QString made(reinterpret_cast<const QChar *>(lowered), raw.size());
         m_names.insert(made);
+        m_lastName = made;
         return made;
+    }
+    static size_t acceptedBucket(QStringView name) {
+        return name.isEmpty() ? 0 : size_t(name.size() * 7 + name.front().unicode()) % 64;
     }
 
     bool ordinary(const QString &name) {
@@ -550,8 +577,12 @@ private:
             if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) ||
                 (value >= 0x80 && value <= 0x9F) || value == 0x0D)
                 return -1;
-            const char32_t cp = value;
-            out += QString::fromUcs4(&cp, 1);
+            if (QChar::requiresSurrogates(value)) {
+                out += QChar(QChar::highSurrogate(value));
+                out += QChar(QChar::lowSurrogate(value));
+            } else {
+                out += QChar(char16_t(value));
+            }
             return i + 1;
         }
         if (i < limit && isAsciiAlnum(m_s[i])) {
@@ -560,7 +591,8 @@ private:
                 ++i;
             if (i >= limit || m_s[i] != u';')
                 return -1;
-            const auto it = namedReferences().constFind(QString(reinterpret_cast<const QChar *>(m_s + nameStart), i - nameStart));
+            const auto it = namedReferences().constFind(
+                QString::fromRawData(reinterpret_cast<const QChar *>(m_s + nameStart), i - nameStart));
             if (it == namedReferences().constEnd())
                 return -1;
             out += QChar(it.value());
@@ -807,7 +839,7 @@ private:
                 throw Bail{};
             return;
         }
-        static const QSet<QString> tableOnly = {"td", "th", "tr", "tbody", "thead", "tfoot", "colgroup", "col"};
+        static const NameSet tableOnly = {u"td", u"th", u"tr", u"tbody", u"thead", u"tfoot", u"colgroup", u"col"};
         if (tableOnly.contains(tag))
             throw Bail{};
         // An open p counts unless a table or cell opened inside it; kept as positions in the open
@@ -866,6 +898,25 @@ private:
         e->exact = true;
         append(std::move(element));
         m_pos = i;
+    }
+
+    // Read without implied ends or foreign content, every element the text opens is closed by an
+    // end tag of its own further on, or the text is not read here: with fewer "</" left than
+    // elements open, that is known at once, not at the end of a tree built in vain (a page of
+    // start tags alone would nest as deep as it is long). Asked as the nesting doubles.
+    void checkEndsAhead() {
+        if (m_impliedEnds || m_foreignContent)
+            return;
+        const qsizetype open = qsizetype(m_open.size() - m_context);
+        if (open < m_endsCheckedAt)
+            return;
+        m_endsCheckedAt = 2 * open;
+        qsizetype ends = 0;
+        for (qsizetype k = m_pos; k + 1 < m_n && ends < open; ++k)
+            if (m_s[k] == u'<' && m_s[k + 1] == u'/')
+                ++ends;
+        if (ends < open)
+            throw Bail{};
     }
 
     void push(HElement *e) {
@@ -1061,6 +1112,7 @@ private:
             return;
         }
         push(e);
+        checkEndsAhead();
         if (name == QLatin1String("pre") && m_pos < m_n && (m_s[m_pos] == u'\n' || m_s[m_pos] == u'\r'))
             throw Bail{};
         if (textArea)
@@ -1071,7 +1123,7 @@ private:
     // attribute names as the parser gives them. Elements inside which HTML is read again, and
     // attributes of other namespaces, are left to the HTML5 parser.
     void foreignElement(const QString &name, HAttrs attrs, HNamespace ns, qsizetype lt, qsizetype i, bool selfClosing) {
-        static const QSet<QString> integrationPoints = {"foreignobject", "desc", "title", "mi", "mo", "mn", "ms", "mtext"};
+        static const NameSet integrationPoints = {u"foreignobject", u"desc", u"title", u"mi", u"mo", u"mn", u"ms", u"mtext"};
         if (integrationPoints.contains(name))
             throw Bail{};
         for (auto &attr : attrs) {
@@ -1724,8 +1776,11 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     if (fastFirst && bounded.html != source) {
         if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, depth, mode == ParseMode::document, fastContext)) {
             fast->flattened = bounded.flattened;
-            // Its offsets point into the bounded copy.
-            forgetOffsets(fast->nodes);
+            // Its offsets point into the bounded copy, which goes with them.
+            if (generateSpans)
+                fast->boundedText = bounded.html;
+            else
+                forgetOffsets(fast->nodes);
             return std::move(*fast);
         }
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <type_traits>
 #include <vector>
 
 namespace zidurez {
@@ -113,6 +114,9 @@ struct HFragment {
     // Elements nested past kMaxHtmlNesting were flattened into their text: the tree is a lossy
     // copy of the source, and its offsets are not filled in.
     bool flattened = false;
+    // Flattened and read by the fast parser from the bounded copy: that copy. When spans were
+    // asked for, the offsets point into it (else they are not filled in).
+    QString boundedText;
     // Read as a browser reads a page (parseHtmlAsBrowser), a table's start tag closed an open
     // paragraph: a page without a doctype, where the table stays in the paragraph, reads the text
     // otherwise.
@@ -171,8 +175,13 @@ void forEachNode(const HNodes &nodes, F &&visit) {
             continue;
         }
         const HNode *node = (*list)[index++].get();
-        visit(node);
-        if (node->kind() == HNodeKind::element)
+        // A visitor that answers tells whether to go into the node's children.
+        bool descend = true;
+        if constexpr (std::is_same_v<std::invoke_result_t<F &, const HNode *>, bool>)
+            descend = visit(node);
+        else
+            visit(node);
+        if (descend && node->kind() == HNodeKind::element)
             stack.emplace_back(&static_cast<const HElement *>(node)->nodes, 0);
     }
 }

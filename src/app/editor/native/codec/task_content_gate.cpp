@@ -150,8 +150,11 @@ public:
             if (!ok)
                 add(QStringLiteral("input:unknown"));
         }
-        if (!knownTags().contains(tag))
+        // Each unknown name is told once; its issue is written only the first time it is met.
+        if (!knownTags().contains(tag) && !m_unknownTags.contains(tag)) {
+            m_unknownTags.insert(tag);
             add(QStringLiteral("tag:") + tag);
+        }
 
         const bool taskLi = tag == QLatin1String("li") && e.attr(QStringLiteral("data-type")) == QStringLiteral("taskItem");
         for (const auto &[rawName, v] : e.attrs) {
@@ -215,6 +218,7 @@ public:
 
 private:
     QSet<QString> m_seen;
+    QSet<QString> m_unknownTags;
 };
 
 } // namespace

@@ -169,7 +169,7 @@ bool TiptapHtmlCodec::stable(BlockIdCounter &ids, const QString &text, const Blo
     // document. And the written form must be settled: read and written again, it must keep its
     // content, so that saving twice never drifts.
     try {
-        HtmlReader reader = HtmlReader::strict(text, ids);
+        HtmlReader reader = HtmlReader::strictContentOnly(text, ids);
         const EditorDocument again = reader.read();
         // Written deeper than it was read (a task item's content sits a level further down), past
         // the nesting bound: read back, it would be read-only, however alike its content looks.
@@ -191,7 +191,7 @@ bool TiptapHtmlCodec::stable(BlockIdCounter &ids, const QString &text, const Blo
         const QString rewritten = encodeBlocks(again.blocks());
         if (rewritten == text)
             return true;
-        return HtmlReader::strict(rewritten, ids).read().sameContent(again);
+        return HtmlReader::strictContentOnly(rewritten, ids).read().sameContent(again);
     } catch (...) {
         return false;
     }
