@@ -35,6 +35,7 @@
 #include "app/ui/mv_pop_guard.h"
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_toast.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
 #include "engine/engine.h"
@@ -1220,7 +1221,8 @@ TapToEditContent::TapToEditContent(bool enabled, bool showPlaceholder, std::func
         return;
     }
     setObjectName(QStringLiteral("content-tap-to-edit"));
-    setMinimumHeight(96);
+    // As tall as a few lines of what will be written, at the interface's scale.
+    setMinimumHeight(int(MvTokens::px(this, 96)));
     setCursor(Qt::IBeamCursor);
     layout->setContentsMargins(int(gutter), 0, int(gutter), 0);
     if (showPlaceholder) {

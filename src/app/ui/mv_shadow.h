@@ -42,4 +42,8 @@ void mvFillInStrips(QPainter& painter, const QRectF& area, const QBrush& brush);
 // The shadow set shared by dialog cards and toasts.
 QList<MvShadow> mvCardShadows(const ZidurezPalette& palette);
 
+// The shadows of a surface raised `elevation` logical pixels above the page (a row lifted while it is
+// dragged): a close umbra, a penumbra and a soft ambient shade, all growing from nothing at 0.
+QList<MvShadow> mvElevationShadows(const ZidurezPalette& palette, double elevation);
+
 } // namespace zidurez
