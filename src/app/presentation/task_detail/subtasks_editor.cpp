@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace zidurez {
@@ -77,10 +78,13 @@ public:
         setFocusPolicy(Qt::ClickFocus);
         setMinimumHeight(int(MvTokens::hRow(editor)));
         auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 2, 0, 2);
+        // Logical pixels: the grip, the status button and the gaps between them grow together, so the
+        // second line stays under the title at any interface scale.
+        const auto px = [editor](double logical) { return int(std::lround(MvTokens::px(editor, logical))); };
+        outer->setContentsMargins(0, px(2), 0, px(2));
         outer->setSpacing(0);
         auto *line = new QHBoxLayout();
-        line->setSpacing(6);
+        line->setSpacing(px(6));
         outer->addLayout(line);
 
         grip = new ZidurezIcon(QStringLiteral("grip-vertical"), 15, std::nullopt, {}, this);
@@ -160,7 +164,7 @@ public:
 
         second = new QWidget(this);
         secondLayout = new QVBoxLayout(second);
-        secondLayout->setContentsMargins(int(MvTokens::hMd(editor)) + 15 + 12, 0, 0, 0);
+        secondLayout->setContentsMargins(int(MvTokens::hMd(editor)) + px(15 + 12), 0, 0, 0);
         // Small, at most three lines as wrapped at the row's width, the last one cut.
         description = new MvTextLabel(QString(), second);
         description->setObjectName(QStringLiteral("subtask-desc-") + id);
