@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -245,7 +244,7 @@ private slots:
         QVERIFY(written(seeded));
 
         QWidget *text = panel->composerEditor()->findChild<QWidget *>(QStringLiteral("note-rich-host"));
-        demo.clickAt(text->mapTo(demo.app.get(), QPoint(12, text->height() / 2)));
+        demo.clickAt(text->mapTo(demo.app.get(), QPoint(int(NoteRichEditor::kHandleRoom) + 12, text->height() / 2)));
         demo.type(QStringLiteral("First"));
         if (button) demo.click(demo.find(QStringLiteral("notes-composer-send")));
         else demo.key(Qt::Key_Return);
@@ -356,12 +355,13 @@ private slots:
         QVERIFY(field);
         if (onArrow) demo.clickAt(field->mapTo(demo.app.get(), QPoint(field->width() - 16, field->height() / 2)));
         else demo.click(field);
-        auto *options = demo.find<QListWidget>(QStringLiteral("timer-task-options"));
-        QVERIFY(options);
-        QCOMPARE(options->count(), 3);
-        QListWidgetItem *first = options->item(0);
-        const QString title = first->text();
-        demo.clickAt(options->viewport()->mapTo(demo.app.get(), options->visualItemRect(first).center()));
+        QWidget *options = demo.find(QStringLiteral("timer-task-options"));
+        QVERIFY(options && options->isVisible());
+        const QList<MvComboRow *> rows = options->findChildren<MvComboRow *>();
+        QCOMPARE(rows.size(), 3);
+        MvComboRow *first = rows.front();
+        const QString title = first->item().label;
+        demo.clickAt(first->mapTo(demo.app.get(), first->rect().center()));
         // The chosen task makes a picker of its own.
         QCOMPARE(demo.find<MvTextField>(QStringLiteral("timer-task-field"))->text(), title);
         demo.click(demo.find(QStringLiteral("focus-timer-start")));
@@ -505,7 +505,7 @@ private slots:
         // Into the composer's text, as a user starts a note.
         QWidget *text = panel->composerEditor()->findChild<QWidget *>(QStringLiteral("note-rich-host"));
         QVERIFY(text);
-        demo.clickAt(text->mapTo(demo.app.get(), QPoint(12, text->height() / 2)));
+        demo.clickAt(text->mapTo(demo.app.get(), QPoint(int(NoteRichEditor::kHandleRoom) + 12, text->height() / 2)));
         demo.type(QStringLiteral("abc"));
         demo.rig.advance(std::chrono::seconds(1));
         QVERIFY(panel->composerEditor()->html().contains(QStringLiteral("abc")));
