@@ -12522,10 +12522,6 @@
         <translation>Cerrar</translation>
     </message>
     <message>
-        <source>Notes</source>
-        <translation>Notas</translation>
-    </message>
-    <message>
         <source>Open notes in the main window</source>
         <translation>Abrir notas en la ventana principal</translation>
     </message>

@@ -65,6 +65,7 @@ void TestDateTime::rejectsMalformed_data() {
     QTest::newRow("words") << "yesterday";
     QTest::newRow("short year") << "24-01-01";
     QTest::newRow("trailing") << "2024-01-01T00:00:00Zx";
+    QTest::newRow("trailing line break") << "2024-01-01T00:00:00Z\n";
     QTest::newRow("arabic digits") << QString::fromUtf8("٢٠٢٤-01-01");
     QTest::newRow("out of range") << "999999-01-01";
 }

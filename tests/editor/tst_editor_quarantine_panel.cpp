@@ -4,12 +4,18 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/ui_scale.h"
+
+#include "../support/held_prefs_folder.h"
 
 #include "../ui/ui_test_env.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace zidurez;
@@ -141,7 +147,7 @@ private slots:
         QCOMPARE(text->toPlainText(), QStringLiteral("<p>a</p>\n<x-board/>"));
         QVERIFY(text->isReadOnly());
         QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QCOMPARE(text->maximumHeight(), 160);
+        QVERIFY(text->height() <= EditorQuarantinePanel::kTextMaxHeight);
         auto* copy = panel->findChild<MvButton*>("editor-quarantine-copy");
         auto* discard = panel->findChild<MvButton*>("editor-quarantine-discard");
         QCOMPARE(copy->label(), QStringLiteral("Copy draft"));
@@ -156,6 +162,71 @@ private slots:
         // A newer recovered copy shows at once.
         rig.session->restoreQuarantine(QStringLiteral("<p>b</p>"), 2);
         QCOMPARE(text->toPlainText(), QStringLiteral("<p>b</p>"));
+    }
+
+    // The source box is as tall as the text up to 160 px: a short draft leaves no empty band
+    // under it, a long one scrolls inside the cap.
+    void panelTextBoxFollowsTheText_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("one line") << QStringLiteral("<p>a</p>") << false;
+        QTest::newRow("a few wrapped lines") << QStringLiteral("<p>%1</p>").arg(QString(120, QLatin1Char('w'))) << false;
+        QString many;
+        for (int i = 0; i < 40; ++i) many += QStringLiteral("<p>line %1</p>\n").arg(i);
+        QTest::newRow("forty lines") << many << true;
+    }
+    void panelTextBoxFollowsTheText() {
+        QFETCH(QString, html);
+        QFETCH(bool, capped);
+        EditorQuarantinePanelSessionRig rig;
+        rig.session->restoreQuarantine(QStringLiteral("<p>first</p>"), 1);
+        auto* panel = new EditorQuarantinePanel(rig.session.get(), {}, t->root.get());
+        panel->resize(360, panel->sizeHint().height());
+        panel->show();
+        t->settle();
+        auto* text = panel->findChild<QPlainTextEdit*>("editor-quarantine-text");
+        // A newer copy arriving while shown refits the box too.
+        rig.session->restoreQuarantine(html, 2);
+        t->settle();
+        QVERIFY(text->height() <= EditorQuarantinePanel::kTextMaxHeight);
+        if (capped) {
+            QCOMPARE(text->height(), EditorQuarantinePanel::kTextMaxHeight);
+            QVERIFY(text->verticalScrollBar()->maximum() > 0);
+        } else {
+            QVERIFY2(text->height() < EditorQuarantinePanel::kTextMaxHeight, qPrintable(QString::number(text->height())));
+            QCOMPARE(text->verticalScrollBar()->maximum(), 0);
+            QVERIFY(text->height() >= text->fontMetrics().lineSpacing());
+        }
+    }
+
+    // At 150 % the panel's paddings, the source's size and the box's cap grow with the rest.
+    void panelFollowsTheInterfaceScale() {
+        QTemporaryDir dir;
+        UiScale scale(std::make_shared<HeldPrefsFolder>(dir.path()));
+        scale.setInterface(1.5);
+        auto* content = new QWidget;
+        auto* scope = new UiScaleScope(content, &scale, t->root.get());
+        scope->setGeometry(t->root->rect());
+        (new QVBoxLayout(content))->setContentsMargins(0, 0, 0, 0);
+        EditorQuarantinePanelSessionRig rig;
+        QString many;
+        for (int i = 0; i < 40; ++i) many += QStringLiteral("<p>line %1</p>\n").arg(i);
+        rig.session->restoreQuarantine(many, 1);
+        auto* panel = new EditorQuarantinePanel(rig.session.get(), {}, content);
+        content->layout()->addWidget(panel);
+        scope->show();
+        t->settle();
+        auto* text = panel->findChild<QPlainTextEdit*>("editor-quarantine-text");
+        QCOMPARE(text->height(), 240);
+        QCOMPARE(text->font().pixelSize(), 18);
+        QCOMPARE(panel->layout()->contentsMargins(), QMargins(24, 21, 24, 21));
+
+        // Back to 100 %: everything returns to the design's lengths.
+        scale.setInterface(1.0);
+        t->settle();
+        QCOMPARE(text->height(), EditorQuarantinePanel::kTextMaxHeight);
+        QCOMPARE(text->font().pixelSize(), 12);
+        QCOMPARE(panel->layout()->contentsMargins(), QMargins(16, 14, 16, 14));
     }
 
     void panelDiscardAsksFirst_data() {

@@ -206,11 +206,12 @@ DateTime DateTime::startOfDay() const {
 }
 
 std::optional<DateTime> DateTime::tryParse(QStringView text) {
-    // Digits are ASCII only.
+    // Digits are ASCII only; the text ends where the stamp does ("$" would let a line break after it
+    // through).
     static const QRegularExpression re(QStringLiteral(
         "^([+-]?[0-9]{4,6})-?([0-9][0-9])-?([0-9][0-9])"
         "(?:[ T]([0-9][0-9])(?::?([0-9][0-9])(?::?([0-9][0-9])(?:[.,]([0-9]+))?)?)?"
-        "( ?[zZ]| ?([-+])([0-9][0-9])(?::?([0-9][0-9]))?)?)?$"));
+        "( ?[zZ]| ?([-+])([0-9][0-9])(?::?([0-9][0-9]))?)?)?\\z"));
     const QString owned = text.toString();
     const auto m = re.match(owned);
     if (!m.hasMatch()) return std::nullopt;

@@ -17,7 +17,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zidurez {
 
@@ -26,6 +30,33 @@ namespace {
 // The icon font's "copy" glyph.
 constexpr MvGlyph kCopyGlyph{0xE09E};
 constexpr double kRadius = 14;
+
+// The recovered source: its box is as tall as the text, up to the panel's cap, so a short draft
+// leaves no empty band and a long one scrolls inside.
+class QuarantineText final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    void fit() {
+        const int cap = int(std::lround(MvTokens::px(this, EditorQuarantinePanel::kTextMaxHeight)));
+        const QMargins margins = contentsMargins() + viewportMargins();
+        const double chrome =
+            margins.top() + margins.bottom() + 2 * frameWidth() + 2 * document()->documentMargin();
+        double height = chrome;
+        // The lines below the cap need no layout: the box stops growing there.
+        for (QTextBlock block = document()->begin(); block.isValid() && height <= cap; block = block.next())
+            height += document()->documentLayout()->blockBoundingRect(block).height();
+        const int wanted = std::min(cap, int(std::ceil(height)));
+        if (wanted != maximumHeight() || wanted != minimumHeight()) setFixedHeight(wanted);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        // The lines wrap anew at the new width first.
+        QPlainTextEdit::resizeEvent(event);
+        fit();
+    }
+};
 
 QCoro::Task<> confirmAndDiscard(QPointer<EditorQuarantinePanel> panel,
                                 QPointer<EditorSession> session,
@@ -68,12 +99,11 @@ EditorQuarantinePanel::EditorQuarantinePanel(EditorSession* session,
     m_hint->setMaxLines(0);
     column->addWidget(m_hint);
 
-    m_text = new QPlainTextEdit(this);
+    m_text = new QuarantineText(this);
     m_text->setObjectName(QStringLiteral("editor-quarantine-text"));
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_text->setMaximumHeight(kTextMaxHeight);
     m_text->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_text);
 
@@ -106,26 +136,30 @@ EditorQuarantinePanel::EditorQuarantinePanel(EditorSession* session,
 EditorQuarantinePanel::~EditorQuarantinePanel() = default;
 
 QSize EditorQuarantinePanel::sizeHint() const {
-    return QSize(480, QWidget::sizeHint().height());
+    return QSize(int(std::lround(MvTokens::px(this, 480))), QWidget::sizeHint().height());
 }
 
 void EditorQuarantinePanel::refreshText() {
     const QString text = m_session ? m_session->currentHtml() : QString();
     if (m_text->toPlainText() != text) m_text->setPlainText(text);
+    static_cast<QuarantineText*>(m_text)->fit();
 }
 
 void EditorQuarantinePanel::restyle() {
     const ZidurezPalette p = ZidurezPalette::of(this);
     m_title->setStyle(MvText::title(p.text));
     m_hint->setStyle(MvText::body(p.textSecondary));
+    // The design's lengths and the source's size follow the interface and text scale.
+    mvScaleLayouts(this);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
+    mono.setPixelSize(std::max(1, int(std::lround(12 * MvTokens::textScale(this)))));
     m_text->setFont(mono);
     QPalette tp = m_text->palette();
     tp.setColor(QPalette::Base, p.surface);
     tp.setColor(QPalette::Text, p.text);
     tp.setColor(QPalette::Window, p.surface);
     m_text->setPalette(tp);
+    static_cast<QuarantineText*>(m_text)->fit();
     update();
 }
 
@@ -144,7 +178,8 @@ void EditorQuarantinePanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    const double radius = MvTokens::px(this, kRadius);
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.fillPath(card, p.surfaceAlt);
     painter.setPen(QPen(p.border, 1));
     painter.drawPath(card);

@@ -22,6 +22,7 @@ class EditorQuarantinePanel : public QWidget {
     Q_OBJECT
 
 public:
+    // At 100 %; the panel's lengths follow the interface scale.
     static constexpr int kTextMaxHeight = 160;
 
     EditorQuarantinePanel(EditorSession* session, std::function<void()> onDiscarded,
