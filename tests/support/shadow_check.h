@@ -43,4 +43,19 @@ inline int opaqueBottom(const QImage &image, int x)
     return -1;
 }
 
+// What is wrong with the shadow `widget` paints under its card: paint on the widget's outer edge
+// (the shadow cut off there) or no shadow just under the card; empty when neither. `cardBottom`
+// receives the card's bottom row in the widget, at its middle column.
+inline QString shadowFault(QWidget *widget, int *cardBottom = nullptr)
+{
+    const QImage painted = paintedAlone(widget);
+    if (const QString edge = paintOnTheEdge(painted); !edge.isEmpty()) return QStringLiteral("paint on the edge at ") + edge;
+    const int x = painted.width() / 2;
+    const int bottom = opaqueBottom(painted, x);
+    if (cardBottom) *cardBottom = bottom;
+    if (bottom < 0 || bottom + 4 >= painted.height()) return QStringLiteral("no room under the card");
+    if (qAlpha(painted.pixel(x, bottom + 4)) == 0) return QStringLiteral("no shadow under the card");
+    return {};
+}
+
 } // namespace zidurez::test

@@ -1250,12 +1250,8 @@ void TestWorkflowPage::selectionBarsShadowAndMiddleLine()
     QWidget *bar = rig.page()->selectionBar();
     QVERIFY(bar && bar->isVisible());
 
-    const QImage painted = paintedAlone(bar);
-    const QString edge = paintOnTheEdge(painted);
-    QVERIFY2(edge.isEmpty(), qPrintable(edge));
-    const int cardBottom = opaqueBottom(painted, painted.width() / 2);
-    QVERIFY(cardBottom > 0 && cardBottom + 4 < painted.height());
-    QVERIFY(qAlpha(painted.pixel(painted.width() / 2, cardBottom + 4)) > 0);
+    const QString fault = shadowFault(bar);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     const auto middle = [&rig](QWidget *w) { return w->mapTo(rig.window.get(), QPointF(0, w->height() / 2.0)).y(); };
     QWidget *remove = rig.find(u"workflow-selection-remove"_s);

@@ -150,12 +150,9 @@ void TestFocusTimerViews::theBarsShadowFadesOutInsideIt() {
     FocusTimerDemo demo(1200, QStringLiteral("en"), theme);
     FocusTimerBar *bar = demo.bar();
     QVERIFY(bar && bar->isVisibleTo(demo.app.get()));
-    const QImage painted = paintedAlone(bar);
-    const QString edge = paintOnTheEdge(painted);
-    QVERIFY2(edge.isEmpty(), qPrintable(edge));
-    const int pillBottom = opaqueBottom(painted, painted.width() / 2);
-    QVERIFY(pillBottom > 0 && pillBottom + 4 < painted.height());
-    QVERIFY(qAlpha(painted.pixel(painted.width() / 2, pillBottom + 4)) > 0);
+    int pillBottom = -1;
+    const QString fault = shadowFault(bar, &pillBottom);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     auto *board = demo.app->findChild<FocusBoard *>();
     QVERIFY(board);
     QCOMPARE(board->height() - 1 - bar->mapTo(board, QPoint(0, pillBottom)).y(), 16);
