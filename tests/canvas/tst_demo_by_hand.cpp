@@ -245,7 +245,7 @@ private slots:
         QVERIFY(written(seeded));
 
         QWidget *text = panel->composerEditor()->findChild<QWidget *>(QStringLiteral("note-rich-host"));
-        demo.clickAt(text->mapTo(demo.app.get(), QPoint(12, text->height() / 2)));
+        demo.clickAt(text->mapTo(demo.app.get(), QPoint(int(NoteRichEditor::kHandleRoom) + 12, text->height() / 2)));
         demo.type(QStringLiteral("First"));
         if (button) demo.click(demo.find(QStringLiteral("notes-composer-send")));
         else demo.key(Qt::Key_Return);
@@ -505,7 +505,7 @@ private slots:
         // Into the composer's text, as a user starts a note.
         QWidget *text = panel->composerEditor()->findChild<QWidget *>(QStringLiteral("note-rich-host"));
         QVERIFY(text);
-        demo.clickAt(text->mapTo(demo.app.get(), QPoint(12, text->height() / 2)));
+        demo.clickAt(text->mapTo(demo.app.get(), QPoint(int(NoteRichEditor::kHandleRoom) + 12, text->height() / 2)));
         demo.type(QStringLiteral("abc"));
         demo.rig.advance(std::chrono::seconds(1));
         QVERIFY(panel->composerEditor()->html().contains(QStringLiteral("abc")));

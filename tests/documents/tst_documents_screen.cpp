@@ -16,6 +16,7 @@
 #include "app/presentation/documents/document_organization.h"
 #include "app/presentation/documents/document_reader.h"
 #include "app/presentation/documents/resource_history.h"
+#include "app/presentation/documents/rich_content.h"
 #include "app/presentation/documents/resource_presence_badge.h"
 #include "app/presentation/documents/back_references_section.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
@@ -36,6 +37,8 @@
 #include "app/ui/mv_text_label.h"
 #include "app/state/entity_open.h"
 
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
 #include <QTest>
@@ -160,6 +163,9 @@ private slots:
     void formDrafts();
     void formHoldsDelayedSaveInReview();
     void formPatches();
+    void formFooterFollowsTheSave();
+    void formSheetAndCardOnTheWindow_data();
+    void formSheetAndCardOnTheWindow();
     void organizationField();
     void organizationFieldKeepsFocusUnderSync();
     void searchMakesOnlyTheTilesInView();
@@ -168,6 +174,7 @@ private slots:
     void demoDocumentsView();
     void readerMoreMenuAndBlocker();
     void readerFollowsTheDocument();
+    void readOnlyTextSelectsAndCopies();
     void readerFailedCreation_data();
     void readerFailedCreation();
     void backReferencesScanOncePerFrame();
@@ -644,6 +651,80 @@ void TestDocumentsScreen::formPatches() {
     DocumentMetadataForm other(&rig.controller, theirs);
     other.toggle(DocumentMetadataForm::Section::groups, QStringLiteral("group-1"));
     QVERIFY(!other.metadataPatch(std::nullopt).linkedGroupIds);
+}
+
+// A save that fails turns the footer to its error with Retry and "Discard draft"; Retry, pressed
+// once the device is online again, saves and takes them away.
+void TestDocumentsScreen::formFooterFollowsTheSave() {
+    ScreenRig rig;
+    // A document of the demo's own, which its repository saves.
+    const TaskDocument shown = rig.controller.documents()[0];
+    detach(showDocumentMetadataForm(rig.env.root.get(), &rig.controller, shown));
+    rig.env.advanceMs(600);
+    QPointer<DocumentMetadataForm> form = rig.find<DocumentMetadataForm>(QStringLiteral("document-metadata-form"));
+    QVERIFY(form && !form->restoring());
+    rig.controller.m_sync.offline = true;
+    form->chooseUrgency(QStringLiteral("high"));
+    rig.env.advanceMs(300);
+    QCOMPARE(form->autosaver().statusValue(), AutosaveStatus::error);
+    QCOMPARE(form->saveError(), std::optional<QString>(QStringLiteral("You're offline: the change wasn't saved.")));
+    QVERIFY(rig.find<MvButton>(QStringLiteral("document-form-discard")));
+    auto *retry = rig.find<MvButton>(QStringLiteral("document-form-retry"));
+    QVERIFY(retry);
+    rig.controller.m_sync.offline = false;
+    const QPoint at = retry->mapTo(rig.env.root.get(), retry->rect().center());
+    QTest::mousePress(rig.env.root->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(rig.env.root->windowHandle(), Qt::LeftButton, {}, at);
+    rig.env.advanceMs(300);
+    QCOMPARE(form->autosaver().statusValue(), AutosaveStatus::saved);
+    QVERIFY(!rig.find<MvButton>(QStringLiteral("document-form-retry")));
+    QVERIFY(!rig.find<MvButton>(QStringLiteral("document-form-discard")));
+    QCOMPARE(rig.controller.documents()[0].urgency(), std::optional<QString>(QStringLiteral("high")));
+}
+
+void TestDocumentsScreen::formSheetAndCardOnTheWindow_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("narrow");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("sheet at 560") << 560 << true << false;
+    // A card, but too narrow for linked tasks and groups side by side.
+    QTest::newRow("card at 640") << 640 << false << false;
+    QTest::newRow("card at 1200") << 1200 << false << true;
+}
+
+// The form is a sheet from 72 below the top to the bottom edge on a narrow window and a card of at
+// most 896 wide otherwise; linked tasks and groups stand side by side only where the card is 600
+// wide; a press beside it closes it.
+void TestDocumentsScreen::formSheetAndCardOnTheWindow() {
+    QFETCH(int, width);
+    QFETCH(bool, narrow);
+    QFETCH(bool, sideBySide);
+    ScreenRig rig;
+    rig.env.root->resize(width, 800);
+    rig.env.settle();
+    std::optional<TaskDocument> d1;
+    for (const TaskDocument &d : rig.controller.documents())
+        if (d.id() == QLatin1String("d1")) d1 = d;
+    QVERIFY(d1);
+    detach(showDocumentMetadataForm(rig.env.root.get(), &rig.controller, *d1));
+    rig.env.advanceMs(600);
+    QPointer<DocumentMetadataForm> form = rig.find<DocumentMetadataForm>(QStringLiteral("document-metadata-form"));
+    QVERIFY(form);
+    const QRect card(form->mapTo(rig.env.root.get(), QPoint(0, 0)), form->size());
+    QCOMPARE(form->narrow(), narrow);
+    if (narrow) QCOMPARE(card, QRect(0, 72, width, 800 - 72));
+    else QCOMPARE(card, QRect((width - std::min(896, width - 48)) / 2, 40, std::min(896, width - 48), 720));
+    QWidget *tasks = rig.find<QWidget>(QStringLiteral("document-form-tasks"));
+    QWidget *groups = rig.find<QWidget>(QStringLiteral("document-form-groups"));
+    QVERIFY(tasks && groups && tasks->isVisible() && groups->isVisible());
+    QCOMPARE(tasks->y() == groups->y(), sideBySide);
+    QCOMPARE(groups->x() > tasks->x(), sideBySide);
+    saveToGallery(rig.env.root.get(), QStringLiteral("document-form-%1").arg(width));
+    const QPoint beside = narrow ? QPoint(width / 2, 30) : QPoint(card.left() / 2, 400);
+    QTest::mousePress(rig.env.root->windowHandle(), Qt::LeftButton, {}, beside);
+    QTest::mouseRelease(rig.env.root->windowHandle(), Qt::LeftButton, {}, beside);
+    rig.env.advanceMs(600);
+    QVERIFY(!form);
 }
 
 // The groups and tags field of a document: only its creator, online, changes them; ids the user
@@ -1194,6 +1275,34 @@ void TestDocumentsScreen::presenceAvatars() {
     // Without a colour of their own, users take one of five by their id: "ab" sums to 195.
     QCOMPARE(presenceColor(PresenceUser{QStringLiteral("ab"), {}, std::nullopt, false}), QColor::fromRgba(0xFF7C3AED));
     QCOMPARE(presenceColor(PresenceUser{QStringLiteral("ab"), {}, 0xFF112233u, false}), QColor::fromRgba(0xFF112233));
+}
+
+// Content the reader cannot edit (the demo keeps no durable queue) is still text: dragged across
+// through the window and copied, it lands on the clipboard; the read-only note follows the content.
+void TestDocumentsScreen::readOnlyTextSelectsAndCopies() {
+    ScreenRig rig;
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    for (TaskDocument &d : documents)
+        if (d.id() == QLatin1String("d1"))
+            d = document(QStringLiteral("d1"), {{"userId", rig.controller.user()->id().toStdString()},
+                                                {"content", "<p>Copy this sentence from the page</p>"}});
+    rig.controller.m_data.documents = documents;
+    std::unique_ptr<DocumentReader> reader(openReader(rig, QStringLiteral("d1")));
+    auto *read = reader->findChild<ZidurezRichContent *>(QStringLiteral("document-content-read"));
+    QVERIFY(read && !read->markupViews().isEmpty());
+    auto *note = reader->findChild<QLabel *>(QStringLiteral("document-read-only-note"));
+    QVERIFY(note && note->isVisible());
+    QVERIFY(note->mapTo(reader.get(), QPoint(0, 0)).y() >= read->mapTo(reader.get(), QPoint(0, read->height())).y());
+    QGuiApplication::clipboard()->clear();
+    RichMarkupView *text = read->markupViews().first();
+    QWidget *window = rig.env.root.get();
+    const QPoint from = text->mapTo(window, QPoint(1, text->height() / 2));
+    const QPoint to = text->mapTo(window, QPoint(text->width() - 2, text->height() / 2));
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step) QTest::mouseMove(window->windowHandle(), from + (to - from) * step / 8);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, to);
+    QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Copy this sentence from the page"));
 }
 
 void TestDocumentsScreen::demoDocumentReader_data() {

@@ -47,6 +47,8 @@
 #include "app/presentation/forms/task_form.h"
 
 #include "support/file_secret_store.h"
+#include "support/forwarding_store.h"
+#include "app/data/editor_quarantine.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -57,6 +59,22 @@ using namespace zidurez::test;
 
 namespace {
 
+// Holds every read of the private drafts until the test lets them through.
+class HeldQuarantineStore : public ForwardingWorkspaceStore {
+public:
+    using ForwardingWorkspaceStore::ForwardingWorkspaceStore;
+    SharedCompletion<void> gate;
+
+    QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) override {
+        if (slot == EditorQuarantineStore::kSlot) {
+            SharedCompletion<void> held = gate;
+            co_await held;
+        }
+        auto reading = ForwardingWorkspaceStore::read(std::move(scope), std::move(slot));
+        co_return co_await std::move(reading);
+    }
+};
+
 struct EditorsRig {
     ContentRig content;
     UiTestEnv ui{QSize(900, 700)};
@@ -64,7 +82,9 @@ struct EditorsRig {
     bool web;
 
     // `web`: the native editor is off and the web editor is chosen, its page played by the test.
-    explicit EditorsRig(bool web = false) : web(web) {
+    // `store`: the rig's store in place of its own.
+    explicit EditorsRig(bool web = false, std::shared_ptr<WorkspaceStore> store = nullptr)
+        : content(true, std::move(store)), web(web) {
         flag->attachTo(&ui.env);
         waitResult(flag->set(!web));
         setWebEditorAvailableForTest(web);
@@ -1973,6 +1993,33 @@ private slots:
         reader.editor()->session()->capture(QStringLiteral("<p>after</p>"));
         QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
         QCOMPARE(rig.lastBody("/api/documents/d1").value("expectedContentRevision", qint64(-1)), qint64(1));
+    }
+
+    // While the private drafts are read the reader's native editor says so above the content; the
+    // web editor's cover already stands in for the content, with no line above it.
+    void checkingDraftsLineOnlyWithoutACover_data() {
+        QTest::addColumn<bool>("web");
+        QTest::newRow("native editor") << false;
+        QTest::newRow("web editor") << true;
+    }
+    void checkingDraftsLineOnlyWithoutACover() {
+        QFETCH(bool, web);
+        QTemporaryDir folder;
+        auto store = std::make_shared<HeldQuarantineStore>(
+            std::make_shared<EncryptedWorkspaceStore>(folder.path(), std::make_shared<MemorySecureSecretStore>()));
+        EditorsRig rig(web, store);
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        DocumentReader reader(rig.c().documents().at(0), rig.content.controller.get(), {}, rig.ui.root.get());
+        reader.resize(rig.ui.root->size());
+        reader.show();
+        rig.ui.settle();
+        ResourceEditor *editor = reader.editor();
+        QVERIFY(editor);
+        QVERIFY(!editor->showsEditor());
+        QCOMPARE(editor->statusLines().contains(QStringLiteral("Checking private drafts…")), !web);
+        store->gate.complete();
+        QTRY_VERIFY(editor->showsEditor());
+        QVERIFY(!editor->statusLines().contains(QStringLiteral("Checking private drafts…")));
     }
 
     // The web editor in the reader takes 0.6 of the window's height, within 320..680.

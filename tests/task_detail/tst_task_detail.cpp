@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QWindow>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -914,6 +915,45 @@ private slots:
         expected.swapItemsAt(0, 1);
         QCOMPARE(idsOf(rig.controller->patches.last()["subtasks"]).mid(0, ids.size()), expected);
     }
+    // A row taken by its grip follows the pointer down over the next row, never leaving the list,
+    // and lands below it.
+    void subtaskDragsByItsGripThroughTheWindow() {
+        Rig rig;
+        rig.env.showRoot();
+        auto detail = rig.detail(QStringLiteral("task-1"));
+        SubtasksEditor *editor = detail->subtasks();
+        const QStringList ids = editor->shownIds();
+        QVERIFY(ids.size() >= 2);
+        QWidget *row = editor->rowFor(ids[0]);
+        QWidget *next = editor->rowFor(ids[1]);
+        auto *grip = editor->findChild<QWidget *>(QStringLiteral("subtask-grip-") + ids[0]);
+        QVERIFY(row && next && grip && grip->isVisible());
+        QWindow *window = rig.env.root->windowHandle();
+        const auto at = [&](const QWidget *w, QPoint local) { return w->mapTo(rig.env.root.get(), local); };
+        const QPoint rest = at(row, QPoint(0, 0));
+        const QPoint from = at(grip, grip->rect().center());
+        QTest::mouseMove(window, from);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        rig.env.settle();
+        // Past the middle of the next row, in steps.
+        const int down = at(next, next->rect().center()).y() - at(row, row->rect().center()).y() + next->height() / 4;
+        for (int i = 1; i <= 10; ++i) {
+            QTest::mouseMove(window, from + QPoint(0, down * i / 10));
+            rig.env.advanceMs(16);
+            if (i == 5) QCOMPARE(at(row, QPoint(0, 0)).y(), rest.y() + down / 2);
+        }
+        QVERIFY(row->geometry().bottom() < row->parentWidget()->height());
+        QVERIFY(at(row, QPoint(0, 0)).y() > rest.y() + down / 2);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, down));
+        rig.env.advanceMs(300);
+        QCOMPARE(rig.controller->patches.size(), 1);
+        QStringList expected = ids;
+        expected.swapItemsAt(0, 1);
+        QCOMPARE(idsOf(rig.controller->patches.last()["subtasks"]).mid(0, ids.size()), expected);
+        QCOMPARE(editor->shownIds(), expected);
+        QVERIFY(at(row, QPoint(0, 0)).y() > at(next, QPoint(0, 0)).y());
+    }
+
     // With the native editor chosen the content shows through it: chips take their titles from the
     // workspace, and a mention opens only what is loaded and visible to the user.
     void contentShowsThroughTheNativeEditorWhenItIsChosen() {

@@ -8,6 +8,7 @@
 #include "app/ui/mv_keyboard.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_segmented.h"
+#include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toggle.h"
 #include "app/ui/mv_tokens.h"
@@ -19,6 +20,7 @@
 
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -161,6 +163,29 @@ private slots:
         const int lines = int(label->visibleLines().size());
         QVERIFY(lines >= 2);
         QCOMPARE(label->heightForWidth(wide), int(std::ceil(lines * 2 * style.lineHeightPx())));
+    }
+
+    // A field of several lines keeps room for a whole line of its text at every scale: zoomed,
+    // its text grows and its box grows with it instead of scrolling its one line.
+    void multiLineFieldLinesFollowTheScale() {
+        UiScale scale(m_folder);
+        finish(scale.load());
+        MvTextFieldOptions options;
+        options.minLines = 1;
+        options.maxLines = 3;
+        auto *field = new MvTextField(options);
+        UiScaleScope scope(field, &scale);
+        scope.resize(400, 200);
+        scope.show();
+        auto *lines = qobject_cast<QPlainTextEdit *>(field->editor());
+        QVERIFY(lines);
+        for (const double factor : {1.5, 2.0, 1.0}) {
+            scale.setInterface(factor);
+            QCoreApplication::processEvents();
+            const int line = QFontMetrics(lines->font()).height();
+            QVERIFY2(lines->height() >= line && lines->height() < 2 * line,
+                     qPrintable(QStringLiteral("%1: %2 for a line of %3").arg(factor).arg(lines->height()).arg(line)));
+        }
     }
 
     void zoomSteps() {

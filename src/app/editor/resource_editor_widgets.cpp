@@ -28,12 +28,14 @@
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_observable.h"
 #include "app/ui/mv_pop_guard.h"
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_toast.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
 #include "engine/engine.h"
@@ -147,14 +149,15 @@ TaskContentReadOnlyNotice::TaskContentReadOnlyNotice(QString content, QWidget *p
     layout->setSpacing(0);
     layout->addWidget(mvPlainLabel(
         tr("This content uses formatting the app editor doesn't support yet. Edit it on the web so you don't lose it."),
-        12, QColor::fromRgba(0xFFC98A1B), this));
+        MvText::small(QColor()).size, QColor::fromRgba(0xFFC98A1B), this));
     layout->addSpacing(8);
     QPointer<TaskContentReadOnlyNotice> self(this);
     layout->addWidget(editorStatusButton(QStringLiteral("task-content-readonly-copy"), tr("Copy"), [self] {
         if (self) copyToClipboard(self->m_content);
     }, this, MvButtonSize::sm), 0, Qt::AlignLeft);
     layout->addSpacing(4);
-    layout->addWidget(mvPlainLabel(tr("The original content stays saved."), 11, ZidurezPalette::of(this).textFaint, this));
+    layout->addWidget(mvPlainLabel(tr("The original content stays saved."), MvText::caption(QColor()).size,
+                                   ZidurezPalette::of(this).textFaint, this));
 }
 
 // ---- close guard ----------------------------------------------------------------------------------
@@ -958,7 +961,8 @@ void ResourceEditor::refreshStatus(bool found) {
             rows.push_back({QStringLiteral("editor-web-refused"),
                             tr("The web editor can't run as root with its sandbox on, so the native editor is used."),
                             palette.textFaint, {}});
-        if (m_loadingRecovery && m_kind == Kind::document)
+        // A cover already shows the content while the drafts are read: no line is needed above it.
+        if (m_loadingRecovery && m_kind == Kind::document && !m_options.cover)
             rows.push_back({QStringLiteral("editor-checking-drafts"), tr("Checking private drafts…"), palette.textFaint, {}});
         if (m_recoveryFailed)
             rows.push_back({QStringLiteral("editor-retry-recovery"), tr("Retry reading the private draft"), {}, [self] {
@@ -1217,7 +1221,8 @@ TapToEditContent::TapToEditContent(bool enabled, bool showPlaceholder, std::func
         return;
     }
     setObjectName(QStringLiteral("content-tap-to-edit"));
-    setMinimumHeight(96);
+    // As tall as a few lines of what will be written, at the interface's scale.
+    setMinimumHeight(int(MvTokens::px(this, 96)));
     setCursor(Qt::IBeamCursor);
     layout->setContentsMargins(int(gutter), 0, int(gutter), 0);
     if (showPlaceholder) {

@@ -14,6 +14,7 @@
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_observable.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QCoreApplication>
@@ -485,7 +486,7 @@ ZidurezEditorHost::ZidurezEditorHost(Options options, QWidget *parent) : QWidget
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_statusLabel = mvPlainLabel(QString(), 12, ZidurezPalette::of(this).textSecondary, this);
+    m_statusLabel = mvPlainLabel(QString(), MvText::caption(QColor()).size, ZidurezPalette::of(this).textSecondary, this);
     m_statusLabel->setObjectName(QStringLiteral("web-editor-status"));
     m_statusLabel->setContentsMargins(0, 0, 0, 8);
     m_statusLabel->hide();

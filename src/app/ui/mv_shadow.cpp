@@ -340,4 +340,15 @@ QMargins mvShadowRoom(const QList<MvShadow>& shadows) {
     return room;
 }
 
+QList<MvShadow> mvElevationShadows(const ZidurezPalette& palette, double elevation) {
+    const double e = std::max(0.0, elevation);
+    if (e <= 0) return {};
+    // A dark page needs deeper shades for the same height to read.
+    const double depth = palette.isDark ? 2.2 : 1.0;
+    const auto shade = [depth](double alpha) { return QColor(0, 0, 0, int(std::lround(std::min(1.0, alpha * depth) * 255))); };
+    return {{shade(0.20), {0, e}, e, -e * 2 / 3},
+            {shade(0.14), {0, e}, e * 4 / 3, 0},
+            {shade(0.12), {0, e / 3}, e * 8 / 3, 0}};
+}
+
 } // namespace zidurez

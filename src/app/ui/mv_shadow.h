@@ -51,4 +51,8 @@ QMargins mvShadowRoom(const QList<MvShadow>& shadows);
 // changes.
 QMargins mvCardShadowRoom();
 
+// The shadows of a surface raised `elevation` logical pixels above the page (a row lifted while it is
+// dragged): a close umbra, a penumbra and a soft ambient shade, all growing from nothing at 0.
+QList<MvShadow> mvElevationShadows(const ZidurezPalette& palette, double elevation);
+
 } // namespace zidurez

@@ -228,6 +228,9 @@ void MvTextField::applyStyle() {
         mvSetLocalStyleSheet(m_plain, QStringLiteral("QPlainTextEdit { border: none; background: transparent; color: %1; }")
                                    .arg(textColor.name(QColor::HexArgb)));
     e->setFont(style.font(this, base));
+    // The lines' room is measured in the font just set: zoomed, a line is taller than where the
+    // field was built.
+    updateMultiLineHeight();
     QPalette ep = e->palette();
     ep.setColor(QPalette::Text, textColor);
     ep.setColor(QPalette::PlaceholderText, p.textFaint);

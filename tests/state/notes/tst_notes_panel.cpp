@@ -8,7 +8,11 @@
 
 #include "support/gallery_output.h"
 
+#include "app/editor/native/engine/editor_controller.h"
+#include "app/editor/native/ui/editor_menus.h"
+#include "app/editor/native/ui/editor_rows.h"
 #include "app/editor/native/ui/native_editor_host.h"
+#include "app/editor/native/ui/text_block_field.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/formatting.h"
@@ -27,6 +31,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -751,6 +756,75 @@ private slots:
         reply.setEditingEnabled(false);
         reply.setEditingEnabled(true);
         QVERIFY(reply.html().contains(QStringLiteral("Hello")));
+    }
+
+    // The composer's drag handle sits just left of its unit's own column, in the field's own room:
+    // shown for the caret's block over the empty field's placeholder, a typed paragraph, the same
+    // paragraph indented and outdented again by Tab and Shift+Tab, and a bullet, it covers neither
+    // the text nor the bullet's marker, and a press on it opens the block menu.
+    void composerGripSitsLeftOfItsUnit() {
+        NotesThreadRig t;
+        NotesPanel *panel = t.open(Json::array());
+        QVERIFY(panel);
+        const ThreadHands hands(t);
+        NoteRichEditor *field = panel->composerEditor();
+        QVERIFY(field && field->host());
+        QWidget *window = t.window.get();
+        const auto inWindow = [&](const QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+        const auto grip = [&]() -> QAbstractButton * {
+            for (auto *b : field->findChildren<QAbstractButton *>())
+                if (b->objectName().startsWith(u"native-block-handle-") && b->isVisibleTo(window)) return b;
+            return nullptr;
+        };
+        const auto firstRow = [&]() -> EditorRow * {
+            EditorRow *top = nullptr;
+            for (EditorRow *row : field->findChildren<EditorRow *>())
+                if (row->isVisibleTo(window) && (!top || row->y() < top->y())) top = row;
+            return top;
+        };
+        // Where the unit's own column starts: the bullet's marker, or the paragraph's text.
+        const auto check = [&](const char *what, bool marker) {
+            QAbstractButton *g = grip();
+            EditorRow *row = firstRow();
+            TextBlockField *text = row ? row->findChild<TextBlockField *>() : nullptr;
+            if (!g || !row || !text) return QString::fromLatin1(what) + QStringLiteral(": no grip or row");
+            const int column = marker ? inWindow(row).left() + int(row->leftInset()) : inWindow(text).left();
+            const QRect at = inWindow(g);
+            if (at.right() >= column || column - at.right() > 4 || at.width() < 12)
+                return QStringLiteral("%1: grip %2..%3, the unit's column at %4")
+                    .arg(QLatin1String(what)).arg(at.left()).arg(at.right()).arg(column);
+            return QString();
+        };
+        hands.pause(100);
+        QVERIFY(field->host()->editor().activeUnit().value());
+        QString said = check("placeholder", false);
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        hands.type("Hi", 20);
+        said = check("paragraph", false);
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        QTest::keyClick(hands.window(), Qt::Key_Tab);
+        hands.pause(100);
+        said = check("indented", false);
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        QTest::keyClick(hands.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        hands.pause(100);
+        said = check("outdented", false);
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        QTest::keyClick(hands.window(), Qt::Key_8, Qt::ControlModifier | Qt::ShiftModifier);
+        hands.pause(100);
+        QVERIFY(field->html().contains(QStringLiteral("<ul")));
+        said = check("bullet", true);
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+
+        const QPoint at = hands.centre(grip());
+        QTest::mousePress(hands.window(), Qt::LeftButton, {}, at);
+        hands.pause(50);
+        QTest::mouseRelease(hands.window(), Qt::LeftButton, {}, at);
+        hands.pause(100);
+        bool menu = false;
+        for (PopMenu *m : window->findChildren<PopMenu *>())
+            if (!m->isClosed() && m->isVisible()) menu = true;
+        QVERIFY(menu);
     }
 
     // ---- bubbles

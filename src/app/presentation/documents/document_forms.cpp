@@ -10,6 +10,8 @@
 #include "app/presentation/task_tools/notes_thread.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_autosave.h"
+#include "app/ui/mv_bare_scroll.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_environment.h"
@@ -20,11 +22,13 @@
 #include "app/ui/mv_toggle.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/presentation/ui/zidurez_icon.h"
 
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -42,11 +46,11 @@ constexpr MvGlyph kStarGlyph{0xE176};
 constexpr MvGlyph kStarOffGlyph{0xE2B0};
 constexpr MvGlyph kCloseGlyph{0xE1B2};
 constexpr MvGlyph kDocumentFormsSearchGlyph{0xE151};
-constexpr MvGlyph kOrganizeGlyph{0xE0D7};
+const QString kOrganizeIcon = QStringLiteral("folder");
 constexpr MvGlyph kStatusGlyph{0xE345};
 constexpr MvGlyph kUrgencyGlyph{0xE0D1};
-constexpr MvGlyph kNotesGlyph{0xE117};
-constexpr MvGlyph kContentGlyph{0xE0CC};
+const QString kNotesIcon = QStringLiteral("message-square");
+const QString kContentIcon = QStringLiteral("file-text");
 constexpr QRgb kDanger = 0xFFD0443A;
 constexpr QRgb kWarning = 0xFFC98A1B;
 const QString kDraftKind = QStringLiteral("document");
@@ -192,6 +196,41 @@ DocumentPatch patchFromSnapshot(const Json &snapshot, const TaskDocument &base, 
     return patch;
 }
 
+// A card of the form's body: the raised surface, radius 12.
+class FormCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(MvTokens::palette(this).surfaceAlt);
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+// The organisation card's mark: its icon in the accent colour on a soft accent tile.
+class AccentTile : public QWidget {
+public:
+    AccentTile(const QString &icon, QWidget *parent = nullptr) : QWidget(parent) {
+        setFixedSize(30, 30);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ZidurezIcon(icon, 16, MvTokens::palette(this).accent), 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(MvTokens::palette(this).accentSoft());
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
 } // namespace
 
 DocumentMetadataForm::DocumentMetadataForm(ZidurezController *controller, TaskDocument document, QWidget *parent)
@@ -248,6 +287,11 @@ void DocumentMetadataForm::newAutosaver(const QString &saved) {
         saved,
         [self, core, controller, id](QString snapshot) { return saveStep(self, core, controller, id, std::move(snapshot)); },
         *registry, *clock);
+    // Retry and "Discard draft" follow the autosaver's status, which changes after the save step
+    // has answered.
+    connect(&m_autosaver->status(), &AutosaveStatusValue::changed, this, [this] {
+        if (!m_closed && m_frame && m_frame->isVisible()) refreshFooter();
+    });
 }
 
 // ---- values -------------------------------------------------------------------------------------
@@ -647,6 +691,7 @@ void DocumentMetadataForm::buildFrame() {
     frame->setSpacing(0);
 
     auto *header = new QHBoxLayout;
+    m_headerLayout = header;
     header->setContentsMargins(20, 10, 14, 10);
     header->setSpacing(6);
     MvTextFieldOptions options;
@@ -665,6 +710,8 @@ void DocumentMetadataForm::buildFrame() {
     m_headerButtons = new QHBoxLayout;
     header->addLayout(m_headerButtons);
     frame->addLayout(header);
+    const auto line = [](const ZidurezPalette &palette) { return palette.border; };
+    frame->addWidget(mvRule(m_frame, line));
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -675,19 +722,18 @@ void DocumentMetadataForm::buildFrame() {
     m_bodyLayout->setContentsMargins(24, 24, 24, 24);
     m_bodyLayout->setSpacing(14);
     scroll->setWidget(body);
+    // The body lies on the dialog's surface, as the header and footer do.
+    mvClearScrollBackground(scroll);
     frame->addWidget(scroll, 1);
 
     // Organisation: tags, then linked tasks and groups.
-    auto *organization = new QWidget;
+    auto *organization = new FormCard;
     organization->setObjectName(QStringLiteral("document-form-organization"));
     auto *org = new QVBoxLayout(organization);
     org->setContentsMargins(12, 12, 12, 12);
     org->setSpacing(10);
     auto *orgTitle = new QHBoxLayout;
-    auto *icon = new MvIconButton(kOrganizeGlyph);
-    icon->setActive(true);
-    icon->setButtonSize(30);
-    orgTitle->addWidget(icon);
+    orgTitle->addWidget(new AccentTile(kOrganizeIcon), 0, Qt::AlignVCenter);
     auto *orgTexts = new QVBoxLayout;
     orgTexts->setSpacing(0);
     orgTexts->addWidget(textLabel(tr("Document organization"), MvText::title(MvTokens::palette(this).text)));
@@ -696,21 +742,26 @@ void DocumentMetadataForm::buildFrame() {
     orgTitle->addLayout(orgTexts, 1);
     org->addLayout(orgTitle);
     org->addWidget(choices(Section::tags));
-    auto *pair = new QHBoxLayout;
-    pair->setSpacing(12);
-    pair->addWidget(choices(Section::tasks), 1, Qt::AlignTop);
-    pair->addWidget(choices(Section::groups), 1, Qt::AlignTop);
-    org->addLayout(pair);
+    m_choicePair = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_choicePair->setSpacing(12);
+    m_choicePair->addWidget(choices(Section::tasks), 1, Qt::AlignTop);
+    m_choicePair->addWidget(choices(Section::groups), 1, Qt::AlignTop);
+    org->addLayout(m_choicePair);
+    // Linked tasks and groups side by side only where the card leaves each a usable width.
+    m_organization = organization;
+    organization->installEventFilter(this);
     m_bodyLayout->addWidget(organization);
 
-    auto *properties = new QWidget;
+    auto *properties = new FormCard;
     properties->setObjectName(QStringLiteral("document-form-properties"));
     m_propertiesLayout = new QVBoxLayout(properties);
     m_propertiesLayout->setContentsMargins(12, 12, 12, 12);
     m_bodyLayout->addWidget(properties);
 
     auto *notes = new QHBoxLayout;
-    notes->addWidget(textLabel(tr("Notes"), MvText::body(MvTokens::palette(this).text, 600)));
+    notes->setSpacing(6);
+    notes->addWidget(new ZidurezIcon(kNotesIcon, 16), 0, Qt::AlignVCenter);
+    notes->addWidget(textLabel(tr("Notes"), MvText::body(MvTokens::palette(this).text, 600)), 0, Qt::AlignVCenter);
     QPointer<DocumentMetadataForm> self(this);
     notes->addWidget(ghost(tr("Open notes"), QStringLiteral("document-form-notes"), [self] {
         if (self && self->m_controller)
@@ -718,7 +769,12 @@ void DocumentMetadataForm::buildFrame() {
     }));
     notes->addStretch();
     m_bodyLayout->addLayout(notes);
-    m_bodyLayout->addWidget(textLabel(tr("Content"), MvText::body(MvTokens::palette(this).text, 600)));
+    auto *content = new QHBoxLayout;
+    content->setSpacing(6);
+    content->addWidget(new ZidurezIcon(kContentIcon, 16, MvTokens::palette(this).accent), 0, Qt::AlignVCenter);
+    content->addWidget(textLabel(tr("Content"), MvText::body(MvTokens::palette(this).text, 600)), 0, Qt::AlignVCenter);
+    content->addStretch();
+    m_bodyLayout->addLayout(content);
     m_bodyLayout->addWidget(textLabel(tr("Open the details to view the content."),
                                       MvText::small(MvTokens::palette(this).textSecondary)));
     m_dynamicLayout = new QVBoxLayout;
@@ -726,6 +782,7 @@ void DocumentMetadataForm::buildFrame() {
     m_bodyLayout->addLayout(m_dynamicLayout);
     m_bodyLayout->addStretch(1);
 
+    frame->addWidget(mvRule(m_frame, line));
     m_footerLayout = new QHBoxLayout;
     m_footerLayout->setContentsMargins(16, 8, 16, 8);
     frame->addLayout(m_footerLayout);
@@ -774,8 +831,9 @@ QWidget *DocumentMetadataForm::choices(Section section) {
     auto *list = new QVBoxLayout;
     list->setSpacing(2);
     innerLayout->addLayout(list);
-    auto *summary = textLabel(QString(), MvText::caption(MvTokens::palette(this).textSecondary),
-                              box->objectName() + QStringLiteral("-summary"));
+    MvTextStyle summaryStyle = MvText::caption(MvTokens::palette(this).textSecondary);
+    summaryStyle.size = 12;
+    auto *summary = textLabel(QString(), summaryStyle, box->objectName() + QStringLiteral("-summary"));
     summary->setMaxLines(1);
     auto *expansion = new MvExpansion(textLabel(label, MvText::overline(MvTokens::palette(this).textSecondary)), inner,
                                       summary, nullptr, false, true);
@@ -1059,6 +1117,9 @@ void DocumentMetadataForm::rebuild() {
 }
 
 bool DocumentMetadataForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_organization && event->type() == QEvent::Resize && m_choicePair)
+        m_choicePair->setDirection(m_organization->width() >= kPairMinWidth ? QBoxLayout::LeftToRight
+                                                                             : QBoxLayout::TopToBottom);
     if (event->type() == QEvent::FocusOut && m_titleField && watched == m_titleField->lineEdit() && !m_closed &&
         canAutosave())
         detach(flushSaver(m_autosaver));
@@ -1077,36 +1138,68 @@ void DocumentMetadataForm::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette palette = MvTokens::palette(this);
-    const bool narrow = window() && window()->width() < kNarrow;
+    const bool narrow = m_narrow;
     p.setPen(QPen(palette.border, 1));
     p.setBrush(palette.surface);
     const double radius = narrow ? 22 : 14;
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    if (narrow) {
+        // The sheet's grab handle.
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette.border);
+        p.drawRoundedRect(QRectF(width() / 2.0 - 20, 8, 40, 4), 4, 4);
+    }
+}
+
+void DocumentMetadataForm::setNarrow(bool narrow) {
+    if (narrow == m_narrow) return;
+    m_narrow = narrow;
+    if (narrow) m_headerLayout->setContentsMargins(12, 10, 8, 10);
+    else m_headerLayout->setContentsMargins(20, 10, 14, 10);
+    const int inset = narrow ? 16 : 24;
+    m_bodyLayout->setContentsMargins(inset, inset, inset, inset);
+    update();
 }
 
 namespace {
 
-// Sizes the form to its window: a sheet from 72 below the top on narrow windows, else a card of at
-// most 896 by 810 with margins.
+// Covers the dialog's barrier and places the form on it: on a narrow window a sheet from 72 below
+// the top down to the bottom edge, else a card of at most 896 by 810 with margins. A press beside it
+// dismisses the dialog, as a press on the barrier does.
 class FormPage : public QWidget {
 public:
     // The form is made inside the page, once the page sits in its window, so it takes the window's
     // palette from the start.
-    FormPage(QPointer<ZidurezController> controller, const TaskDocument &document, QWidget *parent) : QWidget(parent) {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
+    FormPage(QPointer<ZidurezController> controller, const TaskDocument &document, MvDialogRoute &route)
+        : QWidget(&route), m_route(&route) {
+        setObjectName(QStringLiteral("document-metadata-page"));
         m_form = new DocumentMetadataForm(controller, document, this);
-        layout->addWidget(m_form);
     }
-    QSize sizeHint() const override {
-        const QWidget *top = window();
-        const QSize window = top ? top->size() : QSize(1000, 800);
-        if (window.width() < DocumentMetadataForm::kNarrow)
-            return {window.width(), std::max(0, window.height() - 72)};
-        return {std::min(896, window.width() - 48), std::clamp(window.height() - 80, 0, 810)};
+    QSize sizeHint() const override { return parentWidget() ? parentWidget()->size() : QSize(1000, 800); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void showEvent(QShowEvent *) override { place(); }
+    void mousePressEvent(QMouseEvent *event) override {
+        event->accept();
+        if (m_route && m_route->isDismissible() && !m_form->geometry().contains(event->position().toPoint()))
+            m_route->pop();
     }
 
 private:
+    void place() {
+        const bool narrow = width() < DocumentMetadataForm::kNarrow;
+        m_form->setNarrow(narrow);
+        if (narrow) {
+            m_form->setGeometry(0, 72, width(), std::max(0, height() - 72));
+            return;
+        }
+        const int w = std::max(0, std::min(896, width() - 48));
+        const int h = std::clamp(height() - 80, 0, 810);
+        m_form->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    }
+
+    QPointer<MvDialogRoute> m_route;
     DocumentMetadataForm *m_form;
 };
 
@@ -1114,7 +1207,7 @@ private:
 
 QCoro::Task<> showDocumentMetadataForm(QWidget *context, QPointer<ZidurezController> controller, TaskDocument document) {
     auto dialog = showMvDialog<bool>(context, [controller, document](MvDialogRoute &route) -> QWidget * {
-        return new FormPage(controller, document, &route);
+        return new FormPage(controller, document, route);
     });
     co_await std::move(dialog);
 }

@@ -75,6 +75,11 @@ public:
 
     // The shown dialog's parts, for the screen's owner.
     static constexpr double kNarrow = 600;
+    // Lays the form out as the sheet of a narrow window (smaller insets, a grab handle) or as a card.
+    void setNarrow(bool narrow);
+    bool narrow() const { return m_narrow; }
+    // The organisation card's width from which linked tasks and groups stand side by side.
+    static constexpr int kPairMinWidth = 600;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -149,6 +154,10 @@ private:
     QHash<int, MvTextField *> m_choiceSearch;
     QHash<int, QWidget *> m_choiceBoxes;
     class QVBoxLayout *m_propertiesLayout = nullptr;
+    QWidget *m_organization = nullptr;
+    class QHBoxLayout *m_headerLayout = nullptr;
+    bool m_narrow = false;
+    class QBoxLayout *m_choicePair = nullptr;
     QWidget *m_autosaveIndicator = nullptr;
 };
 

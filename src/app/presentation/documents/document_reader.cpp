@@ -380,12 +380,14 @@ void DocumentReader::build() {
     m_readOnlyNote = mvPlainLabel(tr("Read-only; editing is available on the web."), MvText::caption(palette.textFaint).size,
                                   palette.textFaint, body);
     m_readOnlyNote->setObjectName(QStringLiteral("document-read-only-note"));
+    m_readOnlyNote->setContentsMargins(0, 4 - m_layout->spacing(), 0, 0);
     m_layout->addWidget(m_readOnlyNote);
     m_contentBox = new QWidget(body);
     m_contentBox->setObjectName(QStringLiteral("document-content-box"));
     m_contentBox->setMaximumWidth(kReaderContentWidth);
     m_contentLayout = new QVBoxLayout(m_contentBox);
     m_contentLayout->setContentsMargins(0, 8, 0, 0);
+    m_contentLayout->setSpacing(0);
     m_layout->addWidget(m_contentBox);
     m_layout->addStretch(1);
     // A click under a short content, still in the content's part of the page, puts the caret at its end.
@@ -664,7 +666,7 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
     if (key != m_contentKey) {
         m_contentKey = key;
         while (QLayoutItem *item = m_contentLayout->takeAt(0)) {
-            if (QWidget *w = item->widget()) w->deleteLater();
+            if (QWidget *w = item->widget(); w && w != m_readOnlyNote) w->deleteLater();
             delete item;
         }
         m_nativeRead = nullptr;
@@ -683,8 +685,12 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
             options.onUnpersistedChanged = [self](bool value) {
                 if (self) self->setContentUnpersisted(value);
             };
-            QPointer<ZidurezController> owner = m_controller;
-            options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
+            // Only the web page needs a stand-in until it is ready; the native editor reads the
+            // content itself at once.
+            if (!native) {
+                QPointer<ZidurezController> owner = m_controller;
+                options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
+            }
             m_editor = new ResourceEditor(std::move(options), m_contentBox);
             m_editor->setObjectName(QStringLiteral("document-content-") + id);
             // A stranded draft keeps the editor in place until it is discarded: the page follows.
@@ -716,14 +722,32 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
             };
             read.contentWidth = PaperModal::kContentWidth;
             read.gutter = 0;
+            // Text that cannot be edited here can still be selected and copied.
+            read.selectable = true;
             m_readView = new ZidurezRichContent(document.content(), m_controller, read, m_contentBox);
             m_readView->setObjectName(QStringLiteral("document-content-read"));
             m_contentLayout->addWidget(m_readView);
         }
     }
+    placeReadOnlyNote();
     if (m_nativeRead) m_nativeRead->setHtml(document.content());
     if (m_readView) m_readView->setHtml(document.content());
     if (m_editor) m_editor->setReloadGeneration(m_restoreCount);
+}
+
+// The rendered content is followed by the note, in its column; the native view, laid out as the
+// page's own text, has it just above.
+void DocumentReader::placeReadOnlyNote() {
+    const bool below = m_readView != nullptr;
+    const int inContent = m_contentLayout->indexOf(m_readOnlyNote);
+    // Already in place: last in the content's column, or in the body column just before it.
+    if (below ? inContent == m_contentLayout->count() - 1 : inContent < 0) return;
+    m_contentLayout->removeWidget(m_readOnlyNote);
+    m_layout->removeWidget(m_readOnlyNote);
+    if (below) m_contentLayout->addWidget(m_readOnlyNote);
+    else m_layout->insertWidget(m_layout->indexOf(m_contentBox), m_readOnlyNote);
+    // Above the native view the body column's own spacing makes up the rest of the 4.
+    m_readOnlyNote->setContentsMargins(0, below ? 16 : 4 - m_layout->spacing(), 0, 0);
 }
 
 void DocumentReader::setContentUnpersisted(bool value) {

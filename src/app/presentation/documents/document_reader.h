@@ -95,6 +95,7 @@ private:
     void refreshHeader(const TaskDocument &document);
     void refreshBody(const TaskDocument &document);
     void refreshContent(const TaskDocument &document);
+    void placeReadOnlyNote();
     // "Document unavailable", with a way out for a draft the editor can no longer store.
     void refreshUnavailable();
     void syncReason(const TaskDocument &document);

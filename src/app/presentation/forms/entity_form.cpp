@@ -26,6 +26,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace zidurez {
 
 QString entityFormFieldId(const QString &label) {
@@ -721,18 +723,21 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette palette = ZidurezPalette::of(this);
         QPainterPath path;
-        path.addRoundedRect(QRectF(m_card->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        const double radius = MvTokens::px(this, 14);
+        path.addRoundedRect(QRectF(m_card->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         painter.fillPath(path, palette.surface);
         painter.setPen(QPen(palette.border, 1));
         painter.drawPath(path);
     }
 
 private:
+    // Widths, margins and the narrow-window rule are logical pixels: the card grows with the interface.
     void place() {
-        const bool bottom = m_sprint && width() < 600;
-        const int marginX = bottom ? 0 : 20;
-        const int marginY = bottom ? 0 : 24;
-        const int w = std::max(0, std::min(520, width() - 2 * marginX));
+        const auto px = [this](double logical) { return int(std::lround(MvTokens::px(this, logical))); };
+        const bool bottom = m_sprint && width() < px(600);
+        const int marginX = bottom ? 0 : px(20);
+        const int marginY = bottom ? 0 : px(24);
+        const int w = std::max(0, std::min(px(520), width() - 2 * marginX));
         // The body at the card's own width (its texts wrap there) under the header and its rule:
         // the card is as tall as that, so the body scrolls only when the window is too short.
         QWidget *inner = m_scroll->widget();
@@ -745,7 +750,7 @@ private:
             chrome += std::max(part->minimumHeight(), hint);
         }
         const int natural = chrome + contentHeight;
-        const int h = std::max(0, std::min({natural, height() - 20, height() - 2 * marginY}));
+        const int h = std::max(0, std::min({natural, height() - px(20), height() - 2 * marginY}));
         const int x = (width() - w) / 2;
         const int y = bottom ? height() - h : (height() - h) / 2;
         m_card->setGeometry(x, y, w, h);

@@ -33,7 +33,7 @@ public:
     NoteToolbar(EditorToolbarSlot *slot, QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("note-toolbar"));
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setContentsMargins(NoteRichEditor::kToolbarLeft, 0, 0, 0);
         layout->addWidget(new EditorToolbarDock(slot, this, false));
     }
 };
@@ -114,6 +114,7 @@ void NoteRichEditor::buildHost() {
     options.autofocus = m_config.autofocus && m_config.enabled;
     options.flow = true;
     options.compact = true;
+    options.compactLeft = kHandleRoom;
     if (!m_config.placeholder.isEmpty()) options.placeholder = m_config.placeholder;
     QPointer<NoteRichEditor> self(this);
     options.onSubmit = [self] {

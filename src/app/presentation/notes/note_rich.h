@@ -38,6 +38,11 @@ public:
         int maxHeight = 220;
     };
 
+    // The field brings the left inner space of the box it sits in: its rows keep this room left of
+    // the text for the drag handle, and its toolbar strip starts `kToolbarLeft` in.
+    static constexpr double kHandleRoom = 16;
+    static constexpr int kToolbarLeft = 12;
+
     explicit NoteRichEditor(Config config, QWidget *parent = nullptr);
     ~NoteRichEditor() override;
 

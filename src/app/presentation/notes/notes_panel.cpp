@@ -244,8 +244,10 @@ public:
                 update();
             }
         });
+        // No inner space on the left: the note field that comes first brings its own, and keeps
+        // its drag handle there.
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 4, 4, 4);
+        row->setContentsMargins(0, 4, 4, 4);
         row->setSpacing(6);
         m_row = row;
     }

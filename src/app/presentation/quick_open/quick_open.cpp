@@ -11,6 +11,7 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_local_sheet.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +44,15 @@ QColor parseGroupColour(const std::optional<QString> &text) {
 }
 
 QString quickOpenQuoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// A length of the palette's design in the pixels of `context`: the palette grows with the interface.
+int scaled(const QWidget *context, double logical) { return int(std::lround(MvTokens::px(context, logical))); }
+
+// A font of `pixels` at the design's size, as the text of `context` is shown.
+QFont textFont(const QWidget *context, QFont font, double pixels) {
+    font.setPixelSize(std::max(1, int(std::lround(pixels * MvTokens::textScale(context)))));
+    return font;
+}
 
 } // namespace
 
@@ -80,9 +90,10 @@ public:
         setMouseTracking(true);
     }
 
+    // `rowHeight` in logical pixels.
     void setRows(std::vector<Row> rows, int rowHeight, int selected) {
         m_rows = std::move(rows);
-        m_rowHeight = rowHeight;
+        m_rowHeight = std::max(1, scaled(this, rowHeight));
         m_selected = selected;
         setFixedHeight(int(m_rows.size()) * m_rowHeight);
         update();
@@ -96,33 +107,32 @@ protected:
         const ZidurezPalette palette = ZidurezPalette::of(this);
         const int first = std::max(0, event->rect().top() / m_rowHeight);
         const int last = std::min(int(m_rows.size()) - 1, event->rect().bottom() / m_rowHeight);
-        QFont titleFont = font();
-        titleFont.setPixelSize(14);
-        QFont smallFont = font();
-        smallFont.setPixelSize(12);
-        QFont overline = font();
-        overline.setPixelSize(11);
+        const QFont titleFont = textFont(this, font(), 14);
+        const QFont smallFont = textFont(this, font(), 12);
+        QFont overline = textFont(this, font(), 11);
         overline.setWeight(QFont::DemiBold);
-        overline.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        overline.setLetterSpacing(QFont::AbsoluteSpacing, 0.6 * MvTokens::textScale(this));
+        const auto px = [this](double logical) { return scaled(this, logical); };
+        const int iconSide = px(16);
         for (int i = first; i <= last; ++i) {
             const Row &row = m_rows[std::size_t(i)];
             const QRect r(0, i * m_rowHeight, width(), m_rowHeight);
             if (row.header) {
                 painter.setFont(overline);
                 painter.setPen(palette.textFaint);
-                painter.drawText(r.adjusted(16, 0, -16, -4), Qt::AlignLeft | Qt::AlignBottom, row.label);
+                painter.drawText(r.adjusted(px(16), 0, -px(16), -px(4)), Qt::AlignLeft | Qt::AlignBottom, row.label);
                 continue;
             }
             const bool highlighted = row.target == m_selected || i == m_hover;
             if (highlighted) {
                 QPainterPath path;
-                path.addRoundedRect(QRectF(r.adjusted(6, 2, -6, -2)), 8, 8);
+                path.addRoundedRect(QRectF(r.adjusted(px(6), px(2), -px(6), -px(2))), px(8), px(8));
                 painter.fillPath(path, row.target == m_selected ? palette.accentSoft() : palette.hover);
             }
             const QColor tint = row.colour ? *row.colour : row.accent ? palette.accent : palette.textSecondary;
-            const QImage icon = ZidurezIcon::render(row.icon, QSize(16, 16) * devicePixelRatioF(), tint);
-            painter.drawImage(QRectF(18, r.center().y() - 8, 16, 16), icon);
-            const QRect text = r.adjusted(46, 0, -16, 0);
+            const QImage icon = ZidurezIcon::render(row.icon, QSize(iconSide, iconSide) * devicePixelRatioF(), tint);
+            painter.drawImage(QRectF(px(18), r.center().y() - iconSide / 2.0, iconSide, iconSide), icon);
+            const QRect text = r.adjusted(px(46), 0, -px(16), 0);
             const QColor titleColour = row.accent ? palette.accent : palette.text;
             if (row.subtitle.isEmpty()) {
                 painter.setFont(titleFont);
@@ -183,7 +193,7 @@ class QuickOpen::KeyHints : public QWidget {
 public:
     explicit KeyHints(QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("quick-open-hints"));
-        setFixedHeight(34);
+        setFixedHeight(scaled(this, 34));
     }
     void setHints(QList<QPair<QString, QString>> hints) {
         m_hints = std::move(hints);
@@ -196,27 +206,27 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette palette = ZidurezPalette::of(this);
-        QFont font = this->font();
-        font.setPixelSize(11);
+        const QFont font = textFont(this, this->font(), 11);
         painter.setFont(font);
         const QFontMetrics metrics(font);
-        double x = 14;
+        const double s = MvTokens::interfaceScale(this);
+        double x = 14 * s;
         const double mid = height() / 2.0;
         for (const auto &[keys, label] : m_hints) {
             for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const double w = std::max(18, metrics.horizontalAdvance(key) + 10);
-                const QRectF cap(x, mid - 9, w, 18);
+                const double w = std::max(18 * s, metrics.horizontalAdvance(key) + 10 * s);
+                const QRectF cap(x, mid - 9 * s, w, 18 * s);
                 painter.setPen(QPen(palette.border, 1));
                 painter.setBrush(palette.surfaceAlt);
-                painter.drawRoundedRect(cap, 4, 4);
+                painter.drawRoundedRect(cap, 4 * s, 4 * s);
                 painter.setPen(palette.textSecondary);
                 painter.drawText(cap, Qt::AlignCenter, key);
-                x += w + 3;
+                x += w + 3 * s;
             }
             painter.setPen(palette.textFaint);
             const int w = metrics.horizontalAdvance(label);
-            painter.drawText(QRectF(x + 2, 0, w + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, label);
-            x += w + 18;
+            painter.drawText(QRectF(x + 2 * s, 0, w + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+            x += w + 18 * s;
         }
     }
 
@@ -247,14 +257,15 @@ void QuickOpen::build() {
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("quick-open-panel"));
     m_panel->installEventFilter(this);
+    const auto px = [this](double logical) { return scaled(this, logical); };
     auto *layout = new QVBoxLayout(m_panel);
-    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setContentsMargins(0, px(6), 0, 0);
     layout->setSpacing(0);
 
     m_stepHeaderBox = new QWidget(m_panel);
     auto *stepRow = new QHBoxLayout(m_stepHeaderBox);
-    stepRow->setContentsMargins(16, 8, 16, 0);
-    stepRow->setSpacing(8);
+    stepRow->setContentsMargins(px(16), px(8), px(16), 0);
+    stepRow->setSpacing(px(8));
     m_stepHeader = formText(m_stepHeaderBox, {}, MvText::small(palette.accent, QFont::DemiBold),
                             QStringLiteral("quick-open-step"), 1);
     stepRow->addWidget(m_stepHeader);
@@ -265,17 +276,15 @@ void QuickOpen::build() {
 
     auto *inputRow = new QWidget(m_panel);
     inputRow->setObjectName(QStringLiteral("quick-open-input"));
-    inputRow->setFixedHeight(52);
+    inputRow->setFixedHeight(px(52));
     auto *inputLayout = new QHBoxLayout(inputRow);
-    inputLayout->setContentsMargins(18, 0, 16, 0);
-    inputLayout->setSpacing(10);
+    inputLayout->setContentsMargins(px(18), 0, px(16), 0);
+    inputLayout->setSpacing(px(10));
     inputLayout->addWidget(new ZidurezIcon(QStringLiteral("search"), 18, palette.textSecondary, {}, inputRow));
     m_input = new QLineEdit(inputRow);
     m_input->setObjectName(QStringLiteral("quick-open-field"));
     m_input->setFrame(false);
-    QFont inputFont = m_input->font();
-    inputFont.setPixelSize(16);
-    m_input->setFont(inputFont);
+    mvFollowFontSize(m_input, 16);
     // The typed text and the hint in the theme's own colours, taken again on every theme change: the
     // stock line edit would otherwise write with whatever palette the platform gives it.
     // The sheet goes first: setting one polishes the field again, which would drop the palette.
@@ -301,15 +310,15 @@ void QuickOpen::build() {
     m_createButton->setLeading(new ZidurezIcon(QStringLiteral("plus"), 16));
     auto *createBox = new QWidget(m_panel);
     auto *createLayout = new QHBoxLayout(createBox);
-    createLayout->setContentsMargins(12, 8, 12, 0);
+    createLayout->setContentsMargins(px(12), px(8), px(12), 0);
     createLayout->addWidget(m_createButton, 1);
     createBox->setObjectName(QStringLiteral("quick-open-create-box"));
     layout->addWidget(createBox);
 
     m_tabRow = new QWidget(m_panel);
     auto *tabs = new QHBoxLayout(m_tabRow);
-    tabs->setContentsMargins(12, 8, 12, 6);
-    tabs->setSpacing(6);
+    tabs->setContentsMargins(px(12), px(8), px(12), px(6));
+    tabs->setSpacing(px(6));
     const QList<QPair<QuickMain, QPair<QString, QString>>> segments = {
         {QuickMain::all, {tr("All"), QStringLiteral("layers")}},
         {QuickMain::tasks, {tr("Tasks"), QStringLiteral("check-square")}},
@@ -351,7 +360,7 @@ void QuickOpen::build() {
     layout->addWidget(m_scroll);
     m_empty = formText(m_panel, {}, MvText::body(palette.textFaint), QStringLiteral("quick-open-empty"), 1);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setMinimumHeight(72);
+    m_empty->setMinimumHeight(px(72));
     layout->addWidget(m_empty);
     layout->addWidget(formDivider(m_panel));
     m_hints = new KeyHints(m_panel);
@@ -457,7 +466,7 @@ void QuickOpen::refreshView() {
     const QString trimmed = m_input->text().trimmed();
     m_stepHeaderBox->setVisible(!search);
     m_tabRow->setVisible(search);
-    const bool narrow = window() && window()->width() < kPanelMax;
+    const bool narrow = window() && window()->width() < scaled(this, kPanelMax);
     m_createButton->parentWidget()->setVisible(search && narrow && !trimmed.isEmpty());
     std::vector<ResultList::Row> rows;
 
@@ -537,7 +546,7 @@ void QuickOpen::refreshView() {
                            {QStringLiteral("Enter"), groupStep ? tr("select") : tr("create group and task")},
                            {QStringLiteral("Esc"), tr("back")}});
     }
-    m_scroll->setFixedHeight(std::min(kListMax, m_list->height()));
+    m_scroll->setFixedHeight(std::min(scaled(this, kListMax), m_list->height()));
     placePanel();
 }
 
@@ -564,10 +573,11 @@ void QuickOpen::selectMain(QuickMain main) {
     }
 }
 
-void QuickOpen::scrollTo(int row, int rowHeight) {
+void QuickOpen::scrollTo(int row, int logicalRowHeight) {
     QScrollBar *bar = m_scroll->verticalScrollBar();
     if (!bar)
         return;
+    const int rowHeight = scaled(this, logicalRowHeight);
     const int viewport = m_scroll->viewport()->height();
     const int top = row * rowHeight;
     if (top < bar->value())
@@ -951,7 +961,7 @@ bool QuickOpen::eventFilter(QObject *watched, QEvent *event) {
 QSize QuickOpen::sizeHint() const { return parentWidget() ? parentWidget()->size() : QSize(kPanelMax, 480); }
 
 void QuickOpen::placePanel() {
-    const int w = std::max(0, std::min(kPanelMax, width() - 32));
+    const int w = std::max(0, std::min(scaled(this, kPanelMax), width() - scaled(this, 32)));
     const int h = m_panel->sizeHint().height();
     const int x = (width() - w) / 2;
     // Vertical alignment −0.7: most of the free space below the panel.
@@ -975,13 +985,14 @@ void QuickOpen::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const QRectF card = QRectF(m_panel->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = MvTokens::px(this, 14);
     for (int i = 3; i >= 1; --i) {
         QPainterPath shadow;
-        shadow.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 14 + i, 14 + i);
+        shadow.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
         painter.fillPath(shadow, QColor(0, 0, 0, 10));
     }
     QPainterPath path;
-    path.addRoundedRect(card, 14, 14);
+    path.addRoundedRect(card, radius, radius);
     painter.fillPath(path, palette.surface);
     painter.setPen(QPen(palette.border, 1));
     painter.drawPath(path);

@@ -11,6 +11,8 @@
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_pressable.h"
+#include "app/ui/mv_reorder.h"
+#include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
@@ -166,6 +168,12 @@ public:
         description->installEventFilter(editor);
         secondLayout->addWidget(description);
         outer->addWidget(second);
+
+        titleDone.onStep = [this] { styleTitle(); };
+        // The shadow falls outside the row, where the list paints it.
+        lift.onStep = [this] {
+            if (parentWidget()) parentWidget()->update();
+        };
     }
 
     void update(const Subtask &subtask, bool editable, bool canDrag, bool edited) {
@@ -189,10 +197,12 @@ public:
         grip->setEnabled(canDrag);
         grip->setCursor(canDrag ? Qt::OpenHandCursor : Qt::ArrowCursor);
         title->setText(subtask.title());
-        QFont font = title->font();
-        font.setStrikeOut(done);
-        title->setFont(font);
-        setDetailTextColour(title, done ? palette.textFaint : palette.text);
+        // A subtask ticked off (or opened again) eases its title between the two looks; a row
+        // built for a subtask already done starts there.
+        if (!m_titleStyled) titleDone.jumpTo(done ? 1 : 0);
+        else titleDone.resolve(done ? 1 : 0, MvMotion::d(title, std::chrono::milliseconds(150)), MvCurve::easeInOut);
+        m_titleStyled = true;
+        styleTitle();
         signalTitle->setVisible(!edited);
         descToggle->setTooltip(blank(subtask.description()) ? SubtasksEditor::tr("Add description")
                                                             : SubtasksEditor::tr("Edit description"));
@@ -206,9 +216,28 @@ public:
         second->setVisible(edited || !text.isEmpty());
     }
 
+    // Lifted while dragged: on the surface, rising to its full elevation as the drag starts.
     void setLifted(bool lifted) {
+        if (lifted == m_lifted) return;
         m_lifted = lifted;
+        if (lifted) lift.animateTo(1, MvMotion::d(this, MvReorderItem::slideDuration), MvCurve::easeInOut);
+        else lift.jumpTo(0);
         QWidget::update();
+        if (parentWidget()) parentWidget()->update();
+    }
+    // The elevation now: 0 at rest, 3 once lifted.
+    double elevation() const { return m_lifted ? 3 * lift.value() : 0; }
+
+    // The title's colour and line as far as the change between pending and done has come.
+    void styleTitle() {
+        const double t = titleDone.value();
+        mvFollowPalette(title, QPalette::WindowText,
+                        [t](const ZidurezPalette &p) { return mvLerpColor(p.text, p.textFaint, t); });
+        QFont font = title->font();
+        if (font.strikeOut() != (t >= 0.5)) {
+            font.setStrikeOut(t >= 0.5);
+            title->setFont(font);
+        }
     }
 
     SubtasksEditor *m_editor;
@@ -227,6 +256,8 @@ public:
     QVBoxLayout *secondLayout = nullptr;
     MvTextLabel *description = nullptr;
     QWidget *clearDescription = nullptr;
+    MvValueAnim titleDone{this};
+    MvValueAnim lift{this};
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -237,6 +268,10 @@ protected:
         painter.setPen(QPen(palette.border, 1));
         painter.setBrush(palette.surface);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+    void moveEvent(QMoveEvent *event) override {
+        QWidget::moveEvent(event);
+        if (m_lifted && parentWidget()) parentWidget()->update();
     }
 
     void mousePressEvent(QMouseEvent *event) override {
@@ -258,7 +293,30 @@ protected:
 
 private:
     bool m_lifted = false;
+    bool m_titleStyled = false;
 };
+
+namespace {
+
+// The rows' column. It paints the shadow of a row lifted by a drag, which reaches past the row.
+class SubtaskList : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        for (QObject *child : children()) {
+            auto *row = dynamic_cast<SubtaskRow *>(child);
+            if (!row || !row->isVisible() || row->elevation() <= 0) continue;
+            mvPaintShadows(painter, QRectF(row->geometry()), 8,
+                           mvElevationShadows(palette, MvTokens::px(this, row->elevation())));
+        }
+    }
+};
+
+} // namespace
 
 SubtasksEditor::SubtasksEditor(TaskItem task, ZidurezController *controller, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_task(std::move(task)) {
@@ -284,7 +342,7 @@ SubtasksEditor::SubtasksEditor(TaskItem task, ZidurezController *controller, QWi
     m_unloaded->setObjectName(QStringLiteral("subtasks-unloaded"));
     layout->addWidget(m_unloaded);
 
-    m_list = new QWidget(this);
+    m_list = new SubtaskList(this);
     m_list->setObjectName(QStringLiteral("subtasks-list"));
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -849,13 +907,25 @@ bool SubtasksEditor::eventFilter(QObject *watched, QEvent *event) {
         const bool canDrag = editable() && visible(m_task).size() >= 2;
         if (event->type() == QEvent::MouseButtonPress && canDrag) {
             m_dragId = row->m_id;
+            m_dragFrom = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            m_dragRest = row->pos();
+            row->raise();
             row->setLifted(true);
             row->grip->setCursor(Qt::ClosedHandCursor);
+            return true;
+        }
+        // The lifted row follows the pointer up and down, over the rows it passes, within the list.
+        if (event->type() == QEvent::MouseMove && m_dragId == row->m_id) {
+            const int dy = static_cast<QMouseEvent *>(event)->globalPosition().toPoint().y() - m_dragFrom.y();
+            const int lowest = std::max(0, m_list->height() - row->height());
+            row->move(m_dragRest.x(), std::clamp(m_dragRest.y() + dy, 0, lowest));
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease && m_dragId) {
             const QString id = *m_dragId;
             m_dragId.reset();
+            // Back to its place first: the new order, once shown, puts it where it was dropped.
+            row->move(m_dragRest);
             row->setLifted(false);
             row->grip->setCursor(canDrag ? Qt::OpenHandCursor : Qt::ArrowCursor);
             const QPoint at = m_list->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());

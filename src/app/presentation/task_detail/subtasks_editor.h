@@ -9,6 +9,7 @@
 #include "app/models/task_item.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -116,8 +117,10 @@ private:
     MvIconButton *m_addButton = nullptr;
     QLineEdit *m_titleEdit = nullptr;
     QPlainTextEdit *m_descriptionEdit = nullptr;
-    // A drag in progress: the row taken and where it is now.
+    // A drag in progress: the row taken, where the pointer took it and where the row rests.
     std::optional<QString> m_dragId;
+    QPoint m_dragFrom;
+    QPoint m_dragRest;
 };
 
 } // namespace zidurez

@@ -27,6 +27,7 @@
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_toast.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -541,7 +542,8 @@ void TaskDetail::openLinkedTask(const TaskItem &task) {
 QSize TaskDetail::sizeHint() const {
     if (m_options.close) return QWidget::sizeHint();
     const int height = window() && window() != this ? window()->height() - 48 : 640;
-    return {760, std::max(320, height)};
+    // The card's width grows with the interface, as its rows and texts do.
+    return {int(MvTokens::px(this, 760)), std::max(320, height)};
 }
 
 QCoro::Task<> showTaskDetailDialog(QWidget *context, ZidurezController *controller, TaskItem task,

@@ -48,6 +48,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toggle.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -193,7 +194,7 @@ public:
     FieldHead(const QString &icon, const QString &label, QWidget *value, QWidget *line, int lineHeight, QWidget *parent)
         : QWidget(parent), m_value(value), m_line(line ? line : value), m_lineHeight(lineHeight) {
         setObjectName(QStringLiteral("task-detail-row-head"));
-        setFixedWidth(150);
+        setFixedWidth(int(MvTokens::px(parent, 150)));
         m_layout = new QHBoxLayout(this);
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(6);

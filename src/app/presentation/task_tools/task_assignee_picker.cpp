@@ -9,6 +9,7 @@
 #include "app/ui/mv_row_status.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_text_run.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
@@ -36,34 +37,43 @@ constexpr double kAvatarStep = 13;
 
 QString displayName(const FocusAssignee &person) { return person.name().isEmpty() ? person.email() : person.name(); }
 
-// Up to two initials circles overlapping each other, or the nobody icon.
+// Up to two initials circles overlapping each other, or the nobody icon. Its sizes are logical
+// pixels, shown at the interface scale of where the stack is placed.
 class InitialsStack : public QWidget {
 public:
     InitialsStack(QStringList initials, double size, QWidget *parent = nullptr)
         : QWidget(parent), m_initials(std::move(initials)), m_size(size) {
-        const int count = std::max<int>(1, int(m_initials.size()));
-        setFixedSize(int(std::ceil(size + (count - 1) * kAvatarStep)), int(std::ceil(size)));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setObjectName(QStringLiteral("assignee-avatars"));
     }
     const QStringList &initials() const { return m_initials; }
 
+    QSize sizeHint() const override {
+        const double scale = MvTokens::interfaceScale(this);
+        const int count = std::max<int>(1, int(m_initials.size()));
+        return {int(std::ceil((m_size + (count - 1) * kAvatarStep) * scale)), int(std::ceil(m_size * scale))};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void paintEvent(QPaintEvent *) override {
         const ZidurezPalette palette = ZidurezPalette::of(this);
+        const double scale = MvTokens::interfaceScale(this);
+        const double size = m_size * scale;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (m_initials.isEmpty()) {
-            p.setFont(mvIconFont(m_size * 0.8));
+            p.setFont(mvIconFont(size * 0.8));
             p.setPen(palette.textSecondary);
             mvDrawGlyph(p, QRectF(rect()), kNobodyGlyph);
             return;
         }
         QFont font = this->font();
-        font.setPixelSize(int(m_size * 0.42));
+        font.setPixelSize(std::max(1, int(size * 0.42)));
         font.setWeight(QFont::DemiBold);
         p.setFont(font);
         for (int i = 0; i < m_initials.size(); ++i) {
-            const QRectF circle(i * kAvatarStep, 0, m_size, m_size);
+            const QRectF circle(i * kAvatarStep * scale, 0, size, size);
             p.setPen(QPen(palette.surface, 1.5));
             p.setBrush(palette.accentSoft());
             p.drawEllipse(circle);
@@ -328,8 +338,10 @@ void TaskAssigneePicker::toggleMenu() {
         self->_rebuildMenu();
         return page;
     };
-    MvPopupRoute::Placer placer = [anchor](QSize window, QWidget *page) {
-        const double width = std::min(360.0, std::max(0.0, window.width() - 32.0));
+    // The menu's width grows with the interface, as its rows do.
+    const double scale = MvTokens::interfaceScale(m_trigger);
+    MvPopupRoute::Placer placer = [anchor, scale](QSize window, QWidget *page) {
+        const double width = std::min(360.0 * scale, std::max(0.0, window.width() - 32.0 * scale));
         const QSizeF size(width, page->sizeHint().height());
         QRectF r = mvMenuAnchoredRect(anchor, size, QSizeF(window));
         if (window.width() < 600)
@@ -366,7 +378,7 @@ void TaskAssigneePicker::_rebuildMenu() {
                 self->tapRow(id);
         }, nullptr, true);
         widget->setObjectName(row.unavailable ? QStringLiteral("assignee-unavailable-row") : QStringLiteral("assignee-row"));
-        widget->setMinimumHeight(56);
+        widget->setMinimumHeight(int(MvTokens::px(this, 56)));
         layout->addWidget(widget);
     }
     if (list.isEmpty()) {
@@ -376,7 +388,7 @@ void TaskAssigneePicker::_rebuildMenu() {
         layout->addWidget(empty);
     }
     if (auto *scroll = qobject_cast<QScrollArea *>(m_menuRows->parentWidget() ? m_menuRows->parentWidget()->parentWidget() : nullptr))
-        scroll->setFixedHeight(list.isEmpty() ? 56 : std::min(256, int(list.size()) * 64));
+        scroll->setFixedHeight(int(MvTokens::px(this, list.isEmpty() ? 56 : std::min(256, int(list.size()) * 64))));
     if (m_menuHeader)
         m_menuHeader->setText(header());
     if (m_menuClear) {

@@ -155,7 +155,10 @@ TaskScheduleDialog::TaskScheduleDialog(ZidurezController *controller, QString ta
     m_heading->setObjectName(QStringLiteral("task-schedule-heading"));
     m_heading->setTextFormat(Qt::PlainText);
     m_heading->setWordWrap(true);
-    m_heading->setFont(MvText::title(ZidurezPalette::of(this).text).font(this, font()));
+    // Sized where the dialog is shown, not where it was built: zoomed, the title grows with the body.
+    const MvTextStyle headingStyle = MvText::title(ZidurezPalette::of(this).text);
+    m_heading->setFont(headingStyle.font(font()));
+    mvFollowFontSize(m_heading, headingStyle.size);
     head->addWidget(m_heading, 1);
     m_closeButton = pickerButton(QStringLiteral("x"), tr("Close"), QStringLiteral("task-schedule-close"), this);
     m_closeButton->setButtonSize(32);
@@ -290,7 +293,7 @@ QString TaskScheduleDialog::messageText() const {
 }
 
 void TaskScheduleDialog::placeFields() {
-    const bool two = m_fieldsBox->width() >= 400;
+    const bool two = m_fieldsBox->width() >= MvTokens::px(this, 400);
     if (two == m_twoColumns && m_fieldsGrid->count() > 0)
         return;
     m_twoColumns = two;

@@ -7,6 +7,7 @@
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_row_status.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
@@ -511,13 +512,16 @@ void TaskTagPicker::_rebuildField() {
 }
 
 void TaskTagPicker::_fitField() {
-    const int width = m_field->width();
-    const int nameWidth = std::clamp(width - 64, 12, 100);
+    // The measures are logical pixels: at a larger interface scale the names and the search box
+    // keep the room their grown text needs.
+    const double scale = MvTokens::interfaceScale(this);
+    const double width = m_field->width() / scale;
+    const int nameWidth = int(std::clamp(width - 64, 12.0, 100.0) * scale);
     for (QLabel *label : std::as_const(m_chipNames)) {
         if (label)
             label->setText(QFontMetrics(label->font()).elidedText(label->toolTip(), Qt::ElideRight, nameWidth));
     }
-    m_searchField->setFixedWidth(width < 180 && !shownIds().isEmpty() ? 18 : 85);
+    m_searchField->setFixedWidth(int((width < 180 && !shownIds().isEmpty() ? 18 : 85) * scale));
 }
 
 void TaskTagPicker::_rebuildList() {

@@ -1,6 +1,7 @@
 #include "app/presentation/task_tools/task_tool_sheet.h"
 
 #include "app/ui/mv_dialog.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QMouseEvent>
@@ -121,15 +122,16 @@ QSize TaskToolSheet::sizeHint() const {
     return QWidget::sizeHint();
 }
 
-bool TaskToolSheet::bottomSheet() const { return width() < kToolSheetNarrow; }
+// Widths, margins and the narrow-window rule are logical pixels: the card grows with the interface.
+bool TaskToolSheet::bottomSheet() const { return width() < MvTokens::px(this, kToolSheetNarrow); }
 
 QRect TaskToolSheet::cardRect() const { return m_card ? m_card->geometry() : QRect(); }
 
 void TaskToolSheet::place() {
     if (!m_card)
         return;
-    const int margin = bottomSheet() ? 0 : kMargin;
-    const int w = std::max(0, std::min(m_maxWidth, width() - 2 * margin));
+    const int margin = bottomSheet() ? 0 : int(std::lround(MvTokens::px(this, kMargin)));
+    const int w = std::max(0, std::min(int(std::lround(MvTokens::px(this, m_maxWidth))), width() - 2 * margin));
     const int natural = m_card->hasHeightForWidth() ? m_card->heightForWidth(w) : m_card->sizeHint().height();
     const int h = std::max(0, std::min(natural, height() - 2 * margin));
     const int x = (width() - w) / 2;

@@ -567,6 +567,11 @@ bool RowChrome::recompute() {
 
 void RowChrome::changed() { recompute(); }
 
+void RowChrome::relayout() {
+    if (!recompute() && m_handleUnit)
+        placeHandle();
+}
+
 QRectF RowChrome::contentRect() const {
     if (m_row->width() <= 0 || m_row->height() <= 0)
         return {};
@@ -734,7 +739,7 @@ bool EditorRow::setItem(FlatItem item, double left, double right) {
             t->setItem(m_item, place.leading, place.trailing, place.handles);
         }
         if (m_chrome)
-            m_chrome->recompute();
+            m_chrome->relayout();
         // The block-selection highlight follows the top index.
         if (moved && m_scope->controller->blockSelection().value())
             update();
@@ -788,7 +793,7 @@ bool EditorRow::setItem(FlatItem item, double left, double right) {
     if (m_chrome) {
         if (oldId != block->id())
             m_chrome->reRegister(oldId, block->id());
-        m_chrome->recompute();
+        m_chrome->relayout();
     }
     if (oldId != block->id())
         setObjectName(QStringLiteral("native-row-") + QString::number(block->id()));
@@ -912,7 +917,7 @@ void EditorRow::placeChildren() {
         m_task->hide();
     }
     if (m_chrome)
-        m_chrome->recompute();
+        m_chrome->relayout();
 }
 
 void EditorRow::paintEvent(QPaintEvent *) {

@@ -70,6 +70,9 @@ public:
     bool menuOpen() const { return m_menuOpen; }
     // Recomputes the handle, dimming and tint; true when one of them changed.
     bool recompute();
+    // After the row's item or size changed: recomputes, and puts a handle that stays where the
+    // unit's first row now has it (an indent, an outdent or a new width moves the unit's column).
+    void relayout();
     void reRegister(qint64 oldId, qint64 newId);
     // The rectangle of the row's content in the row's coordinates.
     QRectF contentRect() const;

@@ -587,7 +587,7 @@ void NativeEditorHost::buildView() {
     m_sliver = new NativeEditorSliver(*m_editor, std::move(options));
     m_sliver->setSelectionArea(!m_options.sliver && !m_options.onEditAt);
     if (m_options.flow && !m_options.sliver && m_options.compact) {
-        column->addWidget(new NativeEditorInsets(0, 0, true, m_sliver, m_view));
+        column->addWidget(new NativeEditorInsets(m_options.compactLeft, 0, true, m_sliver, m_view));
     } else {
         column->addWidget(m_sliver);
         column->addSpacing(24);

@@ -98,6 +98,9 @@ public:
     struct Options {
         // Flow layout: rows without side insets and without bottom padding (note editors).
         bool compact = false;
+        // Compact rows: room on the left for the drag handle, so its grip never covers the first
+        // letter or a list marker (an editable note field takes it from the box it sits in).
+        double compactLeft = 0;
         std::optional<QString> placeholder;
         // Enter without Shift in a top-level paragraph calls it instead of splitting.
         std::function<void()> onSubmit;
