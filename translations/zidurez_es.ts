@@ -7769,6 +7769,14 @@
         <source>The unreadable record of changes was set aside as %1 in the data folder; a new one was started.</source>
         <translation>El registro de cambios ilegible se apartó como %1 en la carpeta de datos; se empezó uno nuevo.</translation>
     </message>
+    <message>
+        <source>The server refused %1 in %2. It is still saved here.</source>
+        <translation>El servidor rechazó %1 en %2. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>The server refused %1. It is still saved here.</source>
+        <translation>El servidor rechazó %1. Sigue guardado aquí.</translation>
+    </message>
 </context>
 <context>
     <name>TaskBulkActions</name>
@@ -12512,10 +12520,6 @@
     <message>
         <source>Close</source>
         <translation>Cerrar</translation>
-    </message>
-    <message>
-        <source>Notes</source>
-        <translation>Notas</translation>
     </message>
     <message>
         <source>Open notes in the main window</source>

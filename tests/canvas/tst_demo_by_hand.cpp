@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -356,12 +355,13 @@ private slots:
         QVERIFY(field);
         if (onArrow) demo.clickAt(field->mapTo(demo.app.get(), QPoint(field->width() - 16, field->height() / 2)));
         else demo.click(field);
-        auto *options = demo.find<QListWidget>(QStringLiteral("timer-task-options"));
-        QVERIFY(options);
-        QCOMPARE(options->count(), 3);
-        QListWidgetItem *first = options->item(0);
-        const QString title = first->text();
-        demo.clickAt(options->viewport()->mapTo(demo.app.get(), options->visualItemRect(first).center()));
+        QWidget *options = demo.find(QStringLiteral("timer-task-options"));
+        QVERIFY(options && options->isVisible());
+        const QList<MvComboRow *> rows = options->findChildren<MvComboRow *>();
+        QCOMPARE(rows.size(), 3);
+        MvComboRow *first = rows.front();
+        const QString title = first->item().label;
+        demo.clickAt(first->mapTo(demo.app.get(), first->rect().center()));
         // The chosen task makes a picker of its own.
         QCOMPARE(demo.find<MvTextField>(QStringLiteral("timer-task-field"))->text(), title);
         demo.click(demo.find(QStringLiteral("focus-timer-start")));

@@ -17,6 +17,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -712,13 +713,22 @@ void TestHtmlTree::treeHoldsTheBoundOnGeneratedHtml() {
             // Twice the text, about twice the time: nothing grows with the depth it would reach.
             const QString once = opening + unit.repeated(1500) + QStringLiteral("x");
             const QString twice = opening + unit.repeated(3000) + QStringLiteral("x");
-            const double t0 = threadSeconds();
-            const StoredHtmlTree first(once, context);
-            const double t1 = threadSeconds();
-            const StoredHtmlTree second(twice, context);
-            const double t2 = threadSeconds();
-            if (t2 - t1 > 3 * (t1 - t0) + 0.02)
-                failures << QStringLiteral("%1: %2 s, twice the text %3 s").arg(where).arg(t1 - t0).arg(t2 - t1);
+            // Noise only ever adds time: an over-run is measured again, each size at its best, so a
+            // busy machine does not fail it while a cost that grows with the depth still does.
+            double onceTime = HUGE_VAL, twiceTime = HUGE_VAL;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const double t0 = threadSeconds();
+                const StoredHtmlTree first(once, context);
+                const double t1 = threadSeconds();
+                const StoredHtmlTree second(twice, context);
+                const double t2 = threadSeconds();
+                onceTime = std::min(onceTime, t1 - t0);
+                twiceTime = std::min(twiceTime, t2 - t1);
+                if (twiceTime <= 3 * onceTime + 0.02)
+                    break;
+            }
+            if (twiceTime > 3 * onceTime + 0.02)
+                failures << QStringLiteral("%1: %2 s, twice the text %3 s").arg(where).arg(onceTime).arg(twiceTime);
         }
     }
     qInfo("%d generated documents in %.1f s", kDocuments, threadSeconds() - started);

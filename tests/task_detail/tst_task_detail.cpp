@@ -20,6 +20,7 @@
 #include "app/presentation/signals/ai_signal_views.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/state/signals/task_signals.h"
+#include "app/presentation/canvas/embedded_pieces.h"
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
 #include "app/presentation/task_tools/notes_thread.h"
@@ -31,6 +32,7 @@
 #include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
+#include "app/ui/mv_pressable.h"
 #include "app/ui/mv_row_status.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
@@ -371,7 +373,7 @@ private slots:
         QVERIFY(route);
         auto *inDialog = route->findChild<TaskDetail *>();
         QVERIFY(inDialog);
-        QVERIFY(!inDialog->findChild<MvButton *>(QStringLiteral("task-detail-expand"))->isVisibleTo(inDialog));
+        QVERIFY(!inDialog->findChild<QWidget *>(QStringLiteral("task-detail-expand"))->isVisibleTo(inDialog));
         // The pop guard: Escape does not leave while work is unsaved.
         inDialog->setContentUnpersisted(true);
         press(route, Qt::Key_Escape);
@@ -422,10 +424,10 @@ private slots:
         auto *slot = detail->findChild<MvRowStatus *>(QStringLiteral("task-detail-status-slot"));
         QCOMPARE(slot->isBusy(), saving);
         QCOMPARE(slot->message().has_value(), refreshOffered);
-        QCOMPARE(detail->findChild<MvButton *>(QStringLiteral("task-detail-trash"))->isButtonEnabled(),
+        QCOMPARE(detail->findChild<MvPressable *>(QStringLiteral("task-detail-trash"))->isActive(),
                  !saving && !uncertain);
         QVERIFY(shown("task-detail-edit"));
-        QCOMPARE(detail->findChild<MvButton *>(QStringLiteral("task-detail-edit"))->isButtonEnabled(),
+        QCOMPARE(detail->findChild<MvPressable *>(QStringLiteral("task-detail-edit"))->isActive(),
                  !saving && !uncertain);
     }
 
@@ -577,7 +579,7 @@ private slots:
         Rig rig;
         rig.env.showRoot();
         auto detail = rig.detail(QStringLiteral("task-1"));
-        detail->findChild<MvButton *>(QStringLiteral("task-detail-edit"))->activate();
+        detail->findChild<MvPressable *>(QStringLiteral("task-detail-edit"))->activate();
         rig.env.settle();
         auto *route = rig.env.root->findChild<MvDialogRoute *>();
         QVERIFY(route);
@@ -594,7 +596,7 @@ private slots:
         Rig rig;
         rig.env.showRoot();
         auto detail = rig.detail(QStringLiteral("task-1"));
-        detail->findChild<MvButton *>(QStringLiteral("task-detail-edit"))->activate();
+        detail->findChild<MvPressable *>(QStringLiteral("task-detail-edit"))->activate();
         rig.env.settle();
         auto *form = rig.env.root->findChild<TaskForm *>();
         QVERIFY(form);
@@ -636,7 +638,7 @@ private slots:
         {
             // Without a notes screen the main window offers no Notes action that would do nothing.
             auto bare = rig.detail(QStringLiteral("task-1"));
-            QVERIFY(!bare->findChild<MvButton *>(QStringLiteral("task-detail-notes"))->isVisibleTo(bare.get()));
+            QVERIFY(!bare->findChild<QWidget *>(QStringLiteral("task-detail-notes"))->isVisibleTo(bare.get()));
         }
         QStringList opened;
         setNotesThreadOpener(rig.env.env, [&opened](QWidget *, ZidurezController *, QString type, QString id,
@@ -645,10 +647,10 @@ private slots:
             co_return;
         });
         auto detail = rig.detail(QStringLiteral("task-1"));
-        auto *notes = detail->findChild<MvButton *>(QStringLiteral("task-detail-notes"));
+        auto *notes = detail->findChild<NotesBubbleButton *>(QStringLiteral("task-detail-notes"));
         QVERIFY(notes->isVisibleTo(detail.get()));
         QCOMPARE(notes->toolTip(), QStringLiteral("Task notes"));
-        notes->activate();
+        notes->open();
         rig.env.settle();
         QCOMPARE(opened, QStringList{QStringLiteral("task:task-1")});
         setNotesThreadOpener(rig.env.env, {});
@@ -708,10 +710,10 @@ private slots:
             written = written || fields.dump() == Json({{"description", typed.toStdString()}}).dump();
         QVERIFY(written);
         QVERIFY(!detail->canLeave());
-        QVERIFY(!detail->findChild<MvButton *>(QStringLiteral("task-detail-close"))->isButtonEnabled());
+        QVERIFY(!detail->findChild<MvPressable *>(QStringLiteral("task-detail-close"))->isActive());
         detail->setContentUnpersisted(false);
         QVERIFY(detail->canLeave());
-        QVERIFY(detail->findChild<MvButton *>(QStringLiteral("task-detail-close"))->isButtonEnabled());
+        QVERIFY(detail->findChild<MvPressable *>(QStringLiteral("task-detail-close"))->isActive());
     }
 
     // ---- subtasks -----------------------------------------------------------------------------------

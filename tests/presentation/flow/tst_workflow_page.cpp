@@ -847,6 +847,12 @@ void TestWorkflowPage::zenLimits()
     QCOMPARE(rig.text(u"zen-limit-value"_s), value);
     auto *dec = rig.find<MvPressable>(u"zen-limit-dec"_s);
     auto *inc = rig.find<MvPressable>(u"zen-limit-inc"_s);
+    // The number stands on the buttons' middle line: the line it is drawn on, not the box it got.
+    auto *shown = rig.find<MvTextLabel>(u"zen-limit-value"_s);
+    QVERIFY(shown && dec);
+    const double textMiddle = shown->y() + std::min(shown->height(), shown->sizeHint().height()) / 2.0;
+    const double buttonMiddle = dec->geometry().center().y() + 0.5;
+    QVERIFY2(std::abs(textMiddle - buttonMiddle) <= 1.5, qPrintable(u"value at %1, buttons at %2"_s.arg(textMiddle).arg(buttonMiddle)));
     QCOMPARE(dec->isActive(), fewer);
     QCOMPARE(inc->isActive(), more);
     QCOMPARE(int(rig.page()->plan().focus.size()), std::min(items, limit));

@@ -474,6 +474,14 @@ private slots:
                                          << "Could not send a change after several attempts. It is still saved here.";
         QTest::newRow("parked status, known") << int(PendingPhase::parked) << true << true << "http-503"
                                               << "Could not send the status in \"\u2068Plan\u2069\" after several attempts. It is still saved here.";
+        // Set aside at the server's first refusal: it was sent once, not several times.
+        QTest::newRow("parked at a 422, known") << int(PendingPhase::parked) << true << false << "http-422"
+                                                << "The server refused a change in \"\u2068Plan\u2069\". It is still saved here.";
+        QTest::newRow("parked at a 400, unknown") << int(PendingPhase::parked) << false << true << "http-400"
+                                                  << "The server refused the status. It is still saved here.";
+        // A 409 the queue merges and sends again is set aside only when its tries run out.
+        QTest::newRow("parked after 409s") << int(PendingPhase::parked) << false << false << "http-409"
+                                           << "Could not send a change after several attempts. It is still saved here.";
         QTest::newRow("parked, too large") << int(PendingPhase::parked) << true << false << "http-413"
                                            << "The server can't accept a change in \"\u2068Plan\u2069\": it's too large to send. It is still saved here.";
         QTest::newRow("parked, connection ended") << int(PendingPhase::parked) << false << false << "transport"

@@ -27,15 +27,17 @@
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/state/timers/focus_timer.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
+#include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTest>
 
 using namespace zidurez;
@@ -91,9 +93,11 @@ private slots:
     void theBarsShadowFadesOutInsideIt_data();
     void theBarsShadowFadesOutInsideIt();
     void theDialogRunsTheSessionAndItsTaskPicker();
+    void theTaskPickerListsInTheKitsRowsAndKeepsTheKeys();
     void aRefusedRegistrationLocksTheControlsButCloseCloses();
     void closingAfterAnotherWindowSavedBuildsOnItsCopy();
     void loggedTimeIsConfirmedAndTheDialogStaysFitted();
+    void aLogSettledByItsReviewLeavesTheDialogAtOnce();
     void thePrivateReviewDialog();
     void gallery();
 };
@@ -173,15 +177,18 @@ void TestFocusTimerViews::theDialogRunsTheSessionAndItsTaskPicker() {
     QVERIFY(field);
     QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
     demo.rig.settle();
-    auto *options = demo.find<QListWidget>(QStringLiteral("timer-task-options"));
+    QWidget *options = demo.find(QStringLiteral("timer-task-options"));
     QVERIFY(options && options->isVisible());
-    const int all = options->count();
-    QVERIFY(all >= 2);
+    const auto shown = [&] {
+        QStringList titles;
+        for (MvComboRow *row : options->findChildren<MvComboRow *>()) titles << row->item().label;
+        return titles;
+    };
+    QVERIFY(shown().size() >= 2);
     field->lineEdit()->selectAll();
     QTest::keyClicks(field->lineEdit(), QStringLiteral("  REVISAR "));
     demo.rig.settle();
-    QCOMPARE(options->count(), 1);
-    QCOMPARE(options->item(0)->text(), QStringLiteral("Revisar propuesta"));
+    QCOMPARE(shown(), QStringList{QStringLiteral("Revisar propuesta")});
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     demo.rig.advance(std::chrono::milliseconds(300));
     QCOMPARE(timer.session().taskId(), QStringLiteral("task-1"));
@@ -218,6 +225,59 @@ void TestFocusTimerViews::theDialogRunsTheSessionAndItsTaskPicker() {
     demo.tap(QStringLiteral("focus-timer-close"));
     demo.rig.advance(std::chrono::milliseconds(500));
     QVERIFY(!demo.find(QStringLiteral("focus-timer-dialog")));
+}
+
+// The picker's list is the kit's: combobox rows in a panel as wide as the field, the row the keys
+// point at tinted, the session's task marked; the field keeps the keys while it is open.
+void TestFocusTimerViews::theTaskPickerListsInTheKitsRowsAndKeepsTheKeys() {
+    FocusTimerDemo demo(1200);
+    WindowPointer pointer(demo.rig, *demo.app);
+    pointer.click(pointer.centre(demo.find(QStringLiteral("focus-timer-open"))));
+    demo.rig.advance(std::chrono::milliseconds(300));
+    auto *field = demo.find<MvTextField>(QStringLiteral("timer-task-field"));
+    QVERIFY(field);
+    pointer.click(pointer.centre(field));
+    demo.rig.advance(std::chrono::milliseconds(300));
+    QWidget *options = demo.find(QStringLiteral("timer-task-options"));
+    QVERIFY(options && options->isVisible());
+    QVERIFY(!options->inherits("QAbstractItemView"));
+    QList<MvComboRow *> rows = options->findChildren<MvComboRow *>();
+    QVERIFY(rows.size() >= 2);
+    QCOMPARE(options->width(), field->width());
+    QVERIFY(options->height() <= 220);
+    QVERIFY(options->mapTo(demo.app.get(), QPoint()).y() >= field->mapTo(demo.app.get(), QPoint(0, field->height())).y());
+    const QColor tint = ZidurezPalette::of(options).hover;
+    QVERIFY(rows[0]->isActiveRow());
+    QCOMPARE(rows[0]->targetBackground(), tint);
+
+    // Down moves the tint to the next row; the typing field still has the keys.
+    pointer.key(Qt::Key_Down);
+    rows = options->findChildren<MvComboRow *>();
+    QVERIFY(!rows[0]->isActiveRow());
+    QVERIFY(rows[1]->isActiveRow());
+    QCOMPARE(rows[1]->targetBackground(), tint);
+    QVERIFY(field->lineEdit()->hasFocus());
+    const QString second = rows[1]->item().label;
+    pointer.key(Qt::Key_Return);
+    demo.rig.advance(std::chrono::milliseconds(300));
+    FocusTimerController &timer = demo.bar()->timer();
+    QCOMPARE(demo.find<MvTextField>(QStringLiteral("timer-task-field"))->text(), second);
+    QVERIFY(!timer.session().taskId().isEmpty());
+
+    // Opened again, the list marks the session's task.
+    field = demo.find<MvTextField>(QStringLiteral("timer-task-field"));
+    pointer.click(pointer.centre(field));
+    demo.rig.advance(std::chrono::milliseconds(300));
+    options = demo.find(QStringLiteral("timer-task-options"));
+    QVERIFY(options && options->isVisible());
+    QStringList marked;
+    for (MvComboRow *row : options->findChildren<MvComboRow *>())
+        if (row->isSelected()) marked << row->item().label;
+    QCOMPARE(marked, QStringList{second});
+    // Escape closes the list, not the dialog.
+    pointer.key(Qt::Key_Escape);
+    QVERIFY(!options->isVisible());
+    QVERIFY(demo.find(QStringLiteral("focus-timer-dialog")));
 }
 
 void TestFocusTimerViews::aRefusedRegistrationLocksTheControlsButCloseCloses() {
@@ -286,9 +346,11 @@ void TestFocusTimerViews::loggedTimeIsConfirmedAndTheDialogStaysFitted() {
     auto *field = demo.find<MvTextField>(QStringLiteral("timer-task-field"));
     pointer.click(pointer.centre(field));
     demo.rig.advance(std::chrono::milliseconds(300));
-    auto *options = demo.find<QListWidget>(QStringLiteral("timer-task-options"));
+    QWidget *options = demo.find(QStringLiteral("timer-task-options"));
     QVERIFY(options && options->isVisible());
-    pointer.click(pointer.at(options->viewport(), options->visualItemRect(options->item(0)).center()));
+    MvComboRow *first = options->findChildren<MvComboRow *>().value(0);
+    QVERIFY(first);
+    pointer.click(pointer.centre(first));
     demo.rig.advance(std::chrono::milliseconds(300));
     const QString title = demo.find<MvTextField>(QStringLiteral("timer-task-field"))->text();
     QVERIFY(!title.isEmpty());
@@ -313,6 +375,73 @@ void TestFocusTimerViews::loggedTimeIsConfirmedAndTheDialogStaysFitted() {
     pointer.key(Qt::Key_Escape);
     demo.rig.advance(std::chrono::milliseconds(600));
     QVERIFY(!demo.find(QStringLiteral("focus-timer-dialog")));
+}
+
+// On the fake server: a log the server applied but whose answer was lost reads "Time pending
+// review."; "Refresh and review" finds it applied, and the dialog shows the settled session at once,
+// the message gone, with the keys kept in the dialog rather than handed to the task field.
+void TestFocusTimerViews::aLogSettledByItsReviewLeavesTheDialogAtOnce() {
+    ControllerRig rig;
+    rig.account.overrides.insert("/api/tasks", AccountServer::ok(
+        R"([{"id":"t1","userId":"u1","title":"Write docs","status":"pending","groupId":"g1","timerElapsed":100}])"));
+    rig.account.overrides.insert("/api/groups", AccountServer::ok(R"([{"id":"g1","userId":"u1","title":"G1"}])"));
+    rig.account.overrides.insert("/api/client-capabilities", AccountServer::ok(
+        R"({"tasks":[{"id":"t1","canRead":true,"canEdit":true}],"documents":[],"groups":[],"sprints":[],"focusTimeRegistrationVersion":1})"));
+    rig.signIn(QStringLiteral("u1"));
+    FocusTimerController timer(*rig.controller, QStringLiteral("g1"));
+    waitResult(timer.load());
+    QVERIFY(waitResult(timer.setTask(QStringLiteral("t1"))));
+    QVERIFY(waitResult(timer.toggle()));
+    rig.clock.setNow(DateTime::fromMillisecondsSinceEpoch(rig.clock.now().millisecondsSinceEpoch() + 5000, true));
+    QVERIFY(waitResult(timer.toggle()));
+    rig.account.overrides.insert("/api/tasks/t1/time", FakeResponse::dropConnection());
+    QVERIFY(waitResult(timer.registerTime()));
+    const std::optional<PendingOperation> op = rig.controller->queue()->focusTimeForGroup(QStringLiteral("g1"));
+    QVERIFY(op && op->phase() == PendingPhase::uncertain);
+    const QString opId = op->id();
+    rig.account.overrides.insert("/api/tasks/t1", AccountServer::ok(R"({"id":"t1","userId":"u1","timerElapsed":5100})"));
+    Json identity = {{"operationId", opId.toStdString()}, {"taskId", "t1"}, {"groupId", "g1"}, {"deltaMs", 5000}};
+    Json receipt = identity;
+    receipt["ownerId"] = "u1";
+    receipt["baseTimerElapsed"] = 100;
+    receipt["totalTimerElapsed"] = 5100;
+    receipt["appliedAt"] = "2024-01-01T09:00:00.000Z";
+    Json applied = identity;
+    applied["status"] = "applied";
+    applied["receipt"] = receipt;
+    rig.account.overrides.insert("/api/task-time/" + opId.toUtf8(), AccountServer::ok(QByteArray::fromStdString(applied.dump())));
+
+    UiTestEnv ui(QSize(900, 760));
+    QVERIFY(ui.showRoot());
+    detach(showFocusTimerDialog(ui.root.get(), &timer));
+    ui.advance(std::chrono::milliseconds(400));
+    const auto text = [&](const QString &name) {
+        auto *label = ui.root->findChild<MvTextLabel *>(name);
+        return label && label->isVisibleTo(ui.root.get()) ? label->text() : QString();
+    };
+    QCOMPARE(text(QStringLiteral("focus-timer-message")), QStringLiteral("Time pending review."));
+    auto *review = ui.root->findChild<QWidget *>(QStringLiteral("focus-timer-review-button"));
+    QVERIFY(review && review->isVisible());
+    QWindow *window = ui.root->windowHandle();
+    const QPoint at = review->mapTo(ui.root.get(), review->rect().center());
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    QVERIFY(ControllerRig::waitUntil([&] { return !timer.hasPendingRecord(); }));
+    ui.advance(std::chrono::milliseconds(300));
+    QCOMPARE(*timer.receiptStatus(), QStringLiteral("applied"));
+    QVERIFY2(text(QStringLiteral("focus-timer-message")).isEmpty(), qPrintable(text(QStringLiteral("focus-timer-message"))));
+    QVERIFY(!ui.root->findChild<QWidget *>(QStringLiteral("focus-timer-review"))->isVisibleTo(ui.root.get()));
+    // A key typed now does not land in the task field in place of the task's title.
+    auto *field = ui.root->findChild<MvTextField *>(QStringLiteral("timer-task-field"));
+    QVERIFY(field);
+    QVERIFY(ui.root->findChild<QWidget *>(QStringLiteral("focus-timer-dialog"))->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(window, Qt::Key_X);
+    ui.settle();
+    QCOMPARE(field->text(), QStringLiteral("Write docs"));
+    rig.controller->dispose();
+    QVERIFY(ControllerRig::waitUntil([&] { return !rig.controller->snapshots().pendingSnapshot; }));
+    spinFor(300);
 }
 
 void TestFocusTimerViews::thePrivateReviewDialog() {
@@ -440,6 +569,18 @@ void TestFocusTimerViews::gallery() {
             demo.tap(QStringLiteral("focus-timer-open"));
             demo.rig.advance(std::chrono::milliseconds(400));
             saveToGallery(demo.app.get(), QStringLiteral("focus-timer-dialog-") + suffix);
+            // The task picker's list, open on a fresh session.
+            QVERIFY(demo.rig.run(timer.toggle()));
+            QVERIFY(demo.rig.run(timer.reset(true)));
+            demo.rig.advance(std::chrono::milliseconds(300));
+            auto *field = demo.find<MvTextField>(QStringLiteral("timer-task-field"));
+            QVERIFY(field && field->isFieldEnabled());
+            QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+            field->lineEdit()->selectAll();
+            QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+            demo.rig.advance(std::chrono::milliseconds(300));
+            QVERIFY(demo.find(QStringLiteral("timer-task-options"))->isVisible());
+            saveToGallery(demo.app.get(), QStringLiteral("focus-timer-picker-") + suffix);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "app/state/account/account_language_sync.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_field.h"
 
 #include "app/data/fixture_repository.h"
 #include "app/presentation/zidurez_app/login_screen.h"
@@ -235,6 +236,40 @@ private slots:
         QCOMPARE(syncTip(), QCoreApplication::translate("TopBar", "Sync data"));
         QVERIFY(syncTip() != QLatin1String("Sync data"));
         controller.dispose();
+    }
+
+    // A refused sign-in brings the card back with the address as typed and the reason under it; the
+    // next attempt needs only the password. A sign-out after a session starts from an empty card.
+    void refusedSignInKeepsTheTypedAddress()
+    {
+        ServerWindow w;
+        w.account.overrides.insert("/api/auth/login",
+                                   FakeResponse::json(401, R"({"error":"Invalid email or password"})"));
+        WindowPointer pointer(w.rig, *w.app);
+        const auto field = [&](const char *name) { return w.find<MvTextField>(QString::fromLatin1(name)); };
+        pointer.click(pointer.centre(field("login-email")));
+        pointer.type(QStringLiteral(" Ana@example.com"));
+        pointer.key(Qt::Key_Tab);
+        pointer.type(QStringLiteral("wrong-pass"));
+        pointer.key(Qt::Key_Return);
+        QVERIFY(w.spinUntil([&] {
+            auto *error = w.find<MvTextLabel>(QStringLiteral("login-error"));
+            return w.controller->phase() == ZidurezPhase::signedOut && error
+                   && error->text() == QCoreApplication::translate("LoginScreen", "Incorrect email or password.");
+        }));
+        QVERIFY(field("login-email"));
+        QCOMPARE(field("login-email")->text(), QStringLiteral(" Ana@example.com"));
+        QCOMPARE(field("login-password")->text(), QString());
+
+        w.account.overrides.remove("/api/auth/login");
+        pointer.click(pointer.centre(field("login-password")->lineEdit()));
+        pointer.type(QStringLiteral("demo-pass-1"));
+        pointer.key(Qt::Key_Return);
+        QVERIFY(w.spinUntil([&] { return w.app->findChild<WorkspaceFrame *>() && w.controller->phase() == ZidurezPhase::ready; }));
+        // Waited to its end: the sign-out's request must not outlive the window's clock.
+        QCoro::Task<> signOut = w.controller->logout();
+        QVERIFY(w.spinUntil([&] { return signOut.isReady() && field("login-email") != nullptr; }));
+        QCOMPARE(field("login-email")->text(), QString());
     }
 
     // Invitations waiting when the user signs in are there at once, without a refresh, and their

@@ -229,6 +229,29 @@ void TestScreenFit::textsFitOrShowWhole()
     QVERIFY2(people->width() >= people->sizeHint().width(), qPrintable(QString::number(people->width())));
     QVERIFY(people->toolTip().isEmpty());
     demo.save(QStringLiteral("fit-calendar-") + suffix);
+
+    // A task's overline names its group whole beside the header's actions.
+    clickInWindow(app, app.findChild<QWidget *>(QStringLiteral("nav-link-%1").arg(WorkspaceView::canvas)));
+    demo.settle();
+    QWidget *row = nullptr;
+    for (QWidget *w : app.findChildren<QWidget *>(QStringLiteral("canvas-row-task-1")))
+        if (w->isVisibleTo(&app)) row = w;
+    QVERIFY(row);
+    clickInWindow(app, row);
+    demo.settle();
+    auto *overline = app.findChild<MvTextLabel *>(QStringLiteral("task-detail-overline"));
+    QVERIFY(overline && overline->isVisibleTo(&app));
+    const QString group = demo.controller->groups().at(0).title();
+    QCOMPARE(overline->text(), (language == QLatin1String("es") ? QStringLiteral("TAREA") : QStringLiteral("TASK")) + QStringLiteral("  ·  ") + group);
+    QVERIFY2(!overline->isCut(), qPrintable(QStringLiteral("\"%1\" in %2 px").arg(overline->shownLines().join(QString())).arg(overline->width())));
+    for (const char *action : {"task-detail-edit", "task-detail-trash", "task-detail-expand", "task-detail-close"}) {
+        QWidget *button = app.findChild<QWidget *>(QString::fromLatin1(action));
+        QVERIFY2(button && button->isVisibleTo(&app) && !button->toolTip().isEmpty(), action);
+        QVERIFY2(boxIn(app, button).left() > boxIn(app, overline).right(), action);
+    }
+    demo.save(QStringLiteral("fit-task-header-") + suffix);
+    QTest::keyClick(app.windowHandle(), Qt::Key_Escape);
+    demo.settle();
 }
 
 // Controls stand where they belong at 1280 px: a group card's count on its buttons' middle line,

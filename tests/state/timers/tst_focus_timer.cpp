@@ -579,14 +579,18 @@ void TestFocusTimer::reviewFindsEachReceiptStatus() {
     if (status == u"missing") rig.answer(receiptPath, AccountServer::fail(404));
     else if (status == u"applied") rig.answer(receiptPath, focusOk(focusAppliedReceipt(opId, 5000)));
     else rig.answer(receiptPath, focusOk(focusStatusAnswer(opId, 5000, status.toUtf8().constData())));
+    QCOMPARE(t.message(), std::optional<QString>(QStringLiteral("Time pending review.")));
     QVERIFY(waitResult(t.review()));
     QCOMPARE(*t.receiptStatus(), status);
     if (status == u"applied") {
+        // Settled: nothing is pending review any more, and the send's message goes with it.
         QVERIFY(!t.hasPendingRecord());
         QVERIFY(!t.reviewReady());
+        QVERIFY2(!t.message(), qPrintable(t.message().value_or(QString())));
         return;
     }
     QVERIFY(t.reviewReady());
+    QCOMPARE(t.message(), std::optional<QString>(QStringLiteral("Time pending review.")));
     QCOMPARE(*t.remoteTimerElapsed(), Json(5100));
 }
 
@@ -617,12 +621,14 @@ void TestFocusTimer::resolvingAQueuedRegistrationReturnsItsTime() {
     // The server stopped taking focus registrations meanwhile, so nothing sends this one on the
     // refresh: it stays queued, and its time can be handed back.
     rig.answer("/api/client-capabilities", AccountServer::ok(focusTimerCapabilities(false)));
+    QCOMPARE(t.message(), std::optional<QString>(QStringLiteral("Time pending review.")));
     QVERIFY(waitResult(t.review()));
     QVERIFY(waitResult(t.resolve()));
     QCOMPARE(*t.receiptStatus(), QStringLiteral("cancelled"));
     QCOMPARE(t.session().workMs(), 5000);
     QVERIFY(!t.session().running());
     QVERIFY(!t.hasPendingRecord());
+    QVERIFY2(!t.message(), qPrintable(t.message().value_or(QString())));
     QVERIFY(!t.canRegister()); // until the server takes registrations again
 }
 

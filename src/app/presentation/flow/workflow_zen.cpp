@@ -172,7 +172,8 @@ QWidget *workflowZenControls(const ZenControlsOptions &options, QWidget *parent)
     value->setStyle(MvText::small(ZidurezPalette::of(row).textSecondary));
     value->setAlignment(Qt::AlignCenter);
     value->setFixedWidth(26);
-    pillLayout->addWidget(value);
+    // At its own height, centred: a label stretched to the pill's height draws its line at the top.
+    pillLayout->addWidget(value, 0, Qt::AlignVCenter);
     pillLayout->addWidget(zenControlButton(kZenPlusGlyph, 30, 14, QStringLiteral("zen-limit-inc"), QCoreApplication::translate("WorkflowPage", "Show more tasks"),
                                     shown < options.focusCount, [setLimit, shown] { if (setLimit) setLimit(shown + 1); },
                                     pill));

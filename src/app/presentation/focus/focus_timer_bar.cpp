@@ -12,6 +12,7 @@
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_shadow.h"
@@ -23,16 +24,18 @@
 #include "app/ui/zidurez_palette.h"
 #include "engine/engine.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zidurez {
@@ -74,6 +77,86 @@ MvButton *focusTimerButton(const QString &label, const QString &name, MvButtonVa
 
 // ---- the task picker ---------------------------------------------------------------------------
 
+// The picker's options: the kit's combobox rows in a menu panel's box, under the field and as wide
+// as it. Neither the box nor its rows take the focus, so the field keeps the keys while it is open.
+class TimerTaskOptions : public QWidget {
+public:
+    TimerTaskOptions(std::function<void(int)> onChoose, QWidget *host) : QWidget(host), m_onChoose(std::move(onChoose)) {
+        setObjectName(QStringLiteral("timer-task-options"));
+        setFocusPolicy(Qt::NoFocus);
+        m_scroll = new QScrollArea(this);
+        mvMakeBareScroll(m_scroll, QStringLiteral("timer-task-options-scroll"));
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        m_list = new QWidget();
+        m_list->setFocusPolicy(Qt::NoFocus);
+        m_rows = new QVBoxLayout(m_list);
+        m_rows->setContentsMargins(kInset, kInset, kInset, kInset);
+        m_rows->setSpacing(0);
+        m_scroll->setWidget(m_list);
+    }
+
+    void setOptions(std::vector<MvMenuItem> items, QVariant selected) {
+        m_items = std::move(items);
+        m_selected = std::move(selected);
+        m_active = m_items.empty() ? -1 : 0;
+        rebuild();
+    }
+    int count() const { return int(m_items.size()); }
+    int active() const { return m_active; }
+    void setActive(int index) {
+        if (m_items.empty()) return;
+        const int next = std::clamp(index, 0, count() - 1);
+        if (next == m_active) return;
+        m_active = next;
+        rebuild();
+    }
+    QList<MvComboRow *> rows() const { return m_list->findChildren<MvComboRow *>(Qt::FindDirectChildrenOnly); }
+    // The box's height for its rows: every row whole up to 220, then the list scrolls.
+    int boxHeight() const {
+        const double rows = count() * MvTokens::hRow(this) + 2 * kInset + 2;
+        return int(std::ceil(std::min(MvTokens::px(this, 220), rows)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ZidurezPalette p = ZidurezPalette::of(this);
+        mvPaintOutlinedBox(painter, QRectF(rect()), p.border, p.surface, MvTokens::px(this, 10));
+    }
+    void resizeEvent(QResizeEvent *) override { m_scroll->setGeometry(rect().adjusted(1, 1, -1, -1)); }
+
+private:
+    static constexpr int kInset = 4;
+
+    void rebuild() {
+        for (MvComboRow *row : rows()) delete row;
+        const int rowHeight = int(std::round(MvTokens::hRow(this)));
+        for (int i = 0; i < count(); ++i) {
+            const MvMenuItem &item = m_items[size_t(i)];
+            auto *row = new MvComboRow(item, i == m_active, item.value == m_selected, m_list);
+            row->setObjectName(QStringLiteral("timer-task-option-") + item.value.toString());
+            row->setFixedHeight(rowHeight);
+            row->setOnTap([this, i] { m_onChoose(i); });
+            m_rows->addWidget(row);
+        }
+        m_list->setFixedHeight(count() * rowHeight + 2 * kInset);
+        if (m_active < 0) return;
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const double offset =
+            kInset + mvComboScrollFor(m_active, rowHeight, bar->value() - kInset, m_scroll->viewport()->height());
+        bar->setValue(int(std::round(offset)));
+    }
+
+    std::function<void(int)> m_onChoose;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    std::vector<MvMenuItem> m_items;
+    QVariant m_selected;
+    int m_active = -1;
+};
+
 // An autocomplete field over the choosable tasks: typed text filters the titles (ignoring case and
 // the blanks around it), an empty field offers every task, and a tap into an empty field opens the
 // whole list.
@@ -81,8 +164,9 @@ class TimerTaskPicker : public QWidget {
 public:
     TimerTaskPicker(std::vector<TaskItem> tasks, std::optional<TaskItem> selected, bool enabled,
                     std::function<void(const TaskItem &)> onSelected, QWidget *popupHost, QWidget *parent)
-        : QWidget(parent), m_tasks(std::move(tasks)), m_onSelected(std::move(onSelected)), m_popupHost(popupHost) {
-        setObjectName(QStringLiteral("timer-task-") + (selected ? selected->id() : QString()));
+        : QWidget(parent), m_tasks(std::move(tasks)), m_onSelected(std::move(onSelected)), m_popupHost(popupHost),
+          m_selectedId(selected ? selected->id() : QString()) {
+        setObjectName(QStringLiteral("timer-task-") + m_selectedId);
         auto *row = new QVBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         MvTextFieldOptions options;
@@ -114,7 +198,7 @@ public:
         m_tasks = std::move(tasks);
         if (m_popup && m_popup->isVisible()) showOptions();
     }
-    QListWidget *popup() const { return m_popup; }
+    TimerTaskOptions *popup() const { return m_popup; }
     MvTextField *field() const { return m_field; }
 
     static std::vector<TaskItem> filterTimerTasks(const std::vector<TaskItem> &tasks, const QString &text) {
@@ -143,13 +227,12 @@ protected:
         if (watched != line) return QWidget::eventFilter(watched, event);
         if (event->type() == QEvent::KeyPress && m_popup && m_popup->isVisible()) {
             auto *key = static_cast<QKeyEvent *>(event);
-            const int row = m_popup->currentRow();
             if (key->key() == Qt::Key_Down) {
-                m_popup->setCurrentRow(std::min(row + 1, m_popup->count() - 1));
+                m_popup->setActive(m_popup->active() + 1);
                 return true;
             }
             if (key->key() == Qt::Key_Up) {
-                m_popup->setCurrentRow(std::max(row - 1, 0));
+                m_popup->setActive(m_popup->active() - 1);
                 return true;
             }
             if (key->key() == Qt::Key_Escape) {
@@ -167,32 +250,28 @@ protected:
 private:
     void showOptions() {
         if (!m_field->isFieldEnabled() || !m_popupHost) return;
-        if (!m_popup) {
-            m_popup = new QListWidget(m_popupHost);
-            m_popup->setObjectName(QStringLiteral("timer-task-options"));
-            m_popup->setFocusPolicy(Qt::NoFocus);
-            m_popup->setFrameShape(QFrame::StyledPanel);
-            QObject::connect(m_popup, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-                choose(m_popup->row(item));
-            });
-        }
+        if (!m_popup) m_popup = new TimerTaskOptions([this](int index) { choose(index); }, m_popupHost);
         m_shown = options();
-        m_popup->clear();
-        for (const TaskItem &task : m_shown) m_popup->addItem(task.title());
+        std::vector<MvMenuItem> items;
+        items.reserve(m_shown.size());
+        for (const TaskItem &task : m_shown) items.push_back(MvMenuItem::of(task.id(), task.title()));
+        m_popup->setOptions(std::move(items), m_selectedId.isEmpty() ? QVariant() : QVariant(m_selectedId));
         if (m_shown.empty()) {
             m_popup->hide();
             return;
         }
-        m_popup->setCurrentRow(0);
-        const QPoint at = m_field->mapTo(m_popupHost, QPoint(0, m_field->height()));
-        const int rowHeight = std::max(24, m_popup->sizeHintForRow(0));
-        const int height = std::min(220, rowHeight * int(m_shown.size()) + 6);
-        m_popup->setGeometry(at.x(), at.y() + 2, m_field->width(), height);
+        // Below the field, or above it where the window has no room below; the list may pass the
+        // dialog's edge, so a short dialog does not cut it off.
+        const QRect anchor(m_field->mapTo(m_popupHost, QPoint(0, 0)), m_field->size());
+        const int height = m_popup->boxHeight();
+        int y = anchor.bottom() + 1 + 2;
+        if (y + height > m_popupHost->height() - 8) y = std::max(8, anchor.top() - 2 - height);
+        m_popup->setGeometry(anchor.x(), y, m_field->width(), height);
         m_popup->show();
         m_popup->raise();
     }
     void chooseHighlighted() {
-        if (m_popup && m_popup->isVisible()) choose(m_popup->currentRow());
+        if (m_popup && m_popup->isVisible()) choose(m_popup->active());
     }
     void choose(int row) {
         if (row < 0 || row >= int(m_shown.size())) return;
@@ -206,8 +285,9 @@ private:
     std::vector<TaskItem> m_shown;
     std::function<void(const TaskItem &)> m_onSelected;
     QPointer<QWidget> m_popupHost;
+    QString m_selectedId;
     MvTextField *m_field = nullptr;
-    QPointer<QListWidget> m_popup;
+    QPointer<TimerTaskOptions> m_popup;
 };
 
 // ---- the dialog ------------------------------------------------------------------------------------
@@ -512,7 +592,7 @@ private:
         QPointer<FocusTimerController> timer(m_timer.data());
         m_picker = new TimerTaskPicker(tasks, selected, enabled, [timer](const TaskItem &task) {
             if (timer) detach(timer->setTask(task.id()));
-        }, this, m_session);
+        }, m_route ? m_route.data() : static_cast<QWidget *>(this), m_session);
         m_pickerSlot->addWidget(m_picker);
     }
 
@@ -571,6 +651,29 @@ private:
 
     void refresh() {
         if (!m_timer) return;
+        QWidget *focused = QApplication::focusWidget();
+        const QPointer<QWidget> held(focused && isAncestorOf(focused) ? focused : nullptr);
+        refreshContent();
+        keepFocusAfter(held);
+    }
+
+    // A control that had the keys and left with the change (the review's button once the log is
+    // settled) hands them to what took its place, else to the dialog itself: never on to whatever
+    // comes next, such as the task field, where the next key would overwrite the task's title.
+    void keepFocusAfter(const QPointer<QWidget> &held) {
+        if (!held || held->isVisibleTo(this)) return;
+        if (m_review->isAncestorOf(held) && m_review->isVisibleTo(this)) {
+            for (MvButton *action : {m_resolve, m_reviewButton, m_sendNow}) {
+                if (action->isVisibleTo(this) && action->isActive()) {
+                    action->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            }
+        }
+        setFocus(Qt::OtherFocusReason);
+    }
+
+    void refreshContent() {
         const ZidurezPalette p = ZidurezPalette::of(this);
         const FocusTimerController &t = *m_timer;
         const bool gone = unavailable();

@@ -402,6 +402,19 @@ void SyncBlock::paintEvent(QPaintEvent *) {
 
 // ---- labels -------------------------------------------------------------------------------------------
 
+namespace {
+
+// The park codes the queue gives a write at the first refusal: any 4xx but those it tries again
+// (a timeout, too many requests, a 409 it may merge) and those it settles otherwise.
+bool parkedAtTheServersRefusal(const std::optional<QString> &code) {
+    if (!code || !code->startsWith(QLatin1String("http-"))) return false;
+    bool number = false;
+    const int status = code->mid(5).toInt(&number);
+    return number && status >= 400 && status < 500 && status != 408 && status != 409 && status != 429;
+}
+
+} // namespace
+
 QString deniedChangeLabel(const ZidurezController &controller, const PendingOperation &operation) {
     std::optional<QString> title;
     for (const TaskItem &task : controller.tasks())
@@ -425,6 +438,11 @@ QString deniedChangeLabel(const ZidurezController &controller, const PendingOper
     if (operation.phase() == PendingPhase::parked && operation.parkCode() == QStringLiteral("transport"))
         return title ? QCoreApplication::translate("SyncSettings", "Could not send %1 in %2: the server ended the connection each time it was sent. It is still saved here.").arg(object, quoted)
                      : QCoreApplication::translate("SyncSettings", "Could not send %1: the server ended the connection each time it was sent. It is still saved here.").arg(object);
+    // The server said no to this very request (a 4xx it does not ask to repeat): it went out once
+    // and was set aside at that answer, not after a run of tries.
+    if (operation.phase() == PendingPhase::parked && parkedAtTheServersRefusal(operation.parkCode()))
+        return title ? QCoreApplication::translate("SyncSettings", "The server refused %1 in %2. It is still saved here.").arg(object, quoted)
+                     : QCoreApplication::translate("SyncSettings", "The server refused %1. It is still saved here.").arg(object);
     if (operation.phase() == PendingPhase::parked)
         return title ? QCoreApplication::translate("SyncSettings", "Could not send %1 in %2 after several attempts. It is still saved here.").arg(object, quoted)
                      : QCoreApplication::translate("SyncSettings", "Could not send %1 after several attempts. It is still saved here.").arg(object);

@@ -29,6 +29,8 @@ namespace zidurez {
 struct EntityTabGuard;
 class InlineAutosaveField;
 class MvButton;
+class MvIconButton;
+class NotesBubbleButton;
 class MvCombobox;
 class MvDialog;
 class MvMenuButton;
@@ -229,11 +231,11 @@ private:
     QScrollArea *m_scroll = nullptr;
     MvTextLabel *m_overline = nullptr;
     InlineAutosaveField *m_title = nullptr;
-    MvButton *m_notes = nullptr;
-    MvButton *m_edit = nullptr;
-    MvButton *m_trash = nullptr;
-    MvButton *m_expand = nullptr;
-    MvButton *m_close = nullptr;
+    NotesBubbleButton *m_notes = nullptr;
+    MvIconButton *m_edit = nullptr;
+    MvIconButton *m_trash = nullptr;
+    MvIconButton *m_expand = nullptr;
+    MvIconButton *m_close = nullptr;
     MvRowStatus *m_errorStatus = nullptr;
     // A creation of this task that the server refused or left unconfirmed, with Retry and Discard.
     CreateFailureNotice *m_createFailure = nullptr;

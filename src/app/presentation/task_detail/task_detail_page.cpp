@@ -306,28 +306,31 @@ void TaskDetail::_buildPage() {
     pageLayout->setContentsMargins(28, 20, 28, 12);
     pageLayout->setSpacing(8);
 
-    // Header: overline, title and the actions.
+    // Header: the overline above the title, in a column that takes what the actions leave; the
+    // actions are small icon buttons named by their tooltips, so a group's name has room.
     auto *headerRow = new QHBoxLayout();
-    // The paper layout's overline: one line, cut with an ellipsis where the header actions begin.
+    headerRow->setSpacing(0);
+    auto *titles = new QVBoxLayout();
+    titles->setSpacing(4);
     m_overline = new OverlineLabel(m_page);
     m_overline->setObjectName(QStringLiteral("task-detail-overline"));
     m_overline->setStyle(MvText::overline(palette.textFaint));
     m_overline->setMaxLines(1);
     m_overline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    headerRow->addWidget(m_overline, 1);
+    titles->addWidget(m_overline);
+    headerRow->addLayout(titles, 1);
+    headerRow->addSpacing(8);
     m_presence = new ResourcePresenceBadge(m_controller, QStringLiteral("task"), m_boundId, false, 2, m_page);
-    headerRow->addWidget(m_presence);
     auto action = [this](const QString &key, const QString &label, const QString &icon, std::function<void()> run) {
-        auto *button = new MvButton(label, m_page);
+        MvIconButton *button = paperAction(new ZidurezIcon(icon, 15), label, std::move(run), m_page);
         button->setObjectName(key);
-        button->setVariant(MvButtonVariant::ghost);
-        button->setSize(MvButtonSize::sm);
-        button->setLeading(new ZidurezIcon(icon, 14));
-        button->setToolTip(label);
-        button->setOnPressed(std::move(run));
         return button;
     };
-    m_notes = action(QStringLiteral("task-detail-notes"), tr("Notes"), QStringLiteral("message-square"), [self] {
+    // The task's notes: the bubble with their figures; a task window opens them in the main window.
+    m_notes = new NotesBubbleButton(m_controller, QStringLiteral("task"), m_boundId, NoteBubbleStyle::header,
+                                    tr("Task notes"), true, m_page);
+    m_notes->setObjectName(QStringLiteral("task-detail-notes"));
+    m_notes->setOnOpen([self] {
         if (self) self->openNotes();
     });
     m_edit = action(QStringLiteral("task-detail-edit"), tr("Edit task"), QStringLiteral("edit"), [self] {
@@ -343,14 +346,10 @@ void TaskDetail::_buildPage() {
                      QStringLiteral("x"), [self] {
                          if (self) self->close();
                      });
-    // The task's note figures beside its Notes action; a task window opens them in the main window.
-    auto *notesBubble = new NotesBubbleButton(m_controller, QStringLiteral("task"), m_boundId, NoteBubbleStyle::header,
-                                              tr("Task notes"), true, m_page);
-    notesBubble->setOnOpen([self] {
-        if (self) self->openNotes();
-    });
-    headerRow->addWidget(notesBubble, 0, Qt::AlignVCenter);
-    for (MvButton *button : {m_notes, m_edit, m_trash, m_expand, m_close}) headerRow->addWidget(button);
+    for (QWidget *button : std::initializer_list<QWidget *>{m_presence, m_notes, m_edit, m_trash, m_expand, m_close}) {
+        headerRow->addSpacing(2);
+        headerRow->addWidget(button, 0, Qt::AlignTop);
+    }
     pageLayout->addLayout(headerRow);
 
     const QString id = m_boundId;
@@ -361,7 +360,7 @@ void TaskDetail::_buildPage() {
     }, m_page);
     m_title->setObjectName(QStringLiteral("task-detail-title"));
     m_title->nameMissingStorageOf(m_controller);
-    pageLayout->addWidget(m_title);
+    titles->addWidget(m_title);
 
     m_scroll = new QScrollArea(m_page);
     m_scroll->setWidgetResizable(true);
@@ -729,10 +728,6 @@ void TaskDetail::_refreshHeader(const TaskItem &task) {
     // Offered in the main window only once a notes screen is plugged in: until then it would do nothing.
     m_notes->setVisible(inTaskWindow() || hasNotesThreadOpener(this));
     m_notes->setToolTip(inTaskWindow() ? tr("Open notes in the main window") : tr("Task notes"));
-    if (auto *bubble = m_page->findChild<NotesBubbleButton *>()) {
-        bubble->setVisible(m_notes->isVisibleTo(this));
-        bubble->setToolTip(m_notes->toolTip());
-    }
     m_edit->setVisible(canEdit());
     m_edit->setActionEnabled(!statusSaving() && !statusUncertain());
     m_trash->setVisible(canTrash());

@@ -285,6 +285,13 @@ void LoginScreen::submit()
     detach(m_controller->login(email, password));
 }
 
+QString LoginScreen::typedEmail() const { return m_email ? m_email->text() : QString(); }
+
+void LoginScreen::setTypedEmail(const QString &email)
+{
+    if (m_email && !email.isEmpty()) m_email->setText(email);
+}
+
 void LoginScreen::setPasswordHidden(bool hidden)
 {
     m_passwordHidden = hidden;

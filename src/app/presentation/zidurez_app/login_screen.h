@@ -36,6 +36,10 @@ public:
     // Asks for a new verification e-mail.
     QCoro::Task<> resendVerification();
 
+    // The e-mail field as typed; empty in the demo workspace.
+    QString typedEmail() const;
+    void setTypedEmail(const QString &email);
+
     bool passwordHidden() const { return m_passwordHidden; }
     // The card shows the registration form instead of the sign-in form (only with the account
     // interface); turning it on clears the controller's error.

@@ -130,7 +130,12 @@ void AppRoot::refresh()
         m_page = next;
         QWidget *page = nullptr;
         switch (next) {
-        case RootPage::signIn: page = new LoginScreen(m_controller, m_demo, this); break;
+        case RootPage::signIn: {
+            auto *login = new LoginScreen(m_controller, m_demo, this);
+            login->setTypedEmail(m_typedEmail);
+            page = login;
+            break;
+        }
         case RootPage::loading: page = new LoadingPage(this); break;
         case RootPage::error: page = new ErrorPage(m_controller, this); break;
         case RootPage::workspace: {
@@ -140,6 +145,8 @@ void AppRoot::refresh()
             break;
         }
         }
+        if (auto *login = qobject_cast<LoginScreen *>(m_current.data())) m_typedEmail = login->typedEmail();
+        if (next == RootPage::workspace) m_typedEmail.clear();
         auto *stack = static_cast<QStackedLayout *>(layout());
         if (m_current) {
             stack->removeWidget(m_current);

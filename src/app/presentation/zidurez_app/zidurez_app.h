@@ -51,6 +51,9 @@ private:
     QPointer<QWidget> m_current;
     bool m_hasPage = false;
     bool m_keptDraftsDue = false;
+    // The address typed on the sign-in card, kept while an attempt is under way so that a refused
+    // sign-in brings the card back with it; forgotten once the workspace opens.
+    QString m_typedEmail;
 };
 
 class ZidurezApp : public QWidget {

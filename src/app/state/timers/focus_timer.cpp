@@ -201,7 +201,18 @@ qint64 FocusTimerController::_now() const {
 }
 
 void FocusTimerController::_notifyIfVisible() {
-    if (_visible()) emit changed();
+    if (!_visible()) return;
+    _dropSettledLogMessage();
+    emit changed();
+}
+
+void FocusTimerController::_dropSettledLogMessage() {
+    if (!m_pendingLogMessage || !m_queue || !_visible()) return;
+    const std::optional<PendingOperation> pending = m_queue->focusTimeForGroup(m_groupId);
+    if (pending && pending->id() == m_pendingLogMessage->first) return;
+    // Another message since then is about something else and stays.
+    if (m_message == m_pendingLogMessage->second) m_message.reset();
+    m_pendingLogMessage.reset();
 }
 
 std::optional<PendingOperation> FocusTimerController::_pendingOperation() const {
@@ -278,6 +289,7 @@ void FocusTimerController::_workspaceChanged() {
         m_reviewed = false;
         m_remoteTimerElapsed.reset();
     }
+    if (visible) _dropSettledLogMessage();
     emit changed();
     // A group that left and came back, or a session stored meanwhile by another window, is read again
     // instead of being shown as the default and refused at every save.
@@ -609,6 +621,10 @@ QCoro::Task<> FocusTimerController::_dispatchQueued() {
     if (error && _current()) {
         const std::optional<int> status = _dropAccessAfter(error, taskId);
         m_message = status == 409 ? tr("The log needs review.") : tr("Time pending review.");
+        // A registration the queue dropped at the refusal is not settled later: its message stays.
+        const std::optional<PendingOperation> kept = _pendingOperation();
+        if (kept && kept->id() == opId) m_pendingLogMessage = std::pair(opId, *m_message);
+        else m_pendingLogMessage.reset();
     }
     if (setBusy) m_busy = false;
     _notifyIfVisible();

@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 namespace zidurez {
@@ -142,6 +143,9 @@ private:
     bool _followStored();
     void _workspaceChanged();
     void _notifyIfVisible();
+    // Drops the failed send's message once its registration is settled (sent on reconnect,
+    // closed by a review or by the private review, or its time returned).
+    void _dropSettledLogMessage();
     std::optional<int> _dropAccessAfter(std::exception_ptr error, const QString &taskId);
 
     QPointer<ZidurezController> m_controller;
@@ -158,6 +162,8 @@ private:
     bool m_wasVisible = false;
     bool m_loadedOnce = false;
     std::optional<QString> m_message;
+    // The registration a send's failure message speaks of, and that message.
+    std::optional<std::pair<QString, QString>> m_pendingLogMessage;
     bool m_reviewed = false;
     std::optional<QString> m_receiptStatus;
     std::optional<Json> m_remoteTimerElapsed;
