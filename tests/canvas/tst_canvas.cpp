@@ -132,10 +132,10 @@ struct CanvasRig {
     }
     ZidurezController &controller() { return *shell.context->controller(); }
     CanvasView *view() { return qobject_cast<CanvasView *>(frame->page()); }
-    void resize(int width)
+    void resize(int width, int height = 800)
     {
-        window->resize(width, 800);
-        frame->resize(width, 800);
+        window->resize(width, height);
+        frame->resize(width, height);
         shell.settle();
     }
     TaskItem taskById(const QString &id)
@@ -437,6 +437,32 @@ private slots:
         rig.resize(767);
         view->goToPage(9);
         QCOMPARE(view->page(), 2);
+    }
+
+    void theDotsStayClearOfTheCreateControlAfterTheWindowShrinks()
+    {
+        // A narrow window made shorter: the first column ends at the window's bottom edge, so scrolled
+        // to its end the create control rests above the dots, not under them.
+        CanvasRig rig(720);
+        CanvasView *view = rig.view();
+        QCOMPARE(view->mode(), CanvasView::Mode::narrow);
+        rig.resize(720, 520);
+        CanvasColumnGroups *column = view->column(0);
+        const QRect columnInWindow(column->mapTo(rig.window.get(), QPoint(0, 0)), column->size());
+        QCOMPARE(columnInWindow.bottom(), view->mapTo(rig.window.get(), QPoint(0, view->height() - 1)).y());
+        QScrollBar *bar = column->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        WindowPointer pointer(rig.shell, *rig.window);
+        dragScrollBar(pointer, bar, true);
+        QCOMPARE(bar->value(), bar->maximum());
+        QWidget *create = view->createControl();
+        QVERIFY(create && create->isVisible());
+        CanvasDotsBar *dots = view->dots();
+        QVERIFY(dots->isVisible());
+        const QRect createInWindow(create->mapTo(rig.window.get(), QPoint(0, 0)), create->size());
+        const QRect dotsInWindow(dots->mapTo(rig.window.get(), QPoint(0, 0)), dots->size());
+        QVERIFY2(createInWindow.bottom() < dotsInWindow.top(),
+                 qPrintable(QStringLiteral("create ends at %1, dots start at %2").arg(createInWindow.bottom()).arg(dotsInWindow.top())));
     }
 
     void theFrameShowsAroundTheColumns()

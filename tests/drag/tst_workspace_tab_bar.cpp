@@ -210,6 +210,19 @@ private slots:
         QCOMPARE(rig.detached.size(), 1);
     }
 
+    void theDropHintKeepsItsMarginAtTheInterfaceScale() {
+        BarRig rig(4);
+        rig.bar->setInterfaceScale(1.5);
+        QVERIFY(rig.ui.showRoot());
+        rig.press(2);
+        rig.startBy(2, 10);
+        rig.moveTo(QPoint(400, -30));
+        QVERIFY(rig.hint()->isVisible());
+        QCOMPARE(rig.hint()->geometry().right() + 1, rig.bar->width() - 18);
+        rig.moveTo(QPoint(400, 20));
+        rig.release(QPoint(400, 20));
+    }
+
     void withoutWindowsATabDraggedOutOnlyReorders() {
         BarRig rig(4, false);
         QVERIFY(rig.ui.showRoot());

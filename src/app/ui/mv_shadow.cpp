@@ -304,12 +304,40 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
     painter.setBrush(shownFill);
 }
 
-QList<MvShadow> mvCardShadows(const ZidurezPalette& palette) {
-    if (palette.isDark)
+namespace {
+
+QList<MvShadow> cardShadows(bool dark) {
+    if (dark)
         return {{QColor::fromRgba(0x66000000), {0, 1}, 3, 0},
                 {QColor::fromRgba(0x73000000), {0, 12}, 36, -10}};
     return {{QColor::fromRgba(0x0F28230F), {0, 2}, 4, 0},
             {QColor::fromRgba(0x2628230F), {0, 20}, 48, -12}};
+}
+
+} // namespace
+
+QList<MvShadow> mvCardShadows(const ZidurezPalette& palette) { return cardShadows(palette.isDark); }
+
+QMargins mvCardShadowRoom() {
+    const QMargins light = mvShadowRoom(cardShadows(false));
+    const QMargins dark = mvShadowRoom(cardShadows(true));
+    return QMargins(std::max(light.left(), dark.left()), std::max(light.top(), dark.top()),
+                    std::max(light.right(), dark.right()), std::max(light.bottom(), dark.bottom()));
+}
+
+QMargins mvShadowRoom(const QList<MvShadow>& shadows) {
+    // The outermost layer of a shadow is its box moved by the offset and grown by the spread and half
+    // the blur (drawShadowLayers); one pixel more for the antialiased edge.
+    QMargins room;
+    const auto reach = [](double v) { return v > 0 ? int(std::ceil(v)) + 1 : 0; };
+    for (const MvShadow& s : shadows) {
+        const double out = s.spread + s.blur / 2;
+        room.setLeft(std::max(room.left(), reach(out - s.offset.x())));
+        room.setTop(std::max(room.top(), reach(out - s.offset.y())));
+        room.setRight(std::max(room.right(), reach(out + s.offset.x())));
+        room.setBottom(std::max(room.bottom(), reach(out + s.offset.y())));
+    }
+    return room;
 }
 
 QList<MvShadow> mvElevationShadows(const ZidurezPalette& palette, double elevation) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMargins>
 #include <QPointF>
 #include <QRectF>
 
@@ -41,6 +42,14 @@ void mvFillInStrips(QPainter& painter, const QRectF& area, const QBrush& brush);
 
 // The shadow set shared by dialog cards and toasts.
 QList<MvShadow> mvCardShadows(const ZidurezPalette& palette);
+
+// How far `shadows` paint beyond their box on each side, rounded up. A floating card keeps this much
+// room inside its widget; with less, its shadow ends in a hard edge where the widget does.
+QMargins mvShadowRoom(const QList<MvShadow>& shadows);
+
+// The room of `mvCardShadows` in every theme: a card laid out with it keeps its place when the theme
+// changes.
+QMargins mvCardShadowRoom();
 
 // The shadows of a surface raised `elevation` logical pixels above the page (a row lifted while it is
 // dragged): a close umbra, a penumbra and a soft ambient shade, all growing from nothing at 0.

@@ -34,6 +34,7 @@
 #include "app/ui/mv_reorder.h"
 #include "app/ui/mv_text_label.h"
 #include "support/gallery_output.h"
+#include "support/shadow_check.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -225,6 +226,8 @@ private slots:
     void groupFilterIsOneDialogByItsButton_data();
     void groupFilterIsOneDialogByItsButton();
     void selectionBarCoversNoRow();
+    void selectionBarsShadowAndMiddleLine_data();
+    void selectionBarsShadowAndMiddleLine();
     void sectionsAndColumnsMenus();
     void layoutSwitch();
     void clearFlowAsksFirst();
@@ -1228,6 +1231,47 @@ void TestWorkflowPage::selectionBarCoversNoRow()
     rig.shell.advance(std::chrono::milliseconds(300));
     QVERIFY(!page->selectionBar());
     QCOMPARE(scroll->geometry().bottom(), page->height() - 1);
+}
+
+void TestWorkflowPage::selectionBarsShadowAndMiddleLine_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("light") << u"light"_s;
+    QTest::newRow("dark") << u"dark"_s;
+}
+
+// The bar's card casts its whole shadow on the page (nothing of it cut at the widget's edge), and its
+// count and hint stand on the buttons' middle line.
+void TestWorkflowPage::selectionBarsShadowAndMiddleLine()
+{
+    QFETCH(QString, theme);
+    PageRig rig(1200, u"cards"_s);
+    paintAsFrame(rig.shell, rig.window.get(), theme);
+    rig.refresh();
+    WindowPointer pointer(rig.shell, *rig.window);
+    WorkflowEntry *entry = rig.page()->findChild<WorkflowEntry *>();
+    QVERIFY(entry);
+    pointer.click(pointer.at(entry, QPoint(entry->width() * 3 / 4, 12)), Qt::ControlModifier);
+    rig.shell.advance(std::chrono::milliseconds(300));
+    QWidget *bar = rig.page()->selectionBar();
+    QVERIFY(bar && bar->isVisible());
+
+    const QString fault = shadowFault(bar);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    const auto middle = [&rig](QWidget *w) { return w->mapTo(rig.window.get(), QPointF(0, w->height() / 2.0)).y(); };
+    QWidget *remove = rig.find(u"workflow-selection-remove"_s);
+    QVERIFY(remove);
+    MvTextLabel *hint = nullptr;
+    for (MvTextLabel *label : bar->findChildren<MvTextLabel *>())
+        if (label->text() == u"Drag the handle to move them together"_s) hint = label;
+    QVERIFY(hint);
+    // A label draws its line at its top: it is as tall as that line, and its middle is the buttons'.
+    for (QWidget *text : {static_cast<QWidget *>(rig.find(u"workflow-selection-count"_s)), static_cast<QWidget *>(hint)}) {
+        QCOMPARE(text->height(), text->sizeHint().height());
+        QVERIFY2(std::abs(middle(text) - middle(remove)) <= 1,
+                 qPrintable(QStringLiteral("%1 at %2, the buttons at %3").arg(text->objectName()).arg(middle(text)).arg(middle(remove))));
+    }
 }
 
 void TestWorkflowPage::sectionsAndColumnsMenus()

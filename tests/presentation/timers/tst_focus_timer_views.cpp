@@ -8,6 +8,7 @@
 #include "state/controller_rig.h"
 #include "support/event_spin.h"
 #include "support/gallery_output.h"
+#include "support/shadow_check.h"
 #include "ui/ui_test_env.h"
 
 #include "app/core/detach.h"
@@ -89,6 +90,8 @@ private slots:
     void timerAndReceiptTexts_data();
     void timerAndReceiptTexts();
     void theBarLivesOnTheBoardFromItsWidth();
+    void theBarsShadowFadesOutInsideIt_data();
+    void theBarsShadowFadesOutInsideIt();
     void theDialogRunsTheSessionAndItsTaskPicker();
     void theTaskPickerListsInTheKitsRowsAndKeepsTheKeys();
     void aRefusedRegistrationLocksTheControlsButCloseCloses();
@@ -136,6 +139,27 @@ void TestFocusTimerViews::theBarLivesOnTheBoardFromItsWidth() {
 
     FocusTimerDemo narrow(600);
     QVERIFY(!narrow.bar() || !narrow.bar()->isVisibleTo(narrow.app.get()));
+}
+
+void TestFocusTimerViews::theBarsShadowFadesOutInsideIt_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("light") << QStringLiteral("light");
+    QTest::newRow("dark") << QStringLiteral("dark");
+}
+
+// The pill's shadow is painted whole, not cut at the widget's edge; the pill itself stands 16 above
+// the board's foot.
+void TestFocusTimerViews::theBarsShadowFadesOutInsideIt() {
+    QFETCH(QString, theme);
+    FocusTimerDemo demo(1200, QStringLiteral("en"), theme);
+    FocusTimerBar *bar = demo.bar();
+    QVERIFY(bar && bar->isVisibleTo(demo.app.get()));
+    int pillBottom = -1;
+    const QString fault = shadowFault(bar, &pillBottom);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    auto *board = demo.app->findChild<FocusBoard *>();
+    QVERIFY(board);
+    QCOMPARE(board->height() - 1 - bar->mapTo(board, QPoint(0, pillBottom)).y(), 16);
 }
 
 void TestFocusTimerViews::theDialogRunsTheSessionAndItsTaskPicker() {

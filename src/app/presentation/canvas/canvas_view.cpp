@@ -1021,7 +1021,10 @@ bool CanvasView::eventFilter(QObject *watched, QEvent *event)
 void CanvasView::placeOverlays()
 {
     m_scope->setGeometry(rect());
+    // The pages follow the window as the strip does: a pager left at an earlier, taller size puts the
+    // ends of its columns below the window, under the dots.
     if (m_strip && m_body) m_strip->setGeometry(columnsRect());
+    if (m_pager && m_body) m_pager->setGeometry(columnsRect());
     const bool wide = width() >= kCanvasWideFrom;
     m_toolbar->setVisible(wide);
     if (wide) {

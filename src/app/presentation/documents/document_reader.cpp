@@ -45,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zidurez {
 
@@ -127,7 +128,7 @@ int DocumentReader::inlineWebEditorHeight(int windowHeight) {
 QSize DocumentReader::sizeHint() const {
     if (m_options.onClose) return QWidget::sizeHint();
     const int height = window() && window() != this ? window()->height() - 48 : 640;
-    return {760, std::max(320, height)};
+    return {int(std::lround(MvTokens::px(this, 760))), std::max(320, height)};
 }
 
 QWidget *DocumentReader::row(const QString &key, const QString &label, QWidget *value, QWidget *trailing) {

@@ -17,9 +17,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace zidurez {
 
 namespace {
+
+// The paper's measures are logical pixels: the page, its margins and its rows grow with the interface.
+int lpx(const QWidget *context, double logical) { return int(std::lround(MvTokens::px(context, logical))); }
 
 // A full-width area below a short body that takes taps.
 class PaperFiller : public QWidget {
@@ -63,7 +68,7 @@ bool PaperModal::isNarrow(const QWidget *context) {
     return window && window->width() < kNarrow;
 }
 
-int PaperModal::gutterOf(const QWidget *context) { return isNarrow(context) ? 16 : 24; }
+int PaperModal::gutterOf(const QWidget *context) { return lpx(context, isNarrow(context) ? 16 : 24); }
 
 QMargins PaperModal::dialogMargins(bool narrow, bool dock, double keyboard) {
     const int side = narrow ? 6 : 20;
@@ -97,7 +102,7 @@ PaperModal::PaperModal(Options options, QWidget *parent) : QWidget(parent), m_op
     m_header = new QWidget(sheet);
     m_header->setObjectName(QStringLiteral("paper-header"));
     auto *headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(narrow ? 16 : 24, 16, 12, 12);
+    headerRow->setContentsMargins(lpx(this, narrow ? 16 : 24), lpx(this, 16), lpx(this, 12), lpx(this, 12));
     headerRow->setSpacing(0);
     auto *titles = new QVBoxLayout();
     titles->setSpacing(4);
@@ -135,7 +140,7 @@ PaperModal::PaperModal(Options options, QWidget *parent) : QWidget(parent), m_op
     m_bodyBox->setObjectName(QStringLiteral("paper-body"));
     auto *bodyLayout = new QVBoxLayout(m_bodyBox);
     const int gutter = m_options.fullBleedBody ? 0 : gutterOf(parent ? parent : this);
-    bodyLayout->setContentsMargins(gutter, 16, gutter, 24);
+    bodyLayout->setContentsMargins(gutter, lpx(this, 16), gutter, lpx(this, 24));
     if (m_options.body) {
         m_options.body->setParent(m_bodyBox);
         bodyLayout->addWidget(m_options.body);
@@ -162,7 +167,7 @@ PaperModal::PaperModal(Options options, QWidget *parent) : QWidget(parent), m_op
         auto *row = new QHBoxLayout(center);
         row->setContentsMargins(0, 0, 0, 0);
         m_scroll->setParent(center);
-        m_scroll->setMaximumWidth(kPageWidth);
+        m_scroll->setMaximumWidth(lpx(this, kPageWidth));
         row->addWidget(m_scroll);
         scrollHost = center;
     }
@@ -198,21 +203,27 @@ QSize PaperModal::sizeHint() const {
     const bool narrow = isNarrow(this);
     const int maxHeight = window && window != this ? window->height() - (narrow ? 16 : 48) : 640;
     const int wanted = m_scroll->widget()->sizeHint().height() + (m_options.dock ? m_options.dock->sizeHint().height() : 0) + 2;
-    return {int(m_options.maxWidth), std::clamp(wanted, 120, std::max(120, maxHeight))};
+    return {lpx(this, m_options.maxWidth), std::clamp(wanted, 120, std::max(120, maxHeight))};
 }
 
 void PaperModal::placeWidths() {
     const bool narrow = isNarrow(this);
-    if (auto *row = m_header->layout()) row->setContentsMargins(narrow ? 16 : 24, 16, 12, 12);
+    if (auto *row = m_header->layout())
+        row->setContentsMargins(lpx(this, narrow ? 16 : 24), lpx(this, 16), lpx(this, 12), lpx(this, 12));
     if (!m_options.fullBleedBody) {
         const int gutter = gutterOf(this);
-        m_bodyBox->layout()->setContentsMargins(gutter, 16, gutter, 24);
+        m_bodyBox->layout()->setContentsMargins(gutter, lpx(this, 16), gutter, lpx(this, 24));
     }
-    if (m_options.asPage && m_options.fullBleedBody) {
-        m_header->setMaximumWidth(kPageWidth);
-        m_divider->setMaximumWidth(kPageWidth);
-        m_header->setMinimumWidth(std::min(kPageWidth, m_scroll->viewport()->width()));
-        m_divider->setMinimumWidth(std::min(kPageWidth, m_scroll->viewport()->width()));
+    if (m_options.asPage) {
+        const int page = lpx(this, kPageWidth);
+        if (m_options.fullBleedBody) {
+            m_header->setMaximumWidth(page);
+            m_divider->setMaximumWidth(page);
+            m_header->setMinimumWidth(std::min(page, m_scroll->viewport()->width()));
+            m_divider->setMinimumWidth(std::min(page, m_scroll->viewport()->width()));
+        } else {
+            m_scroll->setMaximumWidth(page);
+        }
     }
     setEyebrow(m_eyebrowBase, m_eyebrowDetail);
 }
@@ -237,7 +248,8 @@ void PaperModal::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette.border, 1));
     painter.setBrush(palette.surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    const double radius = MvTokens::px(this, 14);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
 // ---- column, rows, sections -----------------------------------------------------------------------
@@ -247,7 +259,6 @@ PaperColumn::PaperColumn(QWidget *child, QWidget *parent) : QWidget(parent), m_c
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     child->setParent(this);
-    child->setMaximumWidth(PaperModal::kColumnWidth);
     layout->addWidget(child);
     place();
 }
@@ -255,6 +266,7 @@ PaperColumn::PaperColumn(QWidget *child, QWidget *parent) : QWidget(parent), m_c
 void PaperColumn::place() {
     const int gutter = PaperModal::gutterOf(this);
     layout()->setContentsMargins(gutter, 0, gutter, 0);
+    m_child->setMaximumWidth(lpx(this, PaperModal::kColumnWidth));
 }
 
 void PaperColumn::resizeEvent(QResizeEvent *event) {
@@ -271,7 +283,7 @@ PaperPropRow::PaperPropRow(const QString &label, QWidget *icon, QWidget *value, 
     row->setSpacing(0);
     m_labelCell = new QWidget(this);
     m_labelCell->setObjectName(QStringLiteral("paper-prop-label"));
-    m_labelCell->setFixedHeight(34);
+    m_labelCell->setFixedHeight(lpx(this, 34));
     auto *labelRow = new QHBoxLayout(m_labelCell);
     labelRow->setContentsMargins(0, 0, 0, 0);
     labelRow->setSpacing(8);
@@ -279,9 +291,8 @@ PaperPropRow::PaperPropRow(const QString &label, QWidget *icon, QWidget *value, 
         icon->setParent(m_labelCell);
         labelRow->addWidget(icon);
     }
-    QLabel *text = mvPlainLabel(label, 13, palette.textFaint, m_labelCell);
+    QLabel *text = mvPlainLabel(label, 12, palette.textFaint, m_labelCell);
     QFont font = text->font();
-    font.setPixelSize(12);
     font.setStretch(QFont::Unstretched);
     text->setFont(font);
     text->setWordWrap(false);
@@ -289,7 +300,7 @@ PaperPropRow::PaperPropRow(const QString &label, QWidget *icon, QWidget *value, 
     labelRow->addWidget(text, 1);
     row->addWidget(m_labelCell, 0, Qt::AlignTop);
     auto *valueBox = new QWidget(this);
-    valueBox->setMinimumHeight(34);
+    valueBox->setMinimumHeight(lpx(this, 34));
     auto *valueRow = new QHBoxLayout(valueBox);
     valueRow->setContentsMargins(0, 0, 0, 0);
     value->setParent(valueBox);
@@ -298,7 +309,7 @@ PaperPropRow::PaperPropRow(const QString &label, QWidget *icon, QWidget *value, 
     if (trailing) {
         row->addSpacing(4);
         auto *slot = new QWidget(this);
-        slot->setFixedHeight(34);
+        slot->setFixedHeight(lpx(this, 34));
         auto *slotRow = new QHBoxLayout(slot);
         slotRow->setContentsMargins(0, 0, 0, 0);
         trailing->setParent(slot);
@@ -308,7 +319,7 @@ PaperPropRow::PaperPropRow(const QString &label, QWidget *icon, QWidget *value, 
     m_labelCell->setFixedWidth(labelWidth());
 }
 
-int PaperPropRow::labelWidth() const { return PaperModal::isNarrow(this) ? 104 : 140; }
+int PaperPropRow::labelWidth() const { return lpx(this, PaperModal::isNarrow(this) ? 104 : 140); }
 
 void PaperPropRow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);

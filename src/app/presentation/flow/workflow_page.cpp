@@ -54,10 +54,14 @@ constexpr MvGlyph kPageWatchGlyph{0xE0BA};
 constexpr MvGlyph kPageFocusGlyph{0xE180};
 
 
-// The floating card of the selection.
+// The floating card of the selection. The widget is the card with its shadow's room around it, so
+// the shadow fades out on the page instead of ending at the widget's edge.
 class PageSelectionBar : public QWidget {
 public:
     explicit PageSelectionBar(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("workflow-selection-bar")); }
+
+    static QMargins shadowRoom() { return mvCardShadowRoom(); }
+    QRect cardRect() const { return rect().marginsRemoved(shadowRoom()); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -65,7 +69,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette pal = ZidurezPalette::of(this);
-        const QRectF box = QRectF(rect()).adjusted(8, 4, -8, -8);
+        const QRectF box(cardRect());
         mvPaintShadows(p, box, 12, mvCardShadows(pal));
         mvPaintOutlinedBox(p, box, pal.border, pal.surface, 12);
     }
@@ -764,20 +768,22 @@ void WorkflowPage::rebuildOverlays()
         if (count > 0) {
             auto *bar = new PageSelectionBar(this);
             auto *row = new QHBoxLayout(bar);
-            row->setContentsMargins(24, 12, 24, 16);
+            const QMargins room = PageSelectionBar::shadowRoom();
+            row->setContentsMargins(room.left() + 16, room.top() + 8, room.right() + 16, room.bottom() + 8);
             row->setSpacing(0);
             const ZidurezPalette pal = ZidurezPalette::of(this);
             auto *countLabel = new MvTextLabel(count == 1 ? QCoreApplication::translate("WorkflowPage", "1 selected") : QCoreApplication::translate("WorkflowPage", "%1 selected").arg(count), bar);
             countLabel->setObjectName(QStringLiteral("workflow-selection-count"));
             countLabel->setStyle(MvText::label(pal.text));
             countLabel->setMaxLines(1);
-            row->addWidget(countLabel);
+            // Count and hint stand on the buttons' middle line, not at the top of the row they make.
+            row->addWidget(countLabel, 0, Qt::AlignVCenter);
             if (windowWidth() >= 600) {
                 row->addSpacing(12);
                 auto *hint = new MvTextLabel(QCoreApplication::translate("WorkflowPage", "Drag the handle to move them together"), bar);
                 hint->setStyle(MvText::caption(pal.textSecondary));
                 hint->setMaxLines(1);
-                row->addWidget(hint, 1);
+                row->addWidget(hint, 1, Qt::AlignVCenter);
             } else {
                 row->addStretch(1);
             }
@@ -813,13 +819,17 @@ void WorkflowPage::placeOverlays()
 {
     int pageBottom = height();
     if (m_selectionBar) {
+        // The card keeps the reserve free beside it and stands 16 above the bottom inset; its
+        // shadow's room lies around it, over the page.
+        const QMargins room = PageSelectionBar::shadowRoom();
+        const QSize hint = m_selectionBar->sizeHint().shrunkBy(room);
         const double reserve = UiZoomDock::reserve(this);
         const int side = int(std::max(16.0, reserve));
-        const int barWidth = std::min(width() - 2 * side, std::max(360, m_selectionBar->sizeHint().width()));
-        const int barHeight = m_selectionBar->sizeHint().height();
+        const int cardWidth = std::max(0, std::min(width() - 2 * side, std::max(360, hint.width())));
         const int bottom = height() - int(MvTopInset::bottomOf(this)) - 16;
-        m_selectionBar->setGeometry((width() - barWidth) / 2, bottom - barHeight, std::max(0, barWidth), barHeight);
-        pageBottom = std::max(0, bottom - barHeight - 8);
+        const QRect card((width() - cardWidth) / 2, bottom - hint.height(), cardWidth, hint.height());
+        m_selectionBar->setGeometry(card.marginsAdded(room));
+        pageBottom = std::max(0, card.top() - 8);
     }
     m_scroll->setGeometry(0, 0, width(), pageBottom);
     if (m_selectionBar) m_selectionBar->raise();

@@ -513,9 +513,13 @@ void FocusBoard::placeTimerBar() {
     const bool shown = !compact() && m_timerBar->shownAt(m_host.windowWidth());
     m_timerSlot->setVisible(shown);
     if (!shown) return;
-    const QSize bar = m_timerBar->sizeHint();
-    m_timerSlot->setGeometry((width() - bar.width()) / 2, height() - bar.height() - 16, bar.width(), bar.height());
-    m_timerBar->setGeometry(0, 0, bar.width(), bar.height());
+    // The pill stands 16 above the bottom edge; its shadow's room around it reaches past that edge.
+    const QMargins room = FocusTimerBar::shadowRoom();
+    const QSize pill = m_timerBar->sizeHint().shrunkBy(room);
+    const QRect card((width() - pill.width()) / 2, height() - pill.height() - 16, pill.width(), pill.height());
+    const QRect slot = card.marginsAdded(room);
+    m_timerSlot->setGeometry(slot);
+    m_timerBar->setGeometry(0, 0, slot.width(), slot.height());
     m_timerSlot->raise();
     m_drawer->raise();
 }

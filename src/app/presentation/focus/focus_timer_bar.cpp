@@ -843,7 +843,8 @@ FocusTimerBar::FocusTimerBar(ZidurezController &controller, QString groupId, App
       m_timer(std::make_unique<FocusTimerController>(controller, m_groupId)) {
     setObjectName(QStringLiteral("focus-timer-bar"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 4, 6, 4);
+    const QMargins room = shadowRoom();
+    row->setContentsMargins(room.left() + 4, room.top() + 2, room.right() + 4, room.bottom() + 2);
     row->setSpacing(4);
     m_openArea = new MvPressable(this);
     m_openArea->setObjectName(QStringLiteral("focus-timer-open"));
@@ -923,16 +924,19 @@ QCoro::Task<> FocusTimerBar::open() {
     if (self) self->m_open = false;
 }
 
+QMargins FocusTimerBar::shadowRoom() { return mvCardShadowRoom(); }
+
 QSize FocusTimerBar::sizeHint() const {
-    const QSize inner = layout() ? layout()->sizeHint() : QSize(200, 48);
-    return QSize(std::max(180, inner.width()), std::max(48, inner.height()));
+    const QSize room = QSize(0, 0).grownBy(shadowRoom());
+    const QSize inner = layout() ? layout()->sizeHint() : QSize(196, 44) + room;
+    return QSize(std::max(176 + room.width(), inner.width()), std::max(44 + room.height(), inner.height()));
 }
 
 void FocusTimerBar::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette p = ZidurezPalette::of(this);
-    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const QRectF box(rect().marginsRemoved(shadowRoom()));
     mvPaintShadows(painter, box, 10, mvCardShadows(p));
     mvPaintOutlinedBox(painter, box, p.border, p.surface, 10);
 }

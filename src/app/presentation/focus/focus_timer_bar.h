@@ -6,6 +6,7 @@
 
 #include "engine/app_lifecycle.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -47,6 +48,8 @@ public:
     QCoro::Task<> open();
 
     QSize sizeHint() const override;
+    // The room around the pill that its shadow paints into, inside the widget.
+    static QMargins shadowRoom();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

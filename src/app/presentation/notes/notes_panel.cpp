@@ -38,6 +38,8 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace zidurez {
 
 namespace {
@@ -899,14 +901,16 @@ QWidget *NotesPanelBuilder::entry(const NoteThread &thread, const std::optional<
 
     auto *entry = new QWidget;
     auto *row = new QHBoxLayout(entry);
-    row->setContentsMargins(0, 0, 12, 10);
+    // Logical pixels: the clock's type grows with the interface, so its column and the rail do too.
+    const auto px = [this](double logical) { return int(std::lround(MvTokens::px(&m_panel, logical))); };
+    row->setContentsMargins(0, 0, px(12), px(10));
     row->setSpacing(0);
 
     // Time column.
     auto *timeColumn = new QWidget(entry);
-    timeColumn->setFixedWidth(44);
+    timeColumn->setFixedWidth(px(44));
     auto *times = new QVBoxLayout(timeColumn);
-    times->setContentsMargins(0, 13, 0, 0);
+    times->setContentsMargins(0, px(13), 0, 0);
     times->setSpacing(0);
     if (const std::optional<DateTime> time = noteLocalTime(m_c, root)) {
         timeColumn->setObjectName(QStringLiteral("note-clock-") + rootId);
@@ -941,11 +945,11 @@ QWidget *NotesPanelBuilder::entry(const NoteThread &thread, const std::optional<
 
     // The rail of new activity.
     auto *rail = new QWidget(entry);
-    rail->setFixedWidth(10);
+    rail->setFixedWidth(px(10));
     if (threadIsNew) {
         rail->setObjectName(QStringLiteral("note-new-rail-") + rootId);
         auto *railLayout = new QHBoxLayout(rail);
-        railLayout->setContentsMargins(5, 4, 2, 4);
+        railLayout->setContentsMargins(px(5), px(4), px(2), px(4));
         auto *bar = new QWidget(rail);
         mvFollowStyleSheet(bar, [](const ZidurezPalette &p) { return QStringLiteral("background: %1; border-radius: 1px;").arg(p.accent.name()); });
         railLayout->addWidget(bar);

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace zidurez {
@@ -77,10 +78,8 @@ public:
         setFocusPolicy(Qt::ClickFocus);
         setMinimumHeight(int(MvTokens::hRow(editor)));
         auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 2, 0, 2);
         outer->setSpacing(0);
         auto *line = new QHBoxLayout();
-        line->setSpacing(6);
         outer->addLayout(line);
 
         grip = new ZidurezIcon(QStringLiteral("grip-vertical"), 15, std::nullopt, {}, this);
@@ -91,7 +90,6 @@ public:
 
         status = new MvPressable(this);
         status->setObjectName(QStringLiteral("subtask-status-") + id);
-        status->setFixedSize(int(MvTokens::hMd(editor)), int(MvTokens::hMd(editor)));
         auto *statusLayout = new QHBoxLayout(status);
         statusLayout->setContentsMargins(0, 0, 0, 0);
         statusIcon = new ZidurezIcon(QStringLiteral("circle"), 15, std::nullopt, {}, status);
@@ -160,7 +158,6 @@ public:
 
         second = new QWidget(this);
         secondLayout = new QVBoxLayout(second);
-        secondLayout->setContentsMargins(int(MvTokens::hMd(editor)) + 15 + 12, 0, 0, 0);
         // Small, at most three lines as wrapped at the row's width, the last one cut.
         description = new MvTextLabel(QString(), second);
         description->setObjectName(QStringLiteral("subtask-desc-") + id);
@@ -168,6 +165,16 @@ public:
         description->installEventFilter(editor);
         secondLayout->addWidget(description);
         outer->addWidget(second);
+        // Logical pixels, set again when the interface is zoomed: the grip, the status button and the
+        // gaps between them grow together, so the second line stays under the title at any scale.
+        mvOnThemeChange(this, [this, outer, line](const ZidurezPalette &) {
+            const auto px = [this](double logical) { return int(std::lround(MvTokens::px(this, logical))); };
+            const int button = int(MvTokens::hMd(this));
+            outer->setContentsMargins(0, px(2), 0, px(2));
+            line->setSpacing(px(6));
+            status->setFixedSize(button, button);
+            secondLayout->setContentsMargins(button + px(15 + 12), 0, 0, 0);
+        });
 
         titleDone.onStep = [this] { styleTitle(); };
         // The shadow falls outside the row, where the list paints it.

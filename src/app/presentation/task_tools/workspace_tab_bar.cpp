@@ -469,8 +469,12 @@ void WorkspaceTabBar::relayout(bool animate) {
             dragged->raise();
     m_hint->setVisible(m_outside);
     if (m_outside) {
+        // In the tabs' own type, so it grows with the interface as they do.
+        const QFont font = MvText::label(QColor()).font(this, m_hint->font());
+        if (m_hint->font() != font)
+            m_hint->setFont(font);
         m_hint->adjustSize();
-        m_hint->move(width() - kHintRight - m_hint->width(), (height() - m_hint->height()) / 2);
+        m_hint->move(width() - px(kHintRight) - m_hint->width(), (height() - m_hint->height()) / 2);
         m_hint->raise();
     }
     update();
