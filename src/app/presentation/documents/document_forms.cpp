@@ -196,38 +196,41 @@ DocumentPatch patchFromSnapshot(const Json &snapshot, const TaskDocument &base, 
     return patch;
 }
 
-// A card of the form's body: the raised surface, radius 12.
-class FormCard : public QWidget {
+// A rounded fill of one palette colour, read when painted so it follows the theme.
+class RoundedFill : public QWidget {
 public:
-    using QWidget::QWidget;
+    RoundedFill(QColor (*fill)(const QWidget *), double radius, QWidget *parent = nullptr)
+        : QWidget(parent), m_fill(fill), m_radius(radius) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(MvTokens::palette(this).surfaceAlt);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        p.setBrush(m_fill(this));
+        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     }
+
+private:
+    QColor (*m_fill)(const QWidget *);
+    double m_radius;
+};
+
+// A card of the form's body: the raised surface, radius 12.
+class FormCard : public RoundedFill {
+public:
+    FormCard() : RoundedFill([](const QWidget *w) { return MvTokens::palette(w).surfaceAlt; }, 12) {}
 };
 
 // The organisation card's mark: its icon in the accent colour on a soft accent tile.
-class AccentTile : public QWidget {
+class AccentTile : public RoundedFill {
 public:
-    AccentTile(const QString &icon, QWidget *parent = nullptr) : QWidget(parent) {
+    explicit AccentTile(const QString &icon)
+        : RoundedFill([](const QWidget *w) { return MvTokens::palette(w).accentSoft(); }, 8) {
         setFixedSize(30, 30);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ZidurezIcon(icon, 16, MvTokens::palette(this).accent), 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(MvTokens::palette(this).accentSoft());
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
 
