@@ -7777,6 +7777,14 @@
         <source>The server refused %1. It is still saved here.</source>
         <translation>El servidor rechazó %1. Sigue guardado aquí.</translation>
     </message>
+    <message>
+        <source>Could not send %1 in %2: the task&apos;s owner changed or could not be confirmed. It is still saved here.</source>
+        <translation>No se pudo enviar %1 en %2: el propietario de la tarea cambió o no se pudo confirmar. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>Could not send %1: the task&apos;s owner changed or could not be confirmed. It is still saved here.</source>
+        <translation>No se pudo enviar %1: el propietario de la tarea cambió o no se pudo confirmar. Sigue guardado aquí.</translation>
+    </message>
 </context>
 <context>
     <name>TaskBulkActions</name>

@@ -486,6 +486,11 @@ private slots:
                                            << "The server can't accept a change in \"\u2068Plan\u2069\": it's too large to send. It is still saved here.";
         QTest::newRow("parked, connection ended") << int(PendingPhase::parked) << false << false << "transport"
                                                   << "Could not send a change: the server ended the connection each time it was sent. It is still saved here.";
+        // Set aside at the first check of the task's owner, not after a run of tries.
+        QTest::newRow("parked, owner, known") << int(PendingPhase::parked) << true << true << "owner"
+                                              << "Could not send the status in \"\u2068Plan\u2069\": the task's owner changed or could not be confirmed. It is still saved here.";
+        QTest::newRow("parked, owner, unknown") << int(PendingPhase::parked) << false << false << "owner"
+                                                << "Could not send a change: the task's owner changed or could not be confirmed. It is still saved here.";
         QTest::newRow("denied, unknown") << int(PendingPhase::denied) << false << true << ""
                                          << "Could not apply the status to an item you no longer have access to.";
         QTest::newRow("denied, known") << int(PendingPhase::denied) << true << false << ""

@@ -443,6 +443,11 @@ QString deniedChangeLabel(const ZidurezController &controller, const PendingOper
     if (operation.phase() == PendingPhase::parked && parkedAtTheServersRefusal(operation.parkCode()))
         return title ? QCoreApplication::translate("SyncSettings", "The server refused %1 in %2. It is still saved here.").arg(object, quoted)
                      : QCoreApplication::translate("SyncSettings", "The server refused %1. It is still saved here.").arg(object);
+    // Set aside at once when the task's owner on the server is not the one the change was made
+    // for (or the change names no owner to compare): sending it again would not help.
+    if (operation.phase() == PendingPhase::parked && operation.parkCode() == QStringLiteral("owner"))
+        return title ? QCoreApplication::translate("SyncSettings", "Could not send %1 in %2: the task's owner changed or could not be confirmed. It is still saved here.").arg(object, quoted)
+                     : QCoreApplication::translate("SyncSettings", "Could not send %1: the task's owner changed or could not be confirmed. It is still saved here.").arg(object);
     if (operation.phase() == PendingPhase::parked)
         return title ? QCoreApplication::translate("SyncSettings", "Could not send %1 in %2 after several attempts. It is still saved here.").arg(object, quoted)
                      : QCoreApplication::translate("SyncSettings", "Could not send %1 after several attempts. It is still saved here.").arg(object);
