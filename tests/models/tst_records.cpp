@@ -562,6 +562,23 @@ private slots:
         QCOMPARE(ContactSuggestion(std::nullopt, "", "john.smith@y.z").initials(), QString("JS"));
         QCOMPARE(qHash(c), qHash(ContactSuggestion::fromJson(c.toJson())));
     }
+    // Each initial is one whole character, never half of a surrogate pair or a letter without
+    // its accent.
+    void contactInitials_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("emoji") << QStringLiteral("😀 Ann") << "x@y.z" << QStringLiteral("😀A");
+        QTest::newRow("non-BMP letters, upper-cased") << QStringLiteral("𐐨ob 𐐩x") << "x@y.z" << QStringLiteral("𐐀𐐁");
+        QTest::newRow("combining accent") << QStringLiteral("e\u0301va lu") << "x@y.z" << QStringLiteral("E\u0301L");
+        QTest::newRow("flag in the e-mail") << "" << QStringLiteral("🇪🇸.b@y.z") << QStringLiteral("🇪🇸B");
+    }
+    void contactInitials() {
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, initials);
+        QCOMPARE(ContactSuggestion(std::nullopt, name, email).initials(), initials);
+    }
     void contactEmail_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");

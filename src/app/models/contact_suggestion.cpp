@@ -4,6 +4,7 @@
 #include "app/models/json_read.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 namespace zidurez {
 
@@ -37,7 +38,14 @@ QString ContactSuggestion::initials() const {
                        "\\x{205F}\\x{3000}\\x{FEFF}._-]+"));
     const QStringList pieces = source.trimmed().split(separators, Qt::SkipEmptyParts);
     QString out;
-    for (qsizetype i = 0; i < pieces.size() && i < 2; ++i) out += pieces[i].left(1).toUpper();
+    for (qsizetype i = 0; i < pieces.size() && i < 2; ++i) {
+        // A whole character as the reader sees it: a letter outside the BMP, an emoji or a letter
+        // with its combining marks is more than one UTF-16 unit.
+        const QString &piece = pieces[i];
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, piece);
+        const qsizetype end = graphemes.toNextBoundary();
+        out += piece.left(end > 0 ? end : piece.size()).toUpper();
+    }
     return out.isEmpty() ? QStringLiteral("?") : out;
 }
 
