@@ -67,7 +67,7 @@ QColor timerPhaseColor(const ZidurezPalette &palette, const SharedTimerState &st
 // A ring of a fixed size with optional texts in its centre.
 class TimerRingWidget : public QWidget {
 public:
-    TimerRingWidget(int side, double stroke, QWidget *parent) : QWidget(parent), m_side(side) {
+    TimerRingWidget(int side, double stroke, QWidget *parent) : QWidget(parent) {
         m_ring.strokeWidth = stroke;
         setFixedSize(side, side);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -114,7 +114,6 @@ protected:
     }
 
 private:
-    int m_side;
     bool m_rest = false;
     TimerRingPainter m_ring;
     QString m_clock;
