@@ -584,6 +584,26 @@ private Q_SLOTS:
         QVERIFY(!m_queue->nextRetryAt()->isUtc());
     }
 
+    // A journal holds whatever integer was written as a retry time; one no date can hold still
+    // gives a retry time, the nearest one a date holds, and the writes stay as they were.
+    void aRetryTimeNoDateHoldsStillGivesTheNextRetry() {
+        const qint64 limit = DateTime::kMaxMicroseconds / 1000;
+        const auto action = [](const char *id, qint64 at) {
+            return opJson(id, "create-task", "action", "queued", Json{{"title", "x"}}, Json{{"path", "/api/tasks"}},
+                          Json{{"nextAttemptAt", at}});
+        };
+        restoreWith(Json::array({action("late", std::numeric_limits<qint64>::max())}));
+        QCOMPARE(m_queue->nextRetryAt()->millisecondsSinceEpoch(), limit);
+        QCOMPARE(*only().nextAttemptAt(), std::numeric_limits<qint64>::max());
+
+        m_queue = makeQueue();
+        restoreWith(Json::array({action("late", std::numeric_limits<qint64>::max()), action("early", -limit - 1),
+                                 action("soon", now() + 5000)}));
+        QCOMPARE(m_queue->nextRetryAt()->millisecondsSinceEpoch(), -limit);
+        QCOMPARE(m_queue->operations().size(), size_t(3));
+        QCOMPARE(m_store->writes, 0);
+    }
+
     // The flush picks a write, then waits its turn to mark it as being sent; content taken back
     // in that moment (the right to edit it went) stays on the device and never goes out.
     void aWriteTakenBackWhileTheFlushWaitsIsNotSent() {

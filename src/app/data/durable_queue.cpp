@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 
 namespace zidurez {
 
@@ -251,8 +253,6 @@ std::vector<Json> DurableQueue::boundedReceipts(std::vector<Json> receipts) cons
 
 namespace {
 
-void appendText(QByteArray &out, const std::string &text) { out.append(text.data(), qsizetype(text.size())); }
-
 template <typename List>
 std::string listText(const List &items) {
     Json array = Json::array();
@@ -282,25 +282,40 @@ QByteArray DurableQueue::journalText(const std::vector<PendingOperation> &operat
                                   : current(m_partTexts.focusSessions, [&] { return jsonText(m_focusSessions); });
     const std::string log = parts.syncLog ? listText(*parts.syncLog)
                                           : current(m_partTexts.syncLog, [&] { return listText(m_syncLog); });
-    qsizetype size = 128 + qsizetype(receipts.size() + confirmed.size() + focus.size() + log.size());
-    for (const PendingOperation &op : operations) size += qsizetype(op.jsonText().size()) + 1;
+    // One pass over the records, then one copy of each text into a buffer of the exact size.
+    std::vector<const std::string *> texts;
+    texts.reserve(operations.size());
+    for (const PendingOperation &op : operations) texts.push_back(&op.jsonText());
+    static constexpr std::string_view kHead = "{\"version\":1,\"operations\":[";
+    static constexpr std::string_view kReceipts = "],\"receipts\":";
+    static constexpr std::string_view kConfirmed = ",\"confirmedDocumentRevisions\":";
+    static constexpr std::string_view kFocus = ",\"focusSessions\":";
+    static constexpr std::string_view kLog = ",\"syncLog\":";
+    size_t size = kHead.size() + kReceipts.size() + receipts.size() + kConfirmed.size() + confirmed.size() +
+                  kFocus.size() + focus.size() + kLog.size() + log.size() + 1;
+    for (const std::string *text : texts) size += text->size() + 1;
     // The same text as the compact form of the journal object, keys in the journal's order.
-    QByteArray out;
-    out.reserve(size);
-    out.append("{\"version\":1,\"operations\":[");
-    for (size_t i = 0; i < operations.size(); ++i) {
-        if (i) out.append(',');
-        appendText(out, operations[i].jsonText());
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    char *at = out.data();
+    const auto put = [&at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    put(kHead);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i) *at++ = ',';
+        put(*texts[i]);
     }
-    out.append("],\"receipts\":");
-    appendText(out, receipts);
-    out.append(",\"confirmedDocumentRevisions\":");
-    appendText(out, confirmed);
-    out.append(",\"focusSessions\":");
-    appendText(out, focus);
-    out.append(",\"syncLog\":");
-    appendText(out, log);
-    out.append('}');
+    put(kReceipts);
+    put(receipts);
+    put(kConfirmed);
+    put(confirmed);
+    put(kFocus);
+    put(focus);
+    put(kLog);
+    put(log);
+    *at++ = '}';
+    out.truncate(qsizetype(at - out.constData()));
     return out;
 }
 
@@ -489,8 +504,9 @@ ReadJournal readJournal(const Json &journal) {
 // every commit costs a small part of what reading the journal back in full would.
 class JournalShape {
 public:
+    // Depth and numbers are the parser's: it is made with the read's depth limit, and it refuses
+    // a number no double holds, as the read does.
     bool reads(simdjson::dom::element root) {
-        if (!within(root, 0)) return false;
         simdjson::dom::object journal;
         if (root.get_object().get(journal)) return false;
         simdjson::dom::element version, operations;
@@ -523,23 +539,6 @@ public:
     }
 
 private:
-    // No deeper than a read allows, and no number a read refuses.
-    static bool within(simdjson::dom::element element, int depth) {
-        if (element.is_array()) {
-            if (depth + 1 > kJsonMaxDepth) return false;
-            const simdjson::dom::array items = element.get_array().value_unsafe();
-            for (simdjson::dom::element item : items)
-                if (!within(item, depth + 1)) return false;
-        } else if (element.is_object()) {
-            if (depth + 1 > kJsonMaxDepth) return false;
-            const simdjson::dom::object fields = element.get_object().value_unsafe();
-            for (const simdjson::dom::key_value_pair field : fields)
-                if (!within(field.value, depth + 1)) return false;
-        } else if (element.is_double()) {
-            return std::isfinite(element.get_double().value_unsafe());
-        }
-        return true;
-    }
     static bool isInteger(simdjson::dom::element value, std::int64_t wanted) {
         std::int64_t got = 0;
         return (value.is_int64() || value.is_uint64()) && !value.get_int64().get(got) && got == wanted;
@@ -568,20 +567,9 @@ private:
     }
 };
 
-// The journal is replaced only by one that reads back: whatever went wrong building it (a value
-// nested deeper than a read allows, memory that was not what it seemed), a journal the next start
-// cannot restore must never take the place of one it can.
-void checkJournalReadsBack(QByteArrayView text) {
-    if (!DurableQueue::journalReadsBack(text))
-        throw FormatError(QStringLiteral("La cola local no se podría leer de nuevo; no se escribió"));
-}
-
-} // namespace
-
-bool DurableQueue::journalReadsBack(QByteArrayView text) {
-    simdjson::dom::parser parser;
+bool readsBack(simdjson::dom::parser &parser, const char *padded, QByteArrayView text) {
     simdjson::dom::element root;
-    if (!parser.parse(text.data(), size_t(text.size())).get(root)) return JournalShape().reads(root);
+    if (!parser.parse(padded, size_t(text.size()), false).get(root)) return JournalShape().reads(root);
     // A text the tree parser does not take is judged by the full read.
     try {
         readJournal(parseJson(text.data(), text.data() + text.size()));
@@ -591,8 +579,47 @@ bool DurableQueue::journalReadsBack(QByteArrayView text) {
     }
 }
 
+} // namespace
+
+// The parser of the commits' read-back check and its padded input, kept from one commit to the
+// next with room to grow: sized afresh for every commit, a journal that grows by one operation
+// per enqueue would allocate (and fault in) buffers several times its size at each one.
+struct DurableQueue::ReadBackParser {
+    std::mutex mutex; // a check runs on the store's worker
+    simdjson::dom::parser parser;
+    std::unique_ptr<char[]> input;
+    size_t capacity = 0;
+
+    bool reads(QByteArrayView text) {
+        const std::lock_guard lock(mutex);
+        const size_t size = size_t(text.size());
+        if (size > capacity) {
+            input.reset();
+            capacity = 0;
+            const size_t room = std::max<size_t>(size + size / 2, 64 * 1024);
+            // Nothing deeper than a read allows gets past the parser.
+            if (parser.allocate(room, size_t(kJsonMaxDepth)) != simdjson::SUCCESS) throw std::bad_alloc();
+            input = std::make_unique<char[]>(room + simdjson::SIMDJSON_PADDING);
+            capacity = room;
+        }
+        std::memcpy(input.get(), text.data(), size);
+        std::memset(input.get() + size, 0, simdjson::SIMDJSON_PADDING);
+        return readsBack(parser, input.get(), text);
+    }
+};
+
+bool DurableQueue::journalReadsBack(QByteArrayView text) { return ReadBackParser().reads(text); }
+
 QCoro::Task<void> DurableQueue::writeJournal(QByteArray text) {
-    return m_store->writeAtomicChecked(m_scope, QString::fromLatin1(kJournalSlot), std::move(text), &checkJournalReadsBack);
+    if (!m_readBack) m_readBack = std::make_shared<ReadBackParser>();
+    // The journal is replaced only by one that reads back: whatever went wrong building it (a value
+    // nested deeper than a read allows, memory that was not what it seemed), a journal the next
+    // start cannot restore must never take the place of one it can.
+    return m_store->writeAtomicChecked(m_scope, QString::fromLatin1(kJournalSlot), std::move(text),
+                                       [readBack = m_readBack](QByteArrayView written) {
+                                           if (!readBack->reads(written))
+                                               throw FormatError(QStringLiteral("La cola local no se podría leer de nuevo; no se escribió"));
+                                       });
 }
 
 QCoro::Task<void> DurableQueue::restore() {
@@ -906,7 +933,10 @@ std::optional<DateTime> DurableQueue::nextRetryAt() const {
         if (!earliest || *op.nextAttemptAt() < *earliest) earliest = op.nextAttemptAt();
     }
     if (!earliest) return std::nullopt;
-    return DateTime::fromMillisecondsSinceEpoch(*earliest);
+    // The journal takes any integer; a time no date can hold (a damaged journal) reads as the
+    // nearest one that can, so the retry is still scheduled and the order of times is kept.
+    constexpr qint64 kLimitMs = DateTime::kMaxMicroseconds / 1000;
+    return DateTime::fromMillisecondsSinceEpoch(std::clamp(*earliest, -kLimitMs, kLimitMs));
 }
 
 namespace {

@@ -402,6 +402,8 @@ private:
     struct PartTexts {
         std::optional<std::string> receipts, confirmed, focusSessions, syncLog;
     } m_partTexts;
+    struct ReadBackParser;
+    std::shared_ptr<ReadBackParser> m_readBack; // made by the first journal write
 };
 
 } // namespace zidurez

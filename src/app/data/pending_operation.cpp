@@ -81,7 +81,12 @@ PendingOperation PendingOperation::copy(const Changes &c) const {
 }
 
 const std::string &PendingOperation::jsonText() const {
-    std::call_once(m->textOnce, [this] { m->text = zidurez::jsonText(toJson()); });
+    if (!m->textMade.load(std::memory_order_acquire)) {
+        std::call_once(m->textOnce, [this] {
+            m->text = zidurez::jsonText(toJson());
+            m->textMade.store(true, std::memory_order_release);
+        });
+    }
     return m->text;
 }
 

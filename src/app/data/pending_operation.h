@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -93,6 +94,7 @@ private:
     struct Record {
         Fields fields;
         mutable std::once_flag textOnce;
+        mutable std::atomic<bool> textMade{false}; // read first: a journal asks every record
         mutable std::string text;
     };
     std::shared_ptr<const Record> m;
