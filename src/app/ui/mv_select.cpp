@@ -42,8 +42,9 @@ public:
     QSize sizeHint() const override {
         const QFontMetricsF fm(selectFont(this, 13.5, 400));
         const double w = 2 * sideMargin() + leadingWidth() + fm.horizontalAdvance(m_owner->shownText()) + MvTokens::px(this, 8 + 15);
-        return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(MvTokens::hMd(this)));
+        return QSize(static_cast<int>(std::ceil(w)), heightHint());
     }
+    int heightHint() const { return static_cast<int>(MvTokens::hMd(this)); }
 
 protected:
     void paintSurface(QPainter& p, const QRectF& rect, const MvPressState& s) override {
@@ -208,19 +209,17 @@ static int selectLabelBlock(const QWidget* select) {
     return static_cast<int>(std::ceil(QFontMetricsF(selectFont(select, 12.5, 500)).height() + MvTokens::px(select, 6)));
 }
 
-QSize MvSelect::sizeHint() const {
-    int h = m_field->sizeHint().height();
-    if (m_label) h += selectLabelBlock(this);
-    return QSize(m_field->sizeHint().width(), h);
-}
+QSize MvSelect::sizeHint() const { return QSize(m_field->sizeHint().width(), heightHint()); }
 
-QSize MvSelect::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+int MvSelect::heightHint() const { return m_field->heightHint() + (m_label ? selectLabelBlock(this) : 0); }
+
+QSize MvSelect::minimumSizeHint() const { return QSize(0, heightHint()); }
 
 void MvSelect::relayout() {
     int y = 0;
     if (m_label) y = selectLabelBlock(this);
     const int w = m_expand ? width() : std::min(width(), m_field->sizeHint().width());
-    m_field->setGeometry(0, y, w, m_field->sizeHint().height());
+    m_field->setGeometry(0, y, w, m_field->heightHint());
     update();
 }
 

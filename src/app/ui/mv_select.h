@@ -51,6 +51,8 @@ public:
     void open();
 
     QSize sizeHint() const override;
+    // The height of sizeHint() without measuring the shown text, which only the width needs.
+    int heightHint() const;
     // Never shorter than its field: a crowded column scrolls rather than cutting the box off.
     QSize minimumSizeHint() const override;
 

@@ -97,10 +97,10 @@ public:
         setObjectName(QStringLiteral("blockers-filter-bar"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
-    void setParts(QList<QWidget *> selects, QWidget *clear) {
+    void setParts(QList<MvSelect *> selects, QWidget *clear) {
         m_selects = std::move(selects);
         m_clear = clear;
-        for (QWidget *w : m_selects) w->setParent(this);
+        for (MvSelect *w : m_selects) w->setParent(this);
         m_clear->setParent(this);
         updateGeometry();
     }
@@ -127,13 +127,14 @@ private:
         const int columns = columnsFor(width);
         const int cell = std::max(0, (width - (columns - 1) * kBarGap) / columns);
         int x = 0, y = 0, rowHeight = 0, index = 0;
-        for (QWidget *select : m_selects) {
+        for (MvSelect *select : m_selects) {
             if (index > 0 && index % columns == 0) {
                 x = 0;
                 y += rowHeight + kBarGap;
                 rowHeight = 0;
             }
-            const int h = select->sizeHint().height();
+            // Each select takes its cell's width: only its height is asked, not its text measured.
+            const int h = select->heightHint();
             if (apply) select->setGeometry(x, y, cell, h);
             x += cell + kBarGap;
             rowHeight = std::max(rowHeight, h);
@@ -152,7 +153,7 @@ private:
         return y + rowHeight;
     }
 
-    QList<QWidget *> m_selects;
+    QList<MvSelect *> m_selects;
     QPointer<QWidget> m_clear;
 };
 
