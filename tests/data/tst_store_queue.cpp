@@ -150,6 +150,20 @@ private Q_SLOTS:
         QCOMPARE(m_store->writes, 0);
     }
 
+    // The check of each commit draws the line where a restore does, for depth and for numbers.
+    void theCommitCheckRefusesWhatARestoreRefuses() {
+        const auto journal = [](const QByteArray &value) {
+            return R"({"version":1,"operations":[{"id":"a","resourceId":"t","kind":"task","patch":{"n":)" + value +
+                   R"(},"base":{},"phase":"queued"}]})";
+        };
+        QVERIFY(DurableQueue::journalReadsBack(journal("1e308")));
+        QVERIFY(!DurableQueue::journalReadsBack(journal("1e400")));
+        // The journal, its list, the operation and its patch take four levels.
+        const int room = kJsonMaxDepth - 4;
+        QVERIFY(DurableQueue::journalReadsBack(journal(QByteArray(room, '[') + QByteArray(room, ']'))));
+        QVERIFY(!DurableQueue::journalReadsBack(journal(QByteArray(room + 1, '[') + QByteArray(room + 1, ']'))));
+    }
+
     void freshAccountRestoresEmptyWithoutWriting() {
         test::waitResult(m_queue->restore());
         QVERIFY(m_queue->isRestored());
