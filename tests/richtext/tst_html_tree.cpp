@@ -124,6 +124,7 @@ private slots:
     void fastReadsBeyondTheDialectAsTheParser_data();
     void fastReadsBeyondTheDialectAsTheParser();
     void fastAgreesWithTheParserOnShortTexts();
+    void fastDropsEndTagsAsTheParserDrops();
     void readAsABrowserReads_data();
     void readAsABrowserReads();
     void accessorsAndSerialisation();
@@ -432,6 +433,47 @@ void TestHtmlTree::fastAgreesWithTheParserOnShortTexts() {
         }
     }
     QVERIFY(read > 0);
+}
+
+// End tags that meet HTML content where nothing of their name is open below an element that stops
+// the search, after every pair of openers, read as a document and as a fragment: whatever the fast
+// parser reads, it reads as the HTML5 parser does; it reads the plain cases.
+void TestHtmlTree::fastDropsEndTagsAsTheParserDrops() {
+    const QStringList openers = {"<svg>", "<math>", "<svg><g>", "<p>", "<div>", "<b>", "<span>", "<label>", "<x>",
+                                 "<ul><li>", "<table><tr><td>", "<main>", "<section>", "<textarea>"};
+    const QStringList ends = {"</textarea>", "</TextArea>", "</span>", "</label>", "</sub>", "</sup>", "</mark>",
+                              "</kbd>", "</abbr>", "</cite>", "</q>", "</time>", "</x>", "</main>", "</b>", "</p>"};
+    int read = 0;
+    for (const QString &outer : openers)
+        for (const QString &inner : openers)
+            for (const QString &end : ends) {
+                const QString html = outer + inner + end + "t" + end;
+                for (const bool document : {true, false}) {
+                    const auto fast = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, document);
+                    if (!fast)
+                        continue;
+                    ++read;
+                    const HFragment parsed = document ? parseHtmlAsBrowser(html, false, {}, FastPath::never)
+                                                      : parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never);
+                    QVERIFY2(shapeWithNamespaces(fast->nodes) == shapeWithNamespaces(parsed.nodes),
+                             qPrintable(QStringLiteral("%1 (%2): %3 against %4")
+                                            .arg(html, document ? "document" : "fragment", shapeWithNamespaces(fast->nodes),
+                                                 shapeWithNamespaces(parsed.nodes))));
+                }
+            }
+    for (const QString &html : {"<svg><p></textarea>x", "<div><svg></span>x", "<b><svg><g></TIME>x"})
+        for (const bool document : {true, false})
+            QVERIFY2(parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, document), qPrintable(html));
+    QVERIFY(read > 0);
+    // An element kept as its source elsewhere must read there as here: one holding a dropped end
+    // tag is not its exact source (inside a span, that "</span>" would close the span).
+    const auto held = parseFastHtmlWithImpliedEnds("<div><x>a</span>b</x></div><x>c</x>", kMaxHtmlNesting, true);
+    QVERIFY(held);
+    QCOMPARE(held->nodes.size(), size_t(2));
+    const auto *div = static_cast<const HElement *>(held->nodes[0].get());
+    QVERIFY(!div->exact);
+    QVERIFY(!static_cast<const HElement *>(div->nodes[0].get())->exact);
+    QVERIFY(static_cast<const HElement *>(held->nodes[1].get())->exact);
 }
 
 void TestHtmlTree::readAsABrowserReads_data() {

@@ -492,6 +492,9 @@ private:
         qsizetype to;
     };
     std::vector<Deferred> m_deferred;
+    // The open elements below this many hold an end tag that was dropped; so did the last one popped.
+    size_t m_holdingADrop = 0;
+    bool m_poppedHeldADrop = false;
     // The last end tag droppedInHtmlContent dropped, and the HTML element it reached.
     struct Dropped {
         const HElement *element = nullptr;
@@ -824,12 +827,12 @@ private:
             if (!m_foreignContent || (current() && tableStructure().contains(current()->tag)) ||
                 !droppedInHtmlContent(name, m_open.size()))
                 throw Bail{};
-            m_pos = i + 1;
+            dropEndTag(i + 1);
             return;
         }
         pop();
         e->end = i + 1;
-        e->exact = true;
+        e->exact = !m_poppedHeldADrop;
         m_pos = i + 1;
     }
 
@@ -947,6 +950,8 @@ private:
     void pop() {
         const HElement *e = m_open.back();
         m_open.pop_back();
+        m_poppedHeldADrop = m_open.size() < m_holdingADrop;
+        m_holdingADrop = std::min(m_holdingADrop, m_open.size());
         if (e->ns != HNamespace::html)
             return;
         if (e->tag == QLatin1String("p"))
@@ -1186,21 +1191,28 @@ private:
             if (e->ns == HNamespace::html) {
                 if (!droppedInHtmlContent(name, k + 1))
                     throw Bail{};
-                m_pos = close + 1;
+                dropEndTag(close + 1);
                 return;
             }
             if (sameHtmlName(e->tag, name)) {
                 while (m_open.size() > k)
                     pop();
                 e->end = close + 1;
-                e->exact = true;
+                e->exact = !m_poppedHeldADrop;
                 m_pos = close + 1;
                 return;
             }
         }
         if (!droppedInHtmlContent(name, m_context))
             throw Bail{};
-        m_pos = close + 1;
+        dropEndTag(close + 1);
+    }
+
+    // The elements open around a dropped end tag are not their source as written: read alone
+    // elsewhere (as an element kept as its source is), the tag could close something there.
+    void dropEndTag(qsizetype next) {
+        m_holdingADrop = m_open.size();
+        m_pos = next;
     }
 
     // Whether the body's rules drop the end tag `name` read in HTML content at the open element
