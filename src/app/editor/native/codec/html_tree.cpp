@@ -1247,8 +1247,8 @@ private:
             latin[k] = char(name[k].unicode());
         if (gumbo_tagn_enum(latin, unsigned(name.size())) == GUMBO_TAG_UNKNOWN)
             return false;
-        // Nothing HTML opens while foreign content is current: the answer for this element holds
-        // until it closes.
+        // What is open below an element stays so while it is open: the answer at it holds until
+        // it closes.
         const HElement *innermost = below > 0 ? m_open[below - 1] : nullptr;
         if (innermost && innermost == m_droppedAt.element && name == m_droppedAt.name)
             return true;
