@@ -429,6 +429,19 @@ const QHash<QString, QString> &svgAttributeNames() {
     return map;
 }
 
+// A text of one ASCII character, shared: the spaces between tags and one-letter texts (keys, marks)
+// are a large part of the text nodes of many pages, and need no memory of their own. The strings
+// refer to static storage, so copying them out of the tree costs nothing either.
+QString asciiCharacter(char16_t c) {
+    static const std::array<char16_t, 128> characters = [] {
+        std::array<char16_t, 128> out{};
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = char16_t(k);
+        return out;
+    }();
+    return QString::fromRawData(reinterpret_cast<const QChar *>(&characters[c]), 1);
+}
+
 class FastParser {
 public:
     FastParser(const QString &source, const FastReading &reading)
@@ -455,6 +468,8 @@ public:
         // At the end of the text the parser stops where it is: what is still open stays so.
         if (m_open.size() > m_context && !m_impliedEnds)
             throw Bail{};
+        if (!m_openP.empty() && m_openP.back() + 1 == m_open.size() && m_open.size() > m_context)
+            m_open.back()->impliedEnd = m_n;
         if (!m_deferred.empty())
             decodeDeferred();
         HFragment fragment;
@@ -671,6 +686,8 @@ private:
         if (buffered) {
             buffer.append(QStringView(m_s + plainFrom, i - plainFrom));
             run = std::move(buffer);
+        } else if (i - start == 1 && m_s[start] < 0x80) {
+            run = asciiCharacter(m_s[start]);
         } else {
             run = m_src.mid(start, i - start);
         }
@@ -873,6 +890,7 @@ private:
         if (!m_impliedEnds || m_openP.empty() || m_openP.back() + 1 != m_open.size() || m_open.size() <= m_context ||
             tag == QLatin1String("table") || !closesParagraph().contains(tag))
             return;
+        m_open.back()->impliedEnd = m_pos;
         pop();
     }
 
@@ -1733,7 +1751,7 @@ void forgetOffsets(HNodes &nodes) {
         switch (node->kind()) {
         case HNodeKind::element: {
             auto *e = static_cast<HElement *>(node);
-            e->start = e->end = -1;
+            e->start = e->end = e->impliedEnd = -1;
             e->exact = false;
             break;
         }

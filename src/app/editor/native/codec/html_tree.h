@@ -69,6 +69,10 @@ public:
     // end tags written in parses to the same tree.
     bool wholeSpan = false;
     std::vector<qint64> impliedItemEnds;
+    // From the fast parser: a paragraph that was the current element when its end tag was implied
+    // (by a start tag that closes it, or by the end of the text), so everything inside it was
+    // closed by its own end tag. Where that end tag would stand; -1 otherwise.
+    qint64 impliedEnd = -1;
 
     HNode *add(HNodePtr node);
     std::optional<QString> attr(const QString &name) const;
