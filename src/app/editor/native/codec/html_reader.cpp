@@ -647,8 +647,10 @@ EditorDocument HtmlReaderImpl::read() {
         r.m_source = fragment->boundedText;
     r.m_flattened = fragment->flattened;
     // A span for at most each top-level node: the table is made once, not grown block by block.
-    if (r.m_recordsSources)
-        r.m_spans.reserve(qsizetype(fragment->nodes.size()));
+    if (r.m_recordsSources) {
+        r.m_spans.reserve(fragment->nodes.size());
+        r.m_recorded.reserve(qsizetype(fragment->nodes.size()));
+    }
     removeWhitespaces(fragment->nodes, r.m_removed);
     openLinksApart(fragment->nodes);
     std::sort(r.m_removed.begin(), r.m_removed.end());
@@ -661,7 +663,7 @@ EditorDocument HtmlReaderImpl::read() {
     const auto keptAsStored = [this, &stored] {
         // Nothing of the document is rewritten: it stays the text it was stored as, and the
         // codec reports it, so it opens read-only.
-        r.m_spans.clear();
+        r.clearSpans();
         r.m_verified.clear();
         r.m_recorded.clear();
         r.m_itemEnds.clear();
@@ -683,7 +685,7 @@ EditorDocument HtmlReaderImpl::read() {
             checkNotedSources();
             sources = Sources::checked;
             unchecked.clear();
-            r.m_spans.clear();
+            r.clearSpans();
             r.m_verified.clear();
             r.m_recorded.clear();
             r.m_itemEnds.clear();
@@ -811,7 +813,7 @@ void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e, qint64
         ++last;
     const qsizetype firstItemEnd = qsizetype(r.m_itemEnds.size());
     r.m_itemEnds.insert(r.m_itemEnds.end(), e.impliedItemEnds.begin(), e.impliedItemEnds.end());
-    r.m_spans.insert(block.get(), HtmlReader::Span{qsizetype(e.start), qsizetype(end), e.exact,
+    r.m_spans.emplace_back(block.get(), HtmlReader::Span{qsizetype(e.start), qsizetype(end), e.exact,
                                                    qsizetype(first - r.m_removed.begin()),
                                                    qsizetype(last - r.m_removed.begin()), firstItemEnd,
                                                    qsizetype(r.m_itemEnds.size()), endImplied});
@@ -1487,10 +1489,25 @@ EditorDocument HtmlReader::read() {
 }
 
 std::optional<QString> HtmlReader::spanText(const BlockNode &block, bool exact) const {
-    const auto it = m_spans.constFind(&block);
-    if (it == m_spans.constEnd() || it->exact != exact || it->firstItemEnd != it->lastItemEnd || it->endImplied)
+    const Span *it = findSpan(block);
+    if (!it || it->exact != exact || it->firstItemEnd != it->lastItemEnd || it->endImplied)
         return std::nullopt;
     return m_source.mid(it->start, it->end - it->start);
+}
+
+const HtmlReader::Span *HtmlReader::findSpan(const BlockNode &block) const {
+    if (m_nextSpan < m_spans.size() && m_spans[m_nextSpan].first == &block)
+        return &m_spans[m_nextSpan++].second;
+    if (m_spanIndex.isEmpty() && !m_spans.empty()) {
+        m_spanIndex.reserve(qsizetype(m_spans.size()));
+        for (size_t k = 0; k < m_spans.size(); ++k)
+            m_spanIndex.insert(m_spans[k].first, k);
+    }
+    const auto found = m_spanIndex.constFind(&block);
+    if (found == m_spanIndex.constEnd())
+        return nullptr;
+    m_nextSpan = *found + 1;
+    return &m_spans[*found].second;
 }
 
 std::optional<QString> HtmlReader::sourceOf(const BlockNode &block) const { return spanText(block, true); }
@@ -1520,8 +1537,8 @@ bool holdsOpaque(const BlockNode &root) {
 bool HtmlReader::readFrom(const BlockNode &block, const QString &written) const {
     if (m_verified.contains(&block))
         return opaqueBlockHtml(block) == written;
-    const auto it = m_spans.constFind(&block);
-    if (it == m_spans.constEnd())
+    const Span *it = findSpan(block);
+    if (!it)
         return false;
     const QStringView source(m_source);
     if (it->endImplied) {

@@ -32,20 +32,31 @@ void HNodeDelete::operator()(HNode *node) const {
 
 namespace {
 
-// A node of type T cut from `arena` (allocated on its own without one).
+// A node of type T cut from `arena` (allocated on its own without one); an element's children
+// are listed in the same arena.
 template <typename T, typename... Args>
 HNodePtr makeNode(HNodeArena *arena, Args &&...args) {
     if (!arena)
         return HNodePtr(new T(std::forward<Args>(args)...));
     T *node = new (arena->take(sizeof(T))) T(std::forward<Args>(args)...);
     node->inArena = true;
+    if constexpr (std::is_same_v<T, HElement>)
+        node->nodes = HNodes(HNodeAllocator<HNodePtr>(arena));
     return HNodePtr(node);
 }
 
 } // namespace
 
+void *takeFromArena(HNodeArena *arena, size_t size) { return arena->take(size); }
+
+void giveToArena(HNodeArena *arena, void *memory) { arena->give(memory); }
+
 void destroyNodes(HNodes &nodes) {
-    HNodes stack = std::move(nodes);
+    // The nodes still to free, on malloc's memory: the arena of the tree is not grown to free it.
+    std::vector<HNodePtr> stack;
+    stack.reserve(nodes.size());
+    for (HNodePtr &node : nodes)
+        stack.push_back(std::move(node));
     nodes.clear();
     while (!stack.empty()) {
         HNodePtr node = std::move(stack.back());
@@ -536,10 +547,12 @@ private:
         const QStringView key(lowered, raw.size());
         // The accepted names by length and first letter: a tag is compared with a few names, not
         // hashed.
+        // Each refers to the text of the accepted name itself, which lives as long as the program:
+        // copied into every element of a page, it counts no references.
         static const auto accepted = [] {
             std::array<std::vector<QString>, 64> buckets;
             for (const QString &name : acceptedTags())
-                buckets[acceptedBucket(name)].push_back(name);
+                buckets[acceptedBucket(name)].push_back(QString::fromRawData(name.constData(), name.size()));
             return buckets;
         }();
         if (!key.isEmpty()) {
@@ -1761,8 +1774,10 @@ void forgetOffsets(HNodes &nodes) {
     });
 }
 
+// `fastOffsets`: without spans, a fast reading of the text as it stands keeps its offsets rather
+// than being walked to forget them, for a caller that reads no offsets anyway.
 HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mode, const QString &contextTag,
-                         const QStringList &chain, FastPath fastPath) {
+                         const QStringList &chain, FastPath fastPath, bool fastOffsets = false) {
     QByteArray prefix;
     if (mode == ParseMode::document) {
         prefix = QByteArrayLiteral("<!DOCTYPE html><body>");
@@ -1785,7 +1800,7 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     // The text as it stands, when it keeps within the bound: it needs no bounding.
     if (fastFirst) {
         if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(source, depth, mode == ParseMode::document, fastContext)) {
-            if (!generateSpans)
+            if (!generateSpans && !fastOffsets)
                 forgetOffsets(fast->nodes);
             return std::move(*fast);
         }
@@ -1866,7 +1881,8 @@ HFragment parseHtmlAsBrowser(const QString &source, bool generateSpans, const QS
 HFragment parseStoredHtml(const QString &source, const QString &contextTag) {
     if (std::optional<HFragment> fast = parseFastHtml(source, heldHtmlNesting()))
         return std::move(*fast);
-    return parseStandardHtml(source, false, contextTag);
+    // Its readers take no offsets: like the strict reading above, the fast one keeps its own.
+    return parseWithGumbo(source, false, ParseMode::fragment, contextTag, {}, FastPath::allowed, true);
 }
 
 } // namespace zidurez

@@ -27,7 +27,42 @@ struct HNodeDelete {
     void operator()(HNode *node) const;
 };
 using HNodePtr = std::unique_ptr<HNode, HNodeDelete>;
-using HNodes = std::vector<HNodePtr>;
+
+void *takeFromArena(HNodeArena *arena, size_t size);
+void giveToArena(HNodeArena *arena, void *memory);
+
+// The memory of an element's list of children: cut from the arena of its tree like the nodes
+// themselves (one allocation per element less through malloc), or malloc's without one. It goes
+// with the list when lists are moved or swapped.
+template <typename T>
+struct HNodeAllocator {
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::false_type;
+
+    HNodeAllocator() = default;
+    explicit HNodeAllocator(HNodeArena *from) : arena(from) {}
+    template <typename U>
+    HNodeAllocator(const HNodeAllocator<U> &other) : arena(other.arena) {}
+
+    T *allocate(size_t n) {
+        return static_cast<T *>(arena ? takeFromArena(arena, n * sizeof(T)) : ::operator new(n * sizeof(T)));
+    }
+    void deallocate(T *memory, size_t) {
+        if (arena)
+            giveToArena(arena, memory);
+        else
+            ::operator delete(memory);
+    }
+    template <typename U>
+    bool operator==(const HNodeAllocator<U> &other) const { return arena == other.arena; }
+
+    HNodeArena *arena = nullptr;
+};
+
+using HNodes = std::vector<HNodePtr, HNodeAllocator<HNodePtr>>;
 
 // The codec's own small HTML tree. Offsets are UTF-16 code units into the parsed text, kept in
 // 64-bit values; -1 means unknown.
@@ -165,6 +200,7 @@ HFragment parseHtmlAsBrowser(const QString &html, bool generateSpans, const QStr
 
 // Stored HTML as the application reads it for showing and for its content gate: by the fast parser
 // when it can (within the nesting bound), else by the HTML5 parser (parseStandardHtml, no spans).
+// Offsets are for no one here: the fast parser's may be left in the tree.
 HFragment parseStoredHtml(const QString &html, const QString &contextTag = QStringLiteral("body"));
 
 // Calls `visit` with every node of `nodes` and every node below them, in document order, without
