@@ -812,7 +812,8 @@ void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e, qint64
     while (last != r.m_removed.end() && last->first < end)
         ++last;
     const qsizetype firstItemEnd = qsizetype(r.m_itemEnds.size());
-    r.m_itemEnds.insert(r.m_itemEnds.end(), e.impliedItemEnds.begin(), e.impliedItemEnds.end());
+    if (e.impliedItemEnds)
+        r.m_itemEnds.insert(r.m_itemEnds.end(), e.impliedItemEnds->begin(), e.impliedItemEnds->end());
     r.m_spans.emplace_back(block.get(), HtmlReader::Span{qsizetype(e.start), qsizetype(end), e.exact,
                                                    qsizetype(first - r.m_removed.begin()),
                                                    qsizetype(last - r.m_removed.begin()), firstItemEnd,

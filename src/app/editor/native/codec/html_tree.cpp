@@ -1855,14 +1855,15 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
             if (!e || e->start < 0 || e->end <= e->start ||
                 !builtAsWritten(static_cast<const GumboNode *>(top.data[i]), impliedEnds))
                 continue;
-            e->impliedItemEnds.reserve(impliedEnds.size());
+            std::vector<qint64> itemEnds;
+            itemEnds.reserve(impliedEnds.size());
             for (const unsigned byte : impliedEnds)
-                e->impliedItemEnds.push_back(map->at(byte));
-            if (std::all_of(e->impliedItemEnds.begin(), e->impliedItemEnds.end(),
-                            [e](qint64 at) { return at > e->start && at < e->end; }))
+                itemEnds.push_back(map->at(byte));
+            if (std::all_of(itemEnds.begin(), itemEnds.end(), [e](qint64 at) { return at > e->start && at < e->end; })) {
                 e->wholeSpan = true;
-            else
-                e->impliedItemEnds.clear();
+                if (!itemEnds.empty())
+                    e->impliedItemEnds = std::make_unique<std::vector<qint64>>(std::move(itemEnds));
+            }
         }
     }
     return fragment;

@@ -14,10 +14,10 @@
 
 namespace zidurez {
 
-enum class HNodeKind { element, text, comment };
+enum class HNodeKind : quint8 { element, text, comment };
 
 // Where an element lives: SVG and MathML content parses and serialises by other rules than HTML.
-enum class HNamespace { html, svg, mathml };
+enum class HNamespace : quint8 { html, svg, mathml };
 
 class HElement;
 class HNode;
@@ -93,17 +93,18 @@ public:
     HAttrs attrs;
     HNodes nodes;
     HNamespace ns = HNamespace::html;
-    qint64 start = -1;
-    qint64 end = -1;
     bool exact = false;
     // From the HTML5 parser: a top-level element whose start and end tags are both in the text
     // and whose whole subtree the parser built as written (nothing implied, moved, reopened or
     // fostered), so [start, end) is exactly the text it was read from. The one thing allowed to
     // be implied is the end tag of a list item closed by the next item or by its list's end tag:
-    // `impliedItemEnds` holds where each such "</li>" would stand, in order. The text with those
-    // end tags written in parses to the same tree.
+    // `impliedItemEnds` holds where each such "</li>" would stand, in order (none: no list; few
+    // elements have one, so most carry no list at all). The text with those end tags written in
+    // parses to the same tree.
     bool wholeSpan = false;
-    std::vector<qint64> impliedItemEnds;
+    qint64 start = -1;
+    qint64 end = -1;
+    std::unique_ptr<std::vector<qint64>> impliedItemEnds;
     // From the fast parser: a paragraph that was the current element when its end tag was implied
     // (by a start tag that closes it, or by the end of the text), so everything inside it was
     // closed by its own end tag. Where that end tag would stand; -1 otherwise.
