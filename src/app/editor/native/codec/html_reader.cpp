@@ -153,8 +153,53 @@ bool isCodeText(const HElement *parent, bool soleChild) {
     return parent->tag == QLatin1String("pre") && soleChild;
 }
 
+// Every link is written to open apart from this window, also one kept as opaque markup: a stored
+// target (a named window, this one) or rel ("opener") is replaced where it stands. What holds
+// such a link no longer reads as its source text, so it is written as its tree.
+void openLinkApart(HElement &element) {
+    static const QString target = QStringLiteral("target");
+    static const QString rel = QStringLiteral("rel");
+    static const QString blank = QStringLiteral("_blank");
+    static const QString apart = QStringLiteral("noopener noreferrer nofollow");
+    HElement *e = &element;
+    if (e->tag != QLatin1String("a") && e->tag != QLatin1String("area"))
+        return;
+    if (!e->hasAttr(QStringLiteral("href")) && !e->hasAttr(QStringLiteral("xlink:href")) && !e->hasAttr(target) &&
+        !e->hasAttr(rel))
+        return;
+    HAttrs attrs;
+    bool changed = false;
+    bool hasTarget = false;
+    bool hasRel = false;
+    for (const auto &[k, v] : e->attrs) {
+        const bool isTarget = k == target;
+        if (isTarget || k == rel) {
+            bool &seen = isTarget ? hasTarget : hasRel;
+            const QString &wanted = isTarget ? blank : apart;
+            changed = changed || seen || v != wanted;
+            if (!seen)
+                attrs.append({k, wanted});
+            seen = true;
+            continue;
+        }
+        attrs.append({k, v});
+    }
+    if (!hasTarget)
+        attrs.append({target, blank});
+    if (!hasRel)
+        attrs.append({rel, apart});
+    if (!changed && hasTarget && hasRel)
+        return;
+    e->attrs = std::move(attrs);
+    for (HElement *up = e; up; up = up->parent) {
+        up->exact = false;
+        up->wholeSpan = false;
+        up->start = up->end = up->impliedEnd = -1;
+    }
+}
+
 // Drops the formatting text nodes; the source ranges of those whose place is known are added to
-// `removed`.
+// `removed`. Links are opened apart (openLinkApart) in the same walk.
 void removeWhitespaces(HNodes &top, std::vector<std::pair<qsizetype, qsizetype>> &removed) {
     std::vector<std::pair<HNodes *, HElement *>> lists;
     lists.emplace_back(&top, nullptr);
@@ -187,65 +232,10 @@ void removeWhitespaces(HNodes &top, std::vector<std::pair<qsizetype, qsizetype>>
         for (auto &n : *nodes)
             if (n->kind() == HNodeKind::element) {
                 auto *e = static_cast<HElement *>(n.get());
+                openLinkApart(*e);
                 if (!e->nodes.empty())
                     lists.emplace_back(&e->nodes, e);
             }
-    }
-}
-
-// Every link is written to open apart from this window, also one kept as opaque markup: a stored
-// target (a named window, this one) or rel ("opener") is replaced where it stands. What holds
-// such a link no longer reads as its source text, so it is written as its tree.
-void openLinksApart(HNodes &top) {
-    static const QString target = QStringLiteral("target");
-    static const QString rel = QStringLiteral("rel");
-    static const QString blank = QStringLiteral("_blank");
-    static const QString apart = QStringLiteral("noopener noreferrer nofollow");
-    std::vector<HNodes *> lists{&top};
-    while (!lists.empty()) {
-        HNodes *nodes = lists.back();
-        lists.pop_back();
-        for (auto &n : *nodes) {
-            if (n->kind() != HNodeKind::element)
-                continue;
-            auto *e = static_cast<HElement *>(n.get());
-            if (!e->nodes.empty())
-                lists.push_back(&e->nodes);
-            if (e->tag != QLatin1String("a") && e->tag != QLatin1String("area"))
-                continue;
-            if (!e->hasAttr(QStringLiteral("href")) && !e->hasAttr(QStringLiteral("xlink:href")) &&
-                !e->hasAttr(target) && !e->hasAttr(rel))
-                continue;
-            HAttrs attrs;
-            bool changed = false;
-            bool hasTarget = false;
-            bool hasRel = false;
-            for (const auto &[k, v] : e->attrs) {
-                const bool isTarget = k == target;
-                if (isTarget || k == rel) {
-                    bool &seen = isTarget ? hasTarget : hasRel;
-                    const QString &wanted = isTarget ? blank : apart;
-                    changed = changed || seen || v != wanted;
-                    if (!seen)
-                        attrs.append({k, wanted});
-                    seen = true;
-                    continue;
-                }
-                attrs.append({k, v});
-            }
-            if (!hasTarget)
-                attrs.append({target, blank});
-            if (!hasRel)
-                attrs.append({rel, apart});
-            if (!changed && hasTarget && hasRel)
-                continue;
-            e->attrs = std::move(attrs);
-            for (HElement *up = e; up; up = up->parent) {
-                up->exact = false;
-                up->wholeSpan = false;
-                up->start = up->end = up->impliedEnd = -1;
-            }
-        }
     }
 }
 
@@ -398,7 +388,9 @@ private:
 
 class HtmlReaderImpl::InlineBuilder {
 public:
-    explicit InlineBuilder(HtmlReaderImpl &reader) : r(reader) {}
+    // `forRun`: the content of a run of inlines outside any text block, which opaqueOnlyHtml may be
+    // asked about.
+    explicit InlineBuilder(HtmlReaderImpl &reader, bool forRun = true) : r(reader), m_forRun(forRun) {}
 
     Inlines list;
 
@@ -422,6 +414,7 @@ public:
 
     // The html of each opaque inline, and whether it is the exact source of its element.
     std::optional<std::vector<std::pair<QString, bool>>> opaqueOnlyHtml() const {
+        Q_ASSERT(m_forRun);
         // Told first, then gathered: a run of thousands of opaque elements ended by a word is not
         // gathered in vain.
         qsizetype opaque = 0;
@@ -470,7 +463,9 @@ public:
 
 private:
     HtmlReaderImpl &r;
-    // Indexes in `list` of the opaque inlines that are the exact source of their element, in order.
+    bool m_forRun;
+    // Indexes in `list` of the opaque inlines that are the exact source of their element, in order
+    // (kept for a run only).
     std::vector<qsizetype> asWritten;
 
     void text(const QString &raw, const Marks &marks, const HNode *previous) {
@@ -494,7 +489,7 @@ private:
         static const NameSet inlines = {u"br", u"strong", u"b", u"em", u"i", u"s", u"del", u"strike", u"u", u"code", u"a",
                                         u"span"};
         if (!inlines.contains(e.tag) && r.depth < HtmlReader::kMaxDepth) {
-            if (e.exact)
+            if (e.exact && m_forRun)
                 asWritten.push_back(list.size());
             list.append(opaqueInline(r.sourceOf(e, true), marks));
             return;
@@ -652,7 +647,6 @@ EditorDocument HtmlReaderImpl::read() {
         r.m_recorded.reserve(qsizetype(fragment->nodes.size()));
     }
     removeWhitespaces(fragment->nodes, r.m_removed);
-    openLinksApart(fragment->nodes);
     std::sort(r.m_removed.begin(), r.m_removed.end());
     // The HTML5 parser reads CR LF as one line feed and places the text at the line feed; the
     // carriage return before it is part of the same text.
@@ -1119,7 +1113,7 @@ BlockAttrs HtmlReaderImpl::attrs(const HElement &e, const NameSet &allowed) {
 }
 
 Inlines HtmlReaderImpl::inlineContent(const HElement &e) {
-    InlineBuilder b(*this);
+    InlineBuilder b(*this, false);
     // White space ending the block is dropped by finish(): it is not made into an inline first
     // (a space after the last element of a paragraph is common).
     size_t count = e.nodes.size();
