@@ -88,10 +88,11 @@ HFragment &HFragment::operator=(HFragment &&other) {
 
 HNode *HElement::add(HNodePtr node) {
     node->parent = this;
-    // Room for three at once: the allocator's smallest block holds them anyway, and most elements
-    // hold no more, so they need no second allocation.
+    // Room for three at once: malloc's smallest block holds them anyway, and most elements hold no
+    // more, so they need no second allocation. Cut from a tree's arena, room is taken by the
+    // sixteen bytes: two fill them.
     if (nodes.capacity() == 0)
-        nodes.reserve(3);
+        nodes.reserve(nodes.get_allocator().arena ? 2 : 3);
     nodes.push_back(std::move(node));
     return nodes.back().get();
 }
@@ -537,8 +538,9 @@ private:
     }
 
     // A tag's name in lower case, shared with the names met before: a page of tags makes no
-    // name anew for each.
-    QString knownName(QStringView raw) {
+    // name anew for each. `accepted`: whether it is one of acceptedTags().
+    QString knownName(QStringView raw, bool &accepted) {
+        accepted = false;
         char16_t lowered[16];
         if (raw.size() > qsizetype(std::size(lowered)))
             return asciiLowered(raw);
@@ -549,16 +551,18 @@ private:
         // hashed.
         // Each refers to the text of the accepted name itself, which lives as long as the program:
         // copied into every element of a page, it counts no references.
-        static const auto accepted = [] {
-            std::array<std::vector<QString>, 64> buckets;
+        static const auto buckets = [] {
+            std::array<std::vector<QString>, 64> out;
             for (const QString &name : acceptedTags())
-                buckets[acceptedBucket(name)].push_back(QString::fromRawData(name.constData(), name.size()));
-            return buckets;
+                out[acceptedBucket(name)].push_back(QString::fromRawData(name.constData(), name.size()));
+            return out;
         }();
         if (!key.isEmpty()) {
-            for (const QString &name : accepted[acceptedBucket(key)])
-                if (name == key)
+            for (const QString &name : buckets[acceptedBucket(key)])
+                if (name == key) {
+                    accepted = true;
                     return name;
+                }
         }
         if (!m_lastName.isNull() && m_lastName == key)
             return m_lastName;
@@ -1007,12 +1011,13 @@ private:
         qsizetype i = lt + 1;
         while (i < m_n && isAsciiAlnum(m_s[i]))
             ++i;
-        const QString name = knownName(QStringView(m_s + lt + 1, i - lt - 1));
+        bool accepted = false;
+        const QString name = knownName(QStringView(m_s + lt + 1, i - lt - 1), accepted);
         const bool foreign = name == QLatin1String("svg") || name == QLatin1String("math");
         const HElement *own = currentOwn();
         const bool inForeign = own && own->ns != HNamespace::html;
         const bool textArea = m_foreignContent && name == QLatin1String("textarea");
-        if (!inForeign && !foreign && !textArea && !acceptedTags().contains(name) && !ordinary(name))
+        if (!inForeign && !foreign && !textArea && !accepted && !ordinary(name))
             throw Bail{};
         // The HTML5 tokenizer reads a tag name up to whitespace, "/" or ">"; anything else here
         // would make the two parsers disagree on the name.
@@ -1114,7 +1119,7 @@ private:
             // It closes the SVG or MathML elements (their end tags implied) and is read as HTML.
             while (currentOwn() && currentOwn()->ns != HNamespace::html)
                 pop();
-            if (!acceptedTags().contains(name))
+            if (!accepted)
                 throw Bail{};
         }
         const bool isVoid = voidElements().contains(name);
