@@ -153,53 +153,8 @@ bool isCodeText(const HElement *parent, bool soleChild) {
     return parent->tag == QLatin1String("pre") && soleChild;
 }
 
-// Every link is written to open apart from this window, also one kept as opaque markup: a stored
-// target (a named window, this one) or rel ("opener") is replaced where it stands. What holds
-// such a link no longer reads as its source text, so it is written as its tree.
-void openLinkApart(HElement &element) {
-    static const QString target = QStringLiteral("target");
-    static const QString rel = QStringLiteral("rel");
-    static const QString blank = QStringLiteral("_blank");
-    static const QString apart = QStringLiteral("noopener noreferrer nofollow");
-    HElement *e = &element;
-    if (e->tag != QLatin1String("a") && e->tag != QLatin1String("area"))
-        return;
-    if (!e->hasAttr(QStringLiteral("href")) && !e->hasAttr(QStringLiteral("xlink:href")) && !e->hasAttr(target) &&
-        !e->hasAttr(rel))
-        return;
-    HAttrs attrs;
-    bool changed = false;
-    bool hasTarget = false;
-    bool hasRel = false;
-    for (const auto &[k, v] : e->attrs) {
-        const bool isTarget = k == target;
-        if (isTarget || k == rel) {
-            bool &seen = isTarget ? hasTarget : hasRel;
-            const QString &wanted = isTarget ? blank : apart;
-            changed = changed || seen || v != wanted;
-            if (!seen)
-                attrs.append({k, wanted});
-            seen = true;
-            continue;
-        }
-        attrs.append({k, v});
-    }
-    if (!hasTarget)
-        attrs.append({target, blank});
-    if (!hasRel)
-        attrs.append({rel, apart});
-    if (!changed && hasTarget && hasRel)
-        return;
-    e->attrs = std::move(attrs);
-    for (HElement *up = e; up; up = up->parent) {
-        up->exact = false;
-        up->wholeSpan = false;
-        up->start = up->end = up->impliedEnd = -1;
-    }
-}
-
 // Drops the formatting text nodes; the source ranges of those whose place is known are added to
-// `removed`. Links are opened apart (openLinkApart) in the same walk.
+// `removed`.
 void removeWhitespaces(HNodes &top, std::vector<std::pair<qsizetype, qsizetype>> &removed) {
     std::vector<std::pair<HNodes *, HElement *>> lists;
     lists.emplace_back(&top, nullptr);
@@ -232,10 +187,65 @@ void removeWhitespaces(HNodes &top, std::vector<std::pair<qsizetype, qsizetype>>
         for (auto &n : *nodes)
             if (n->kind() == HNodeKind::element) {
                 auto *e = static_cast<HElement *>(n.get());
-                openLinkApart(*e);
                 if (!e->nodes.empty())
                     lists.emplace_back(&e->nodes, e);
             }
+    }
+}
+
+// Every link is written to open apart from this window, also one kept as opaque markup: a stored
+// target (a named window, this one) or rel ("opener") is replaced where it stands. What holds
+// such a link no longer reads as its source text, so it is written as its tree.
+void openLinksApart(HNodes &top) {
+    static const QString target = QStringLiteral("target");
+    static const QString rel = QStringLiteral("rel");
+    static const QString blank = QStringLiteral("_blank");
+    static const QString apart = QStringLiteral("noopener noreferrer nofollow");
+    std::vector<HNodes *> lists{&top};
+    while (!lists.empty()) {
+        HNodes *nodes = lists.back();
+        lists.pop_back();
+        for (auto &n : *nodes) {
+            if (n->kind() != HNodeKind::element)
+                continue;
+            auto *e = static_cast<HElement *>(n.get());
+            if (!e->nodes.empty())
+                lists.push_back(&e->nodes);
+            if (e->tag != QLatin1String("a") && e->tag != QLatin1String("area"))
+                continue;
+            if (!e->hasAttr(QStringLiteral("href")) && !e->hasAttr(QStringLiteral("xlink:href")) &&
+                !e->hasAttr(target) && !e->hasAttr(rel))
+                continue;
+            HAttrs attrs;
+            bool changed = false;
+            bool hasTarget = false;
+            bool hasRel = false;
+            for (const auto &[k, v] : e->attrs) {
+                const bool isTarget = k == target;
+                if (isTarget || k == rel) {
+                    bool &seen = isTarget ? hasTarget : hasRel;
+                    const QString &wanted = isTarget ? blank : apart;
+                    changed = changed || seen || v != wanted;
+                    if (!seen)
+                        attrs.append({k, wanted});
+                    seen = true;
+                    continue;
+                }
+                attrs.append({k, v});
+            }
+            if (!hasTarget)
+                attrs.append({target, blank});
+            if (!hasRel)
+                attrs.append({rel, apart});
+            if (!changed && hasTarget && hasRel)
+                continue;
+            e->attrs = std::move(attrs);
+            for (HElement *up = e; up; up = up->parent) {
+                up->exact = false;
+                up->wholeSpan = false;
+                up->start = up->end = up->impliedEnd = -1;
+            }
+        }
     }
 }
 
@@ -642,11 +652,10 @@ EditorDocument HtmlReaderImpl::read() {
         r.m_source = fragment->boundedText;
     r.m_flattened = fragment->flattened;
     // A span for at most each top-level node: the table is made once, not grown block by block.
-    if (r.m_recordsSources) {
-        r.m_spans.reserve(fragment->nodes.size());
-        r.m_recorded.reserve(qsizetype(fragment->nodes.size()));
-    }
+    if (r.m_recordsSources)
+        r.m_spans.reserve(qsizetype(fragment->nodes.size()));
     removeWhitespaces(fragment->nodes, r.m_removed);
+    openLinksApart(fragment->nodes);
     std::sort(r.m_removed.begin(), r.m_removed.end());
     // The HTML5 parser reads CR LF as one line feed and places the text at the line feed; the
     // carriage return before it is part of the same text.
@@ -657,7 +666,7 @@ EditorDocument HtmlReaderImpl::read() {
     const auto keptAsStored = [this, &stored] {
         // Nothing of the document is rewritten: it stays the text it was stored as, and the
         // codec reports it, so it opens read-only.
-        r.clearSpans();
+        r.m_spans.clear();
         r.m_verified.clear();
         r.m_recorded.clear();
         r.m_itemEnds.clear();
@@ -679,7 +688,7 @@ EditorDocument HtmlReaderImpl::read() {
             checkNotedSources();
             sources = Sources::checked;
             unchecked.clear();
-            r.clearSpans();
+            r.m_spans.clear();
             r.m_verified.clear();
             r.m_recorded.clear();
             r.m_itemEnds.clear();
@@ -806,9 +815,8 @@ void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e, qint64
     while (last != r.m_removed.end() && last->first < end)
         ++last;
     const qsizetype firstItemEnd = qsizetype(r.m_itemEnds.size());
-    if (e.impliedItemEnds)
-        r.m_itemEnds.insert(r.m_itemEnds.end(), e.impliedItemEnds->begin(), e.impliedItemEnds->end());
-    r.m_spans.emplace_back(block.get(), HtmlReader::Span{qsizetype(e.start), qsizetype(end), e.exact,
+    r.m_itemEnds.insert(r.m_itemEnds.end(), e.impliedItemEnds.begin(), e.impliedItemEnds.end());
+    r.m_spans.insert(block.get(), HtmlReader::Span{qsizetype(e.start), qsizetype(end), e.exact,
                                                    qsizetype(first - r.m_removed.begin()),
                                                    qsizetype(last - r.m_removed.begin()), firstItemEnd,
                                                    qsizetype(r.m_itemEnds.size()), endImplied});
@@ -1484,25 +1492,10 @@ EditorDocument HtmlReader::read() {
 }
 
 std::optional<QString> HtmlReader::spanText(const BlockNode &block, bool exact) const {
-    const Span *it = findSpan(block);
-    if (!it || it->exact != exact || it->firstItemEnd != it->lastItemEnd || it->endImplied)
+    const auto it = m_spans.constFind(&block);
+    if (it == m_spans.constEnd() || it->exact != exact || it->firstItemEnd != it->lastItemEnd || it->endImplied)
         return std::nullopt;
     return m_source.mid(it->start, it->end - it->start);
-}
-
-const HtmlReader::Span *HtmlReader::findSpan(const BlockNode &block) const {
-    if (m_nextSpan < m_spans.size() && m_spans[m_nextSpan].first == &block)
-        return &m_spans[m_nextSpan++].second;
-    if (m_spanIndex.isEmpty() && !m_spans.empty()) {
-        m_spanIndex.reserve(qsizetype(m_spans.size()));
-        for (size_t k = 0; k < m_spans.size(); ++k)
-            m_spanIndex.insert(m_spans[k].first, k);
-    }
-    const auto found = m_spanIndex.constFind(&block);
-    if (found == m_spanIndex.constEnd())
-        return nullptr;
-    m_nextSpan = *found + 1;
-    return &m_spans[*found].second;
 }
 
 std::optional<QString> HtmlReader::sourceOf(const BlockNode &block) const { return spanText(block, true); }
@@ -1532,8 +1525,8 @@ bool holdsOpaque(const BlockNode &root) {
 bool HtmlReader::readFrom(const BlockNode &block, const QString &written) const {
     if (m_verified.contains(&block))
         return opaqueBlockHtml(block) == written;
-    const Span *it = findSpan(block);
-    if (!it)
+    const auto it = m_spans.constFind(&block);
+    if (it == m_spans.constEnd())
         return false;
     const QStringView source(m_source);
     if (it->endImplied) {

@@ -76,18 +76,7 @@ private:
         bool endImplied = false;
     };
     std::optional<QString> spanText(const BlockNode &block, bool exact) const;
-    // In the order the blocks were read, which is the order they are asked about in: a lookup is
-    // then one step, not a probe into a table as large as the document. Asked out of that order,
-    // an index of them is made once.
-    std::vector<std::pair<const BlockNode *, Span>> m_spans;
-    mutable size_t m_nextSpan = 0;
-    mutable QHash<const BlockNode *, size_t> m_spanIndex;
-    const Span *findSpan(const BlockNode &block) const;
-    void clearSpans() {
-        m_spans.clear();
-        m_spanIndex.clear();
-        m_nextSpan = 0;
-    }
+    QHash<const BlockNode *, Span> m_spans;
     // Opaque top-level blocks whose text reads back as them where they stand.
     QSet<const BlockNode *> m_verified;
     // Source ranges of the formatting white space dropped before reading, in order.

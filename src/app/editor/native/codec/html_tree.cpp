@@ -32,31 +32,20 @@ void HNodeDelete::operator()(HNode *node) const {
 
 namespace {
 
-// A node of type T cut from `arena` (allocated on its own without one); an element's children
-// are listed in the same arena.
+// A node of type T cut from `arena` (allocated on its own without one).
 template <typename T, typename... Args>
 HNodePtr makeNode(HNodeArena *arena, Args &&...args) {
     if (!arena)
         return HNodePtr(new T(std::forward<Args>(args)...));
     T *node = new (arena->take(sizeof(T))) T(std::forward<Args>(args)...);
     node->inArena = true;
-    if constexpr (std::is_same_v<T, HElement>)
-        node->nodes = HNodes(HNodeAllocator<HNodePtr>(arena));
     return HNodePtr(node);
 }
 
 } // namespace
 
-void *takeFromArena(HNodeArena *arena, size_t size) { return arena->take(size); }
-
-void giveToArena(HNodeArena *arena, void *memory) { arena->give(memory); }
-
 void destroyNodes(HNodes &nodes) {
-    // The nodes still to free, on malloc's memory: the arena of the tree is not grown to free it.
-    std::vector<HNodePtr> stack;
-    stack.reserve(nodes.size());
-    for (HNodePtr &node : nodes)
-        stack.push_back(std::move(node));
+    HNodes stack = std::move(nodes);
     nodes.clear();
     while (!stack.empty()) {
         HNodePtr node = std::move(stack.back());
@@ -88,11 +77,10 @@ HFragment &HFragment::operator=(HFragment &&other) {
 
 HNode *HElement::add(HNodePtr node) {
     node->parent = this;
-    // Room for three at once: malloc's smallest block holds them anyway, and most elements hold no
-    // more, so they need no second allocation. Cut from a tree's arena, room is taken by the
-    // sixteen bytes: two fill them.
+    // Room for three at once: the allocator's smallest block holds them anyway, and most elements
+    // hold no more, so they need no second allocation.
     if (nodes.capacity() == 0)
-        nodes.reserve(nodes.get_allocator().arena ? 2 : 3);
+        nodes.reserve(3);
     nodes.push_back(std::move(node));
     return nodes.back().get();
 }
@@ -546,9 +534,8 @@ private:
     }
 
     // A tag's name in lower case, shared with the names met before: a page of tags makes no
-    // name anew for each. `accepted`: whether it is one of acceptedTags().
-    QString knownName(QStringView raw, bool &accepted) {
-        accepted = false;
+    // name anew for each.
+    QString knownName(QStringView raw) {
         char16_t lowered[16];
         if (raw.size() > qsizetype(std::size(lowered)))
             return asciiLowered(raw);
@@ -557,20 +544,16 @@ private:
         const QStringView key(lowered, raw.size());
         // The accepted names by length and first letter: a tag is compared with a few names, not
         // hashed.
-        // Each refers to the text of the accepted name itself, which lives as long as the program:
-        // copied into every element of a page, it counts no references.
-        static const auto buckets = [] {
-            std::array<std::vector<QString>, 64> out;
+        static const auto accepted = [] {
+            std::array<std::vector<QString>, 64> buckets;
             for (const QString &name : acceptedTags())
-                out[acceptedBucket(name)].push_back(QString::fromRawData(name.constData(), name.size()));
-            return out;
+                buckets[acceptedBucket(name)].push_back(name);
+            return buckets;
         }();
         if (!key.isEmpty()) {
-            for (const QString &name : buckets[acceptedBucket(key)])
-                if (name == key) {
-                    accepted = true;
+            for (const QString &name : accepted[acceptedBucket(key)])
+                if (name == key)
                     return name;
-                }
         }
         if (!m_lastName.isNull() && m_lastName == key)
             return m_lastName;
@@ -1028,13 +1011,12 @@ private:
         qsizetype i = lt + 1;
         while (i < m_n && isAsciiAlnum(m_s[i]))
             ++i;
-        bool accepted = false;
-        const QString name = knownName(QStringView(m_s + lt + 1, i - lt - 1), accepted);
+        const QString name = knownName(QStringView(m_s + lt + 1, i - lt - 1));
         const bool foreign = name == QLatin1String("svg") || name == QLatin1String("math");
         const HElement *own = currentOwn();
         const bool inForeign = own && own->ns != HNamespace::html;
         const bool textArea = m_foreignContent && name == QLatin1String("textarea");
-        if (!inForeign && !foreign && !textArea && !accepted && !ordinary(name))
+        if (!inForeign && !foreign && !textArea && !acceptedTags().contains(name) && !ordinary(name))
             throw Bail{};
         // The HTML5 tokenizer reads a tag name up to whitespace, "/" or ">"; anything else here
         // would make the two parsers disagree on the name.
@@ -1136,7 +1118,7 @@ private:
             // It closes the SVG or MathML elements (their end tags implied) and is read as HTML.
             while (currentOwn() && currentOwn()->ns != HNamespace::html)
                 pop();
-            if (!accepted)
+            if (!acceptedTags().contains(name))
                 throw Bail{};
         }
         const bool isVoid = voidElements().contains(name);
@@ -1943,15 +1925,14 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
             if (!e || e->start < 0 || e->end <= e->start ||
                 !builtAsWritten(static_cast<const GumboNode *>(top.data[i]), impliedEnds))
                 continue;
-            std::vector<qint64> itemEnds;
-            itemEnds.reserve(impliedEnds.size());
+            e->impliedItemEnds.reserve(impliedEnds.size());
             for (const unsigned byte : impliedEnds)
-                itemEnds.push_back(map->at(byte));
-            if (std::all_of(itemEnds.begin(), itemEnds.end(), [e](qint64 at) { return at > e->start && at < e->end; })) {
+                e->impliedItemEnds.push_back(map->at(byte));
+            if (std::all_of(e->impliedItemEnds.begin(), e->impliedItemEnds.end(),
+                            [e](qint64 at) { return at > e->start && at < e->end; }))
                 e->wholeSpan = true;
-                if (!itemEnds.empty())
-                    e->impliedItemEnds = std::make_unique<std::vector<qint64>>(std::move(itemEnds));
-            }
+            else
+                e->impliedItemEnds.clear();
         }
     }
     return fragment;

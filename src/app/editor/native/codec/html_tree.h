@@ -14,10 +14,10 @@
 
 namespace zidurez {
 
-enum class HNodeKind : quint8 { element, text, comment };
+enum class HNodeKind { element, text, comment };
 
 // Where an element lives: SVG and MathML content parses and serialises by other rules than HTML.
-enum class HNamespace : quint8 { html, svg, mathml };
+enum class HNamespace { html, svg, mathml };
 
 class HElement;
 class HNode;
@@ -27,42 +27,7 @@ struct HNodeDelete {
     void operator()(HNode *node) const;
 };
 using HNodePtr = std::unique_ptr<HNode, HNodeDelete>;
-
-void *takeFromArena(HNodeArena *arena, size_t size);
-void giveToArena(HNodeArena *arena, void *memory);
-
-// The memory of an element's list of children: cut from the arena of its tree like the nodes
-// themselves (one allocation per element less through malloc), or malloc's without one. It goes
-// with the list when lists are moved or swapped.
-template <typename T>
-struct HNodeAllocator {
-    using value_type = T;
-    using propagate_on_container_copy_assignment = std::true_type;
-    using propagate_on_container_move_assignment = std::true_type;
-    using propagate_on_container_swap = std::true_type;
-    using is_always_equal = std::false_type;
-
-    HNodeAllocator() = default;
-    explicit HNodeAllocator(HNodeArena *from) : arena(from) {}
-    template <typename U>
-    HNodeAllocator(const HNodeAllocator<U> &other) : arena(other.arena) {}
-
-    T *allocate(size_t n) {
-        return static_cast<T *>(arena ? takeFromArena(arena, n * sizeof(T)) : ::operator new(n * sizeof(T)));
-    }
-    void deallocate(T *memory, size_t) {
-        if (arena)
-            giveToArena(arena, memory);
-        else
-            ::operator delete(memory);
-    }
-    template <typename U>
-    bool operator==(const HNodeAllocator<U> &other) const { return arena == other.arena; }
-
-    HNodeArena *arena = nullptr;
-};
-
-using HNodes = std::vector<HNodePtr, HNodeAllocator<HNodePtr>>;
+using HNodes = std::vector<HNodePtr>;
 
 // The codec's own small HTML tree. Offsets are UTF-16 code units into the parsed text, kept in
 // 64-bit values; -1 means unknown.
@@ -93,18 +58,17 @@ public:
     HAttrs attrs;
     HNodes nodes;
     HNamespace ns = HNamespace::html;
+    qint64 start = -1;
+    qint64 end = -1;
     bool exact = false;
     // From the HTML5 parser: a top-level element whose start and end tags are both in the text
     // and whose whole subtree the parser built as written (nothing implied, moved, reopened or
     // fostered), so [start, end) is exactly the text it was read from. The one thing allowed to
     // be implied is the end tag of a list item closed by the next item or by its list's end tag:
-    // `impliedItemEnds` holds where each such "</li>" would stand, in order (none: no list; few
-    // elements have one, so most carry no list at all). The text with those end tags written in
-    // parses to the same tree.
+    // `impliedItemEnds` holds where each such "</li>" would stand, in order. The text with those
+    // end tags written in parses to the same tree.
     bool wholeSpan = false;
-    qint64 start = -1;
-    qint64 end = -1;
-    std::unique_ptr<std::vector<qint64>> impliedItemEnds;
+    std::vector<qint64> impliedItemEnds;
     // From the fast parser: a paragraph that was the current element when its end tag was implied
     // (by a start tag that closes it, or by the end of the text), so everything inside it was
     // closed by its own end tag. Where that end tag would stand; -1 otherwise.
