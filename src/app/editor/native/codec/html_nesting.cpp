@@ -364,45 +364,56 @@ private:
         DroppedStack() = default;
         DroppedStack(const DroppedStack &) = delete; // its caches point into its own maps
         DroppedStack &operator=(const DroppedStack &) = delete;
-        bool empty() const { return m_entries.empty(); }
-        size_t size() const { return m_entries.size(); }
-        const Reading &back() const { return m_entries.back(); }
+        bool empty() const { return m_runs.empty(); }
+        size_t runs() const { return m_runs.size(); }
+        size_t size() const { return m_runs.empty() ? 0 : m_runs.back().end; }
+        const Reading &back() const { return m_runs.back().entry; }
+        // One more entry alike the innermost.
+        void repeatBack() { push(Reading(m_runs.back().entry)); }
+        // Entries alike follow one another by the thousand (a page of one element left open): they
+        // are kept as one run, so that each costs neither memory nor a place in the lists below.
+        // Every entry of a run is in the same lists, and only the innermost is ever asked for,
+        // so a list holding a run holds the run's last place.
         void push(Reading entry) {
-            const size_t at = m_entries.size();
-            if (entry.ns == Ns::html) {
-                m_html.push_back(at);
-                listFor(m_htmlByName, m_htmlCache, entry.name).push_back(at);
-                if (specialHtml(entry.name))
-                    m_special.push_back(at);
-                if (boundary(entry.name))
-                    m_boundary.push_back(at);
-            } else {
-                listFor(m_foreignByName, m_foreignCache, entry.rawName).push_back(at);
-                if (entry.htmlPoint || entry.textPoint || entry.annotation) {
-                    m_special.push_back(at);
-                    m_boundary.push_back(at);
-                }
+            const size_t at = size();
+            if (!m_runs.empty() && alike(m_runs.back().entry, entry)) {
+                Run &run = m_runs.back();
+                forListsOf(run, [at](std::vector<size_t> &list) {
+                    if (!list.empty() && list.back() == at - 1)
+                        list.back() = at;
+                });
+                run.end = at + 1;
+                return;
             }
-            m_entries.push_back(std::move(entry));
+            Run run{std::move(entry), at, at + 1, false, false};
+            if (run.entry.ns == Ns::html) {
+                run.special = specialHtml(run.entry.name);
+                run.boundary = boundary(run.entry.name);
+            } else {
+                run.special = run.boundary = run.entry.htmlPoint || run.entry.textPoint || run.entry.annotation;
+            }
+            forListsOf(run, [at](std::vector<size_t> &list) { list.push_back(at); });
+            m_runs.push_back(std::move(run));
         }
         // Closes the entries from `size` on.
         void resize(size_t size) {
-            while (m_entries.size() > size) {
-                const size_t at = m_entries.size() - 1;
-                const Reading &entry = m_entries.back();
-                const auto drop = [at](std::vector<size_t> &list) {
-                    if (!list.empty() && list.back() == at)
-                        list.pop_back();
-                };
-                if (entry.ns == Ns::html) {
-                    drop(m_html);
-                    drop(listFor(m_htmlByName, m_htmlCache, entry.name));
-                } else {
-                    drop(listFor(m_foreignByName, m_foreignCache, entry.rawName));
+            while (this->size() > size) {
+                Run &run = m_runs.back();
+                const size_t last = run.end - 1;
+                if (run.start < size) {
+                    // Part of the run stays: its innermost entry is now the one before `size`.
+                    forListsOf(run, [last, size](std::vector<size_t> &list) {
+                        if (!list.empty() && list.back() == last)
+                            list.back() = size - 1;
+                    });
+                    run.end = size;
+                    break;
                 }
-                drop(m_special);
-                drop(m_boundary);
-                m_entries.pop_back();
+                forListsOf(run, [last](std::vector<size_t> &list) {
+                    if (!list.empty() && list.back() == last)
+                        list.pop_back();
+                });
+                m_runs.pop_back();
             }
         }
         static constexpr size_t none = size_t(-1);
@@ -424,6 +435,33 @@ private:
         }
 
     private:
+        struct Run {
+            Reading entry;
+            size_t start; // the place of its first entry
+            size_t end;   // just past its last
+            bool special;
+            bool boundary;
+        };
+    public:
+        // Whether two entries answer every question asked here alike.
+        static bool alike(const Reading &a, const Reading &b) {
+            return a.ns == b.ns && a.htmlPoint == b.htmlPoint && a.textPoint == b.textPoint && a.annotation == b.annotation &&
+                   a.name == b.name && sameHtmlName(a.rawName, b.rawName);
+        }
+    private:
+        template <typename F>
+        void forListsOf(const Run &run, F &&apply) {
+            if (run.entry.ns == Ns::html) {
+                apply(m_html);
+                apply(listFor(m_htmlByName, m_htmlCache, run.entry.name));
+            } else {
+                apply(listFor(m_foreignByName, m_foreignCache, run.entry.rawName));
+            }
+            if (run.special)
+                apply(m_special);
+            if (run.boundary)
+                apply(m_boundary);
+        }
         static bool boundary(const QString &name) {
             static const NameSet names = {u"applet", u"caption", u"html", u"table", u"td", u"th", u"marquee", u"object",
                                           u"template", u"select"};
@@ -447,7 +485,7 @@ private:
             }
             return *cache.list;
         }
-        std::vector<Reading> m_entries;
+        std::vector<Run> m_runs;
         std::vector<size_t> m_html, m_special, m_boundary;
         QHash<QString, std::vector<size_t>> m_htmlByName, m_foreignByName;
         Cache m_htmlCache, m_foreignCache;
@@ -596,6 +634,15 @@ private:
     bool m_framesetSeen = false;
     bool m_cut = false; // a start tag went
     mutable QString m_lastOtherName; // see tagName
+    // The last start tag dropped past the bound whose element was one more like the innermost
+    // dropped one: the same tag, met again where that innermost element is the same, goes the same
+    // way without being read again (a page of one element left open repeats it by the thousand).
+    struct RepeatedDrop {
+        bool valid = false;
+        QStringView text; // the whole tag, into the source
+        Reading innermost;
+        QStringView gap;
+    } m_repeated;
 };
 
 // Where a comment that starts at `from` ("<!--" included) ends: "<!-->", "<!--->", "-->" and
@@ -1190,6 +1237,13 @@ BoundedHtml Scanner::run() {
             i = lt + 1; // a "<" that starts no tag is text
             continue;
         }
+        if (m_repeated.valid && !m_dropped.empty() && rest.startsWith(m_repeated.text) &&
+            DroppedStack::alike(m_dropped.back(), m_repeated.innermost)) {
+            m_dropped.repeatBack();
+            i = lt + m_repeated.text.size();
+            drop(lt, i, m_repeated.gap);
+            continue;
+        }
         const Tag tag = readTag(lt);
         i = tag.end;
         if (!tag.complete)
@@ -1265,8 +1319,16 @@ BoundedHtml Scanner::run() {
             i = after;
             continue;
         }
-        if (opens)
+        m_repeated.valid = false;
+        if (opens) {
+            const size_t runs = m_dropped.runs();
+            std::optional<Reading> before;
+            if (!m_dropped.empty())
+                before = m_dropped.back();
             dropOpen(tag, foreign);
+            if (before && m_dropped.runs() == runs)
+                m_repeated = {true, QStringView(m_s + lt, tag.end - lt), std::move(*before), gap()};
+        }
         drop(lt, tag.end, gap());
     }
     if (!m_flattened)
