@@ -365,11 +365,8 @@ private:
         DroppedStack(const DroppedStack &) = delete; // its caches point into its own maps
         DroppedStack &operator=(const DroppedStack &) = delete;
         bool empty() const { return m_runs.empty(); }
-        size_t runs() const { return m_runs.size(); }
         size_t size() const { return m_runs.empty() ? 0 : m_runs.back().end; }
         const Reading &back() const { return m_runs.back().entry; }
-        // One more entry alike the innermost.
-        void repeatBack() { push(Reading(m_runs.back().entry)); }
         // Entries alike follow one another by the thousand (a page of one element left open): they
         // are kept as one run, so that each costs neither memory nor a place in the lists below.
         // Every entry of a run is in the same lists, and only the innermost is ever asked for,
@@ -634,15 +631,28 @@ private:
     bool m_framesetSeen = false;
     bool m_cut = false; // a start tag went
     mutable QString m_lastOtherName; // see tagName
-    // The last start tag dropped past the bound whose element was one more like the innermost
-    // dropped one: the same tag, met again where that innermost element is the same, goes the same
-    // way without being read again (a page of one element left open repeats it by the thousand).
-    struct RepeatedDrop {
-        bool valid = false;
+    // How the last few start tags dropped past the bound went. There a start tag goes as its text
+    // and the innermost dropped element decide: the same tag met again where that element is alike
+    // goes the same way without being read again. A page of one element left open repeats one tag
+    // by the thousand; one of a few elements in turn (SVG, MathML and tables, say) a few tags.
+    struct DroppedTag {
         QStringView text; // the whole tag, into the source
         Reading innermost;
+        bool opens = false;
+        Reading opened; // what it opened, when it did
         QStringView gap;
-    } m_repeated;
+    };
+    static constexpr size_t kDroppedTags = 4;
+    std::array<DroppedTag, kDroppedTags> m_droppedTags;
+    size_t m_droppedTagCount = 0;
+    const DroppedTag *droppedAlike(QStringView rest) const {
+        for (size_t k = 0; k < std::min(m_droppedTagCount, kDroppedTags); ++k) {
+            const DroppedTag &seen = m_droppedTags[k];
+            if (rest.startsWith(seen.text) && DroppedStack::alike(m_dropped.back(), seen.innermost))
+                return &seen;
+        }
+        return nullptr;
+    }
 };
 
 // Where a comment that starts at `from` ("<!--" included) ends: "<!-->", "<!--->", "-->" and
@@ -1237,11 +1247,11 @@ BoundedHtml Scanner::run() {
             i = lt + 1; // a "<" that starts no tag is text
             continue;
         }
-        if (m_repeated.valid && !m_dropped.empty() && rest.startsWith(m_repeated.text) &&
-            DroppedStack::alike(m_dropped.back(), m_repeated.innermost)) {
-            m_dropped.repeatBack();
-            i = lt + m_repeated.text.size();
-            drop(lt, i, m_repeated.gap);
+        if (const DroppedTag *seen = m_cut && !m_dropped.empty() ? droppedAlike(rest) : nullptr) {
+            if (seen->opens)
+                m_dropped.push(seen->opened);
+            i = lt + seen->text.size();
+            drop(lt, i, seen->gap);
             continue;
         }
         const Tag tag = readTag(lt);
@@ -1319,15 +1329,15 @@ BoundedHtml Scanner::run() {
             i = after;
             continue;
         }
-        m_repeated.valid = false;
-        if (opens) {
-            const size_t runs = m_dropped.runs();
-            std::optional<Reading> before;
-            if (!m_dropped.empty())
-                before = m_dropped.back();
+        std::optional<Reading> innermost;
+        if (!m_dropped.empty())
+            innermost = m_dropped.back();
+        if (opens)
             dropOpen(tag, foreign);
-            if (before && m_dropped.runs() == runs)
-                m_repeated = {true, QStringView(m_s + lt, tag.end - lt), std::move(*before), gap()};
+        if (innermost) {
+            DroppedTag &seen = m_droppedTags[m_droppedTagCount++ % kDroppedTags];
+            seen = {QStringView(m_s + lt, tag.end - lt), std::move(*innermost), opens,
+                    opens ? m_dropped.back() : Reading(), gap()};
         }
         drop(lt, tag.end, gap());
     }
