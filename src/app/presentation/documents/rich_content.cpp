@@ -281,21 +281,21 @@ QList<RichSegment> richSegments(const QString &safeHtml) {
     };
     // An element read with its own end tag stands on exactly the text it was read from: that text
     // is taken as it is, not written anew.
-    const auto html = [&safeHtml](const HElement &element) {
+    const auto readFrom = [&safeHtml](const HElement &element) -> std::optional<QStringView> {
         if (element.exact && element.start >= 0 && element.start <= element.end && element.end <= safeHtml.size())
-            return QStringView(safeHtml).sliced(element.start, element.end - element.start).toString();
-        return element.outerHtml();
+            return QStringView(safeHtml).sliced(element.start, element.end - element.start);
+        return std::nullopt;
     };
     for (const HNodePtr &node : fragment.nodes) {
         if (node->kind() == HNodeKind::element) {
             const auto *element = static_cast<const HElement *>(node.get());
+            const std::optional<QStringView> text = readFrom(*element);
             if (element->tag == QLatin1String("table")) {
                 flush();
-                out.append({html(*element), true,
+                out.append({text ? text->toString() : element->outerHtml(), true,
                             std::max(0, strictInt(element->attr(QStringLiteral("data-zidurez-indent"))).value_or(0))});
-            } else if (element->exact && element->start >= 0 && element->start <= element->end &&
-                       element->end <= safeHtml.size()) {
-                buffer += QStringView(safeHtml).sliced(element->start, element->end - element->start);
+            } else if (text) {
+                buffer += *text;
             } else {
                 buffer += element->outerHtml();
             }
