@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace zidurez {
@@ -418,8 +419,8 @@ private:
         size_t lastHtml() const { return m_html.empty() ? none : m_html.back(); }
         // The innermost SVG or MathML entry whose start tag's name is `rawName` (ASCII case folded).
         size_t foreignNamed(QStringView rawName) const {
-            if (m_foreignCache.list && sameHtmlName(m_foreignCache.key, rawName))
-                return m_foreignCache.list->empty() ? none : m_foreignCache.list->back();
+            if (const std::vector<size_t> *list = m_foreignCache.find(rawName))
+                return list->empty() ? none : list->back();
             return innermost(m_foreignByName, asciiLowered(rawName));
         }
         // The innermost HTML entry named `name`.
@@ -442,8 +443,9 @@ private:
     public:
         // Whether two entries answer every question asked here alike.
         static bool alike(const Reading &a, const Reading &b) {
+            // Names of the parser's own tags are shared: most are told apart or alike by where they are.
             return a.ns == b.ns && a.htmlPoint == b.htmlPoint && a.textPoint == b.textPoint && a.annotation == b.annotation &&
-                   a.name == b.name && sameHtmlName(a.rawName, b.rawName);
+                   (a.name.constData() == b.name.constData() || a.name == b.name) && sameHtmlName(a.rawName, b.rawName);
         }
     private:
         template <typename F>
@@ -464,27 +466,35 @@ private:
                                           u"template", u"select"};
             return names.contains(name);
         }
-        static size_t innermost(const QHash<QString, std::vector<size_t>> &lists, const QString &key) {
-            const auto found = lists.constFind(key);
-            return found == lists.constEnd() || found->empty() ? none : found->back();
+        using Lists = std::map<QString, std::vector<size_t>>;
+        static size_t innermost(const Lists &lists, const QString &key) {
+            const auto found = lists.find(key);
+            return found == lists.end() || found->second.empty() ? none : found->second.back();
         }
-        // The list last used of a map, kept at hand: thousands of elements of one name open and close
-        // in a row. Only listFor inserts into the maps, and it renews the pointer as it does.
+        // The lists last used of a map, kept at hand: thousands of elements of a few names open and
+        // close in turn. The map never moves a list it holds, so what is kept here stays valid.
         struct Cache {
-            QString key;
-            std::vector<size_t> *list = nullptr;
+            std::array<std::pair<QString, std::vector<size_t> *>, 4> kept{};
+            size_t next = 0;
+            std::vector<size_t> *find(QStringView name) const {
+                for (const auto &[key, list] : kept)
+                    if (list && sameHtmlName(key, name))
+                        return list;
+                return nullptr;
+            }
         };
         // The list of `name` (ASCII case folded).
-        static std::vector<size_t> &listFor(QHash<QString, std::vector<size_t>> &lists, Cache &cache, QStringView name) {
-            if (!cache.list || !sameHtmlName(cache.key, name)) {
-                cache.key = asciiLowered(name);
-                cache.list = &lists[cache.key];
-            }
-            return *cache.list;
+        static std::vector<size_t> &listFor(Lists &lists, Cache &cache, QStringView name) {
+            if (std::vector<size_t> *list = cache.find(name))
+                return *list;
+            QString key = asciiLowered(name);
+            std::vector<size_t> *list = &lists[key];
+            cache.kept[cache.next++ % cache.kept.size()] = {std::move(key), list};
+            return *list;
         }
         std::vector<Run> m_runs;
         std::vector<size_t> m_html, m_special, m_boundary;
-        QHash<QString, std::vector<size_t>> m_htmlByName, m_foreignByName;
+        Lists m_htmlByName, m_foreignByName;
         Cache m_htmlCache, m_foreignCache;
     };
 
