@@ -429,6 +429,19 @@ const QHash<QString, QString> &svgAttributeNames() {
     return map;
 }
 
+// A text of one ASCII character, shared: the spaces between tags and one-letter texts (keys, marks)
+// are a large part of the text nodes of many pages, and need no memory of their own. The strings
+// refer to static storage, so copying them out of the tree costs nothing either.
+QString asciiCharacter(char16_t c) {
+    static const std::array<char16_t, 128> characters = [] {
+        std::array<char16_t, 128> out{};
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = char16_t(k);
+        return out;
+    }();
+    return QString::fromRawData(reinterpret_cast<const QChar *>(&characters[c]), 1);
+}
+
 class FastParser {
 public:
     FastParser(const QString &source, const FastReading &reading)
@@ -455,6 +468,8 @@ public:
         // At the end of the text the parser stops where it is: what is still open stays so.
         if (m_open.size() > m_context && !m_impliedEnds)
             throw Bail{};
+        if (!m_openP.empty() && m_openP.back() + 1 == m_open.size() && m_open.size() > m_context)
+            m_open.back()->impliedEnd = m_n;
         if (!m_deferred.empty())
             decodeDeferred();
         HFragment fragment;
@@ -679,6 +694,8 @@ private:
         if (buffered) {
             buffer.append(QStringView(m_s + plainFrom, i - plainFrom));
             run = std::move(buffer);
+        } else if (i - start == 1 && m_s[start] < 0x80) {
+            run = asciiCharacter(m_s[start]);
         } else {
             run = m_src.mid(start, i - start);
         }
@@ -888,6 +905,7 @@ private:
         if (!m_impliedEnds || m_openP.empty() || m_openP.back() + 1 != m_open.size() || m_open.size() <= m_context ||
             tag == QLatin1String("table") || !closesParagraph().contains(tag))
             return;
+        m_open.back()->impliedEnd = m_pos;
         pop();
     }
 
@@ -1816,7 +1834,7 @@ void forgetOffsets(HNodes &nodes) {
         switch (node->kind()) {
         case HNodeKind::element: {
             auto *e = static_cast<HElement *>(node);
-            e->start = e->end = -1;
+            e->start = e->end = e->impliedEnd = -1;
             e->exact = false;
             break;
         }
@@ -1826,8 +1844,10 @@ void forgetOffsets(HNodes &nodes) {
     });
 }
 
+// `fastOffsets`: without spans, a fast reading of the text as it stands keeps its offsets rather
+// than being walked to forget them, for a caller that reads no offsets anyway.
 HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mode, const QString &contextTag,
-                         const QStringList &chain, FastPath fastPath) {
+                         const QStringList &chain, FastPath fastPath, bool fastOffsets = false) {
     QByteArray prefix;
     if (mode == ParseMode::document) {
         prefix = QByteArrayLiteral("<!DOCTYPE html><body>");
@@ -1850,7 +1870,7 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     // The text as it stands, when it keeps within the bound: it needs no bounding.
     if (fastFirst) {
         if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(source, depth, mode == ParseMode::document, fastContext)) {
-            if (!generateSpans)
+            if (!generateSpans && !fastOffsets)
                 forgetOffsets(fast->nodes);
             return std::move(*fast);
         }
@@ -1931,7 +1951,8 @@ HFragment parseHtmlAsBrowser(const QString &source, bool generateSpans, const QS
 HFragment parseStoredHtml(const QString &source, const QString &contextTag) {
     if (std::optional<HFragment> fast = parseFastHtml(source, heldHtmlNesting()))
         return std::move(*fast);
-    return parseStandardHtml(source, false, contextTag);
+    // Its readers take no offsets: like the strict reading above, the fast one keeps its own.
+    return parseWithGumbo(source, false, ParseMode::fragment, contextTag, {}, FastPath::allowed, true);
 }
 
 } // namespace zidurez
