@@ -220,9 +220,14 @@ void TestFocusTimerViews::thePillStandsOnTheHandsSide() {
         QVERIFY(box(sidebar).left() - box(board).left() >= 20);
         QCOMPARE(box(board).bottom() - card().bottom(), 28);
     }
+    const auto clearOfColumns = [&] {
+        for (FocusColumn *column : window.findChildren<FocusColumn *>())
+            if (column->isVisible())
+                QVERIFY2(!box(column).intersects(card()), qPrintable(column->objectName()));
+    };
+    clearOfColumns();
+    if (QTest::currentTestFailed()) return;
     const QRect pill = card();
-    for (QWidget *column : std::as_const(columns))
-        QVERIFY2(!box(column).intersects(pill), qPrintable(column->objectName()));
     QList<QWidget *> covers;
     if (QWidget *floating = demo.find(QStringLiteral("floating-buttons")))
         for (QWidget *button : floating->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -244,6 +249,14 @@ void TestFocusTimerViews::thePillStandsOnTheHandsSide() {
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, box(play).center());
     demo.rig.advance(std::chrono::milliseconds(300));
     QVERIFY(demo.bar()->timer().session().running());
+
+    // Zoomed with the keys while the board shows, the pill grows and the columns make room for it.
+    for (int i = 0; i < 3; ++i) QTest::keyClick(window.windowHandle(), scale < 1.25 ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
+    demo.rig.advance(std::chrono::milliseconds(1500));
+    QVERIFY(demo.rig.context->uiScale().interfaceScale() != scale);
+    QVERIFY(!card().isEmpty());
+    QCOMPARE(box(board).bottom() - card().bottom(), 28);
+    clearOfColumns();
 }
 
 void TestFocusTimerViews::theDialogRunsTheSessionAndItsTaskPicker() {

@@ -496,7 +496,8 @@ void FocusBoard::rebuild() {
     // The pill is placed first: the body keeps the room it takes free below the columns, and so
     // does the sidebar when the pill stands on its side.
     placeTimerBar();
-    m_sidebarSlot->layout()->setContentsMargins(0, 0, 0, Handedness::of(this).isLeftHanded() ? timerRoom() : 0);
+    m_builtTimerRoom = timerRoom();
+    m_sidebarSlot->layout()->setContentsMargins(0, 0, 0, Handedness::of(this).isLeftHanded() ? m_builtTimerRoom : 0);
     buildBody();
     m_drawer->refresh();
     ensureNotes();
@@ -518,7 +519,12 @@ void FocusBoard::placeTimerBar() {
     m_timerSlot->setObjectName(QStringLiteral("focus-timer-") + groupId);
     if (!m_timerBar) {
         m_timerBar = new FocusTimerBar(*m_controller, groupId, m_host.appContext(), m_timerSlot);
-        connect(m_timerBar, &FocusTimerBar::sizeWanted, this, &FocusBoard::placeTimerBar);
+        connect(m_timerBar, &FocusTimerBar::sizeWanted, this, [this] {
+            placeTimerBar();
+            // A pill grown taller (its texts took a new interface scale) needs more room below the
+            // columns than they were built with.
+            if (timerRoom() != m_builtTimerRoom) scheduleRebuild();
+        });
         m_timerBar->show();
     }
     const bool shown = !compact() && m_timerBar->shownAt(m_host.windowWidth());
@@ -820,6 +826,8 @@ QString FocusBoard::bodySignature(double available) const {
         parts << id.value_or(QString()) << (id ? m_controller->lostGroupTitle(*id).value_or(QString()) : QString());
     }
     if (compact()) parts << QString::number(m_compactColumn);
+    // The room kept free for the timer pill below the columns.
+    parts << QString::number(m_builtTimerRoom);
     return parts.join(QChar(0x1F));
 }
 

@@ -149,6 +149,8 @@ private:
     bool m_builtShown = false;
     bool m_insetWatched = false;
     bool m_handWatched = false;
+    // The timer pill's room the body was last built to keep free.
+    int m_builtTimerRoom = 0;
 
     std::optional<TaskGroup> m_group;
     mutable SharedList<TaskItem>::Identity m_groupTasksFrom;
