@@ -4,8 +4,8 @@
 // text as it stands exactly as active, one the bound flattened not with a kind of activity the
 // reading lacks (flattening changes how often the parser copies a formatting element). Every
 // input is judged: the judge reads the stored text in the parser's worker, where an abort costs
-// only that reading. And where the fast parser reads the text in the parser's stead (in a body,
-// as a browser reads a page's body), its tree is the one the parser reads.
+// only that reading. And where the fast parser reads the text in the parser's stead (in a body, in
+// a div, as a browser reads a page's body), its tree is the one the parser reads.
 
 #include "active_content.h"
 #include "app/editor/native/codec/html_nesting.h"
@@ -44,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     sameAsTheParser("in a body the fast reading is not the parser's",
                     parseStandardHtml(html, false, QStringLiteral("body"), FastPath::allowed),
                     parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never));
+    // The content gate and the reader read stored text as a fragment in a div.
+    sameAsTheParser("in a div the fast reading is not the parser's",
+                    parseStandardHtml(html, false, QStringLiteral("div"), FastPath::allowed),
+                    parseStandardHtml(html, false, QStringLiteral("div"), FastPath::never));
     sameAsTheParser("as a page's body the fast reading is not the parser's", parseHtmlAsBrowser(html, false, {}),
                     parseHtmlAsBrowser(html, false, {}, FastPath::never));
     return 0;

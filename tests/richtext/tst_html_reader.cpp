@@ -69,6 +69,8 @@ private slots:
     void readBackFromWhitespaceFreeSource();
     void readBackWithImpliedItemEnds_data();
     void readBackWithImpliedItemEnds();
+    void readBackWithImpliedParagraphEnd_data();
+    void readBackWithImpliedParagraphEnd();
     void largeFallbackDocument();
     void unknownElementsReadInOnePass_data();
     void unknownElementsReadInOnePass();
@@ -287,6 +289,51 @@ void TestHtmlReader::readBackWithImpliedItemEnds() {
     QCOMPARE(decoded.issues, QStringList());
     QCOMPARE(decoded.blockHtml->first(), written);
     QVERIFY(HtmlReader::strict(written, ids).read().blocks()[0]->sameContent(*list));
+}
+
+// A paragraph left open while it was the current element (closed by the next block's start tag,
+// or by the end of the text) is known to read back from its own text with its end tag written in
+// and the white space ending it dropped, when that is its written form. Anything else (formatting
+// white space dropped inside it, a link rewritten, text the writer escapes, markup the fast parser
+// leaves to the HTML5 parser) leaves it to the read-back check.
+void TestHtmlReader::readBackWithImpliedParagraphEnd_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("keys, next paragraph") << "<p><kbd>k</kbd> <p>x" << true;
+    QTest::newRow("text and white space, next paragraph") << "<p>a <em>b</em> \t <p>x" << true;
+    QTest::newRow("closed by a list") << "<p><kbd>Ctrl</kbd> <ul><li><p>b</p></li></ul>" << true;
+    QTest::newRow("left open at the end") << "<p><kbd>k</kbd> x " << true;
+    QTest::newRow("reference, next paragraph") << "<p>&amp; <p>x" << true;
+    QTest::newRow("line break before the next paragraph") << "<p><kbd>k</kbd>\n<p>x" << false;
+    QTest::newRow("link rewritten") << "<p><a href=\"https://e.com/\" target=\"_self\">a</a> <p>x" << false;
+    QTest::newRow("text the writer escapes") << "<p>a > b <p>x" << false;
+    QTest::newRow("formatting left open") << "<p><b>a <p>x" << false;
+}
+
+void TestHtmlReader::readBackWithImpliedParagraphEnd() {
+    QFETCH(QString, source);
+    QFETCH(bool, known);
+    BlockIdCounter ids;
+    QVERIFY(!parseFastHtml(source).has_value());
+    HtmlReader reader = HtmlReader::strict(source, ids);
+    const EditorDocument doc = reader.read();
+    QVERIFY(!doc.blocks().isEmpty());
+    const BlockPtr first = doc.blocks()[0];
+    const QString written = encodeBlock(*first);
+    QVERIFY(written.endsWith(QStringLiteral("</p>")));
+    QCOMPARE(reader.readFrom(*first, written), known);
+    QCOMPARE(reader.sourceOf(*first), std::nullopt);
+    QCOMPARE(reader.wholeSpanOf(*first), std::nullopt);
+    QVERIFY(!reader.readFrom(*first, QString(written).chopped(4)));
+    QVERIFY(!reader.readFrom(*first, QString(written).insert(written.size() - 4, QLatin1Char(' '))));
+    QVERIFY(!reader.readFrom(*first, QString(written).insert(3, QLatin1Char('y'))));
+    // Known or checked, the written form reads back to the same block, and decodes cleanly.
+    const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, source);
+    QCOMPARE(decoded.issues, QStringList());
+    QCOMPARE(decoded.blockHtml->first(), written);
+    const EditorDocument again = HtmlReader::strict(written, ids).read();
+    QCOMPARE(again.blocks().size(), 1);
+    QVERIFY(again.blocks()[0]->sameContent(*first));
 }
 
 // The fallback parser's memory is handed out in blocks; a document whose lists outgrow them

@@ -124,6 +124,7 @@ private slots:
     void fastReadsBeyondTheDialectAsTheParser_data();
     void fastReadsBeyondTheDialectAsTheParser();
     void fastAgreesWithTheParserOnShortTexts();
+    void fastDropsEndTagsAsTheParserDrops();
     void readAsABrowserReads_data();
     void readAsABrowserReads();
     void accessorsAndSerialisation();
@@ -304,7 +305,7 @@ void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser_data() {
     // Read in the fast parser as a fragment too (where that differs from a document).
     QTest::addColumn<bool>("asFragment");
     QTest::newRow("unknown elements") << "<x></x><y>a<z>b</z></y><p>a <X>b</X> c</p>" << QStringList() << true << true;
-    QTest::newRow("unknown in a list item") << "<ul><li><x>a</x><li>" << QStringList() << false << true;
+    QTest::newRow("unknown in a list item") << "<ul><li><x>a</x><li>" << QStringList() << false << false;
     QTest::newRow("empty svg and math") << "<svg></svg><math></math><SVG/><p>a<svg></svg>b</p>" << QStringList() << true << true;
     QTest::newRow("svg content") << "<svg viewbox=\"0 0 1 1\"><g><clippath><path d=x/></clippath>t</g></svg>"
                                  << QStringList() << true << true;
@@ -317,7 +318,21 @@ void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser_data() {
     QTest::newRow("text area") << "<p>a<textarea>\n</p>&amp;<b></textarea>b</p>" << QStringList() << true << true;
     QTest::newRow("svg left for a paragraph, text areas")
         << QStringLiteral("<svg><p>") + QStringLiteral("<div><textarea></div></textarea>").repeated(3) + "x"
-        << QStringList() << true << false;
+        << QStringList() << true << true;
+    // A text area's end tag reaching HTML content closes nothing there, however it stands.
+    QTest::newRow("text areas nested, after svg left for a paragraph")
+        << "<svg><p><div><div><textarea></div></textarea></div></textarea></textarea>x" << QStringList() << true << true;
+    QTest::newRow("text area left open after svg left for a paragraph") << "<svg><p><div><textarea></div>a<textarea>b"
+                                                                       << QStringList() << false << true;
+    QTest::newRow("text areas with attributes and text")
+        << "<svg><p>a<div class=d>b<textarea rows=2>c&amp;</div>d</TEXTAREA>e</textarea>f" << QStringList() << true
+        << true;
+    QTest::newRow("text area end tag below formatting") << "<b><svg><g></textarea>x</g></svg>y</b>" << QStringList()
+                                                        << true << true;
+    QTest::newRow("end tags of other names from svg") << "<div><svg></label></SPAN></time>x</svg></div>" << QStringList()
+                                                      << true << true;
+    QTest::newRow("text area end tag from svg in a list item") << "<svg></textarea>x" << QStringList{"ul", "li"} << true
+                                                               << true;
     QTest::newRow("text less-than first") << "<<c>u><<c>u>x" << QStringList() << true << true;
     QTest::newRow("less-than at the very end") << "a<" << QStringList() << true << true;
     QTest::newRow("paragraphs left open") << "<p><kbd>k</kbd> <p>b<hr><p>c<ul><li>d</li></ul><p>e<h2>f</h2>"
@@ -327,18 +342,20 @@ void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser_data() {
                                                        << true << true;
     QTest::newRow("inside a cell") << "<p>a<p>b" << QStringList{"table", "tbody", "tr", "td"} << true << true;
     // Left to the HTML5 parser.
-    QTest::newRow("paragraph closed from inside formatting") << "<p><b>x<p>y" << QStringList() << false << true;
-    QTest::newRow("table in a paragraph") << "<p>a<table></table>" << QStringList() << false << true;
-    QTest::newRow("svg end tag with a space") << "<svg></svg >b" << QStringList() << false << true;
-    QTest::newRow("html inside svg title") << "<svg><title><p>x</p></title></svg>" << QStringList() << false << true;
-    QTest::newRow("xlink attribute") << "<svg><a xlink:href=x></a></svg>" << QStringList() << false << true;
-    QTest::newRow("end tag of html from svg") << "<div><svg><g></div>" << QStringList() << false << true;
-    QTest::newRow("text area never closed") << "<textarea></p>x" << QStringList() << false << true;
-    QTest::newRow("text area end tag with a space") << "<textarea>a</textarea >" << QStringList() << false << true;
-    QTest::newRow("a name with rules of its own") << "<search>x</search><image>" << QStringList() << false << true;
+    QTest::newRow("paragraph closed from inside formatting") << "<p><b>x<p>y" << QStringList() << false << false;
+    QTest::newRow("table in a paragraph") << "<p>a<table></table>" << QStringList() << false << false;
+    QTest::newRow("svg end tag with a space") << "<svg></svg >b" << QStringList() << false << false;
+    QTest::newRow("html inside svg title") << "<svg><title><p>x</p></title></svg>" << QStringList() << false << false;
+    QTest::newRow("xlink attribute") << "<svg><a xlink:href=x></a></svg>" << QStringList() << false << false;
+    QTest::newRow("end tag of html from svg") << "<div><svg><g></div>" << QStringList() << false << false;
+    QTest::newRow("end tag from svg closing an html element") << "<span><svg></span>x" << QStringList() << false << false;
+    QTest::newRow("end tag from svg of an unknown name") << "<svg><p></x>y" << QStringList() << false << false;
+    QTest::newRow("text area never closed") << "<textarea></p>x" << QStringList() << false << false;
+    QTest::newRow("text area end tag with a space") << "<textarea>a</textarea >" << QStringList() << false << false;
+    QTest::newRow("a name with rules of its own") << "<search>x</search><image>" << QStringList() << false << false;
     QTest::newRow("closes its context") << "x</p>y" << QStringList{"p"} << false << true;
     QTest::newRow("a paragraph in a context paragraph") << "a<p>b" << QStringList{"p"} << false << true;
-    QTest::newRow("bogus comment") << "<?x>" << QStringList() << false << true;
+    QTest::newRow("bogus comment") << "<?x>" << QStringList() << false << false;
     QTest::newRow("style after leaving svg") << "<svg><p><style></p><img src=x onerror=alert(1)>" << QStringList() << false << true;
 }
 
@@ -349,31 +366,34 @@ void TestHtmlTree::fastReadsBeyondTheDialectAsTheParser() {
     QFETCH(bool, asFragment);
     const auto read = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, true, context);
     QCOMPARE(read.has_value(), fast);
-    if (!fast)
+    const QString expected =
+        shapeWithNamespaces(parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never).nodes);
+    if (context.isEmpty()) {
+        const auto fragment = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, false);
+        QCOMPARE(fragment.has_value(), asFragment);
+        if (fragment) {
+            QCOMPARE(shapeWithNamespaces(fragment->nodes), expected);
+            // Read as a fragment, in every way the application reads it so, the text never goes to
+            // the worker.
+            const quint64 exchanges = HtmlParseWorker::shared().stats().exchanges;
+            QCOMPARE(shapeWithNamespaces(parseStandardHtml(html, true).nodes), expected);
+            QCOMPARE(shapeWithNamespaces(parseStoredHtml(html, QStringLiteral("div")).nodes), expected);
+            QCOMPARE(HtmlParseWorker::shared().stats().exchanges, exchanges);
+        }
+    }
+    if (!fast || (context.isEmpty() && !asFragment))
         return;
     const HFragment parsed = parseHtmlAsBrowser(html, true, context, FastPath::never);
     QCOMPARE(shapeWithNamespaces(read->nodes), shapeWithNamespaces(parsed.nodes));
-    const QString expected =
-        shapeWithNamespaces(parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never).nodes);
     // The strip's preview: the text of the parser's reading of the whole document.
     const StoredHtmlTree asDocument(html, QString());
     const std::string bodyText = parsewire::bodyText(asDocument.output());
     const QString preview = QString::fromUtf8(bodyText.data(), qsizetype(bodyText.size())).simplified();
-    if (context.isEmpty()) {
-        const auto fragment = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, false);
-        QCOMPARE(fragment.has_value(), asFragment);
-        if (!fragment)
-            return;
-        QCOMPARE(shapeWithNamespaces(fragment->nodes), expected);
-    }
     const quint64 exchanges = HtmlParseWorker::shared().stats().exchanges;
     // Read so, in every way the application reads it, the text never goes to the worker.
     QCOMPARE(shapeWithNamespaces(parseHtmlAsBrowser(html, true, context).nodes), shapeWithNamespaces(parsed.nodes));
-    if (context.isEmpty()) {
-        QCOMPARE(shapeWithNamespaces(parseStandardHtml(html, true).nodes), expected);
-        QCOMPARE(shapeWithNamespaces(parseStoredHtml(html, QStringLiteral("div")).nodes), expected);
+    if (context.isEmpty())
         QCOMPARE(documentPreview(html), preview);
-    }
     QCOMPARE(HtmlParseWorker::shared().stats().exchanges, exchanges);
 }
 
@@ -413,6 +433,47 @@ void TestHtmlTree::fastAgreesWithTheParserOnShortTexts() {
         }
     }
     QVERIFY(read > 0);
+}
+
+// End tags that meet HTML content where nothing of their name is open below an element that stops
+// the search, after every pair of openers, read as a document and as a fragment: whatever the fast
+// parser reads, it reads as the HTML5 parser does; it reads the plain cases.
+void TestHtmlTree::fastDropsEndTagsAsTheParserDrops() {
+    const QStringList openers = {"<svg>", "<math>", "<svg><g>", "<p>", "<div>", "<b>", "<span>", "<label>", "<x>",
+                                 "<ul><li>", "<table><tr><td>", "<main>", "<section>", "<textarea>"};
+    const QStringList ends = {"</textarea>", "</TextArea>", "</span>", "</label>", "</sub>", "</sup>", "</mark>",
+                              "</kbd>", "</abbr>", "</cite>", "</q>", "</time>", "</x>", "</main>", "</b>", "</p>"};
+    int read = 0;
+    for (const QString &outer : openers)
+        for (const QString &inner : openers)
+            for (const QString &end : ends) {
+                const QString html = outer + inner + end + "t" + end;
+                for (const bool document : {true, false}) {
+                    const auto fast = parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, document);
+                    if (!fast)
+                        continue;
+                    ++read;
+                    const HFragment parsed = document ? parseHtmlAsBrowser(html, false, {}, FastPath::never)
+                                                      : parseStandardHtml(html, false, QStringLiteral("body"), FastPath::never);
+                    QVERIFY2(shapeWithNamespaces(fast->nodes) == shapeWithNamespaces(parsed.nodes),
+                             qPrintable(QStringLiteral("%1 (%2): %3 against %4")
+                                            .arg(html, document ? "document" : "fragment", shapeWithNamespaces(fast->nodes),
+                                                 shapeWithNamespaces(parsed.nodes))));
+                }
+            }
+    for (const QString &html : {"<svg><p></textarea>x", "<div><svg></span>x", "<b><svg><g></TIME>x"})
+        for (const bool document : {true, false})
+            QVERIFY2(parseFastHtmlWithImpliedEnds(html, kMaxHtmlNesting, document), qPrintable(html));
+    QVERIFY(read > 0);
+    // An element kept as its source elsewhere must read there as here: one holding a dropped end
+    // tag is not its exact source (inside a span, that "</span>" would close the span).
+    const auto held = parseFastHtmlWithImpliedEnds("<div><x>a</span>b</x></div><x>c</x>", kMaxHtmlNesting, true);
+    QVERIFY(held);
+    QCOMPARE(held->nodes.size(), size_t(2));
+    const auto *div = static_cast<const HElement *>(held->nodes[0].get());
+    QVERIFY(!div->exact);
+    QVERIFY(!static_cast<const HElement *>(div->nodes[0].get())->exact);
+    QVERIFY(static_cast<const HElement *>(held->nodes[1].get())->exact);
 }
 
 void TestHtmlTree::readAsABrowserReads_data() {

@@ -243,7 +243,7 @@ void openLinksApart(HNodes &top) {
             for (HElement *up = e; up; up = up->parent) {
                 up->exact = false;
                 up->wholeSpan = false;
-                up->start = up->end = -1;
+                up->start = up->end = up->impliedEnd = -1;
             }
         }
     }
@@ -375,7 +375,7 @@ private:
     bool deferred = false; // the last block() gave such a block
     std::vector<Unchecked> unchecked;
     void checkDeferred(Blocks &top);
-    void recordSpan(const BlockPtr &block, const HElement &e);
+    void recordSpan(const BlockPtr &block, const HElement &e, qint64 end, bool endImplied);
 
     Blocks blocks(const NodeList &nodes, bool itemFirst, bool top);
     Blocks block(const HElement &e);
@@ -398,7 +398,9 @@ private:
 
 class HtmlReaderImpl::InlineBuilder {
 public:
-    explicit InlineBuilder(HtmlReaderImpl &reader) : r(reader) {}
+    // `forRun`: the content of a run of inlines outside any text block, which opaqueOnlyHtml may be
+    // asked about.
+    explicit InlineBuilder(HtmlReaderImpl &reader, bool forRun = true) : r(reader), m_forRun(forRun) {}
 
     Inlines list;
 
@@ -422,6 +424,7 @@ public:
 
     // The html of each opaque inline, and whether it is the exact source of its element.
     std::optional<std::vector<std::pair<QString, bool>>> opaqueOnlyHtml() const {
+        Q_ASSERT(m_forRun);
         // Told first, then gathered: a run of thousands of opaque elements ended by a word is not
         // gathered in vain.
         qsizetype opaque = 0;
@@ -470,7 +473,9 @@ public:
 
 private:
     HtmlReaderImpl &r;
-    // Indexes in `list` of the opaque inlines that are the exact source of their element, in order.
+    bool m_forRun;
+    // Indexes in `list` of the opaque inlines that are the exact source of their element, in order
+    // (kept for a run only).
     std::vector<qsizetype> asWritten;
 
     void text(const QString &raw, const Marks &marks, const HNode *previous) {
@@ -494,7 +499,7 @@ private:
         static const NameSet inlines = {u"br", u"strong", u"b", u"em", u"i", u"s", u"del", u"strike", u"u", u"code", u"a",
                                         u"span"};
         if (!inlines.contains(e.tag) && r.depth < HtmlReader::kMaxDepth) {
-            if (e.exact)
+            if (e.exact && m_forRun)
                 asWritten.push_back(list.size());
             list.append(opaqueInline(r.sourceOf(e, true), marks));
             return;
@@ -801,20 +806,20 @@ QString HtmlReaderImpl::sourceOfComment(const HComment &c) const {
     return QStringLiteral("<!--") + c.data + QStringLiteral("-->");
 }
 
-void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e) {
+void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e, qint64 end, bool endImplied) {
     if (!r.m_recordsSources)
         return;
     const auto first = std::lower_bound(r.m_removed.begin(), r.m_removed.end(),
                                         std::pair<qsizetype, qsizetype>(qsizetype(e.start), 0));
     auto last = first;
-    while (last != r.m_removed.end() && last->first < e.end)
+    while (last != r.m_removed.end() && last->first < end)
         ++last;
     const qsizetype firstItemEnd = qsizetype(r.m_itemEnds.size());
     r.m_itemEnds.insert(r.m_itemEnds.end(), e.impliedItemEnds.begin(), e.impliedItemEnds.end());
-    r.m_spans.insert(block.get(), HtmlReader::Span{qsizetype(e.start), qsizetype(e.end), e.exact,
+    r.m_spans.insert(block.get(), HtmlReader::Span{qsizetype(e.start), qsizetype(end), e.exact,
                                                    qsizetype(first - r.m_removed.begin()),
                                                    qsizetype(last - r.m_removed.begin()), firstItemEnd,
-                                                   qsizetype(r.m_itemEnds.size())});
+                                                   qsizetype(r.m_itemEnds.size()), endImplied});
     r.m_recorded.append(block);
 }
 
@@ -1045,8 +1050,12 @@ Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
                 if (deferred)
                     unchecked.push_back({e, out.size()});
                 out.append(got);
-                if (top && (e->exact || e->wholeSpan) && got.size() == 1 && !deferred)
-                    recordSpan(got.first(), *e);
+                if (top && got.size() == 1 && !deferred) {
+                    if (e->exact || e->wholeSpan)
+                        recordSpan(got.first(), *e, e->end, false);
+                    else if (e->impliedEnd > e->start && e->start >= 0 && e->tag == QLatin1String("p"))
+                        recordSpan(got.first(), *e, e->impliedEnd, true);
+                }
             } else {
                 if (!run)
                     run.emplace(*this);
@@ -1112,8 +1121,18 @@ BlockAttrs HtmlReaderImpl::attrs(const HElement &e, const NameSet &allowed) {
 }
 
 Inlines HtmlReaderImpl::inlineContent(const HElement &e) {
-    InlineBuilder b(*this);
-    b.addAll(e.nodes, {});
+    InlineBuilder b(*this, false);
+    // White space ending the block is dropped by finish(): it is not made into an inline first
+    // (a space after the last element of a paragraph is common).
+    size_t count = e.nodes.size();
+    if (count > 0 && e.nodes.back()->kind() == HNodeKind::text &&
+        isWhitespaceOnly(static_cast<const HText &>(*e.nodes.back()).text))
+        --count;
+    const HNode *previous = nullptr;
+    for (size_t k = 0; k < count; ++k) {
+        b.add(e.nodes[k].get(), {}, previous);
+        previous = e.nodes[k].get();
+    }
     return b.finish();
 }
 
@@ -1474,7 +1493,7 @@ EditorDocument HtmlReader::read() {
 
 std::optional<QString> HtmlReader::spanText(const BlockNode &block, bool exact) const {
     const auto it = m_spans.constFind(&block);
-    if (it == m_spans.constEnd() || it->exact != exact || it->firstItemEnd != it->lastItemEnd)
+    if (it == m_spans.constEnd() || it->exact != exact || it->firstItemEnd != it->lastItemEnd || it->endImplied)
         return std::nullopt;
     return m_source.mid(it->start, it->end - it->start);
 }
@@ -1510,6 +1529,19 @@ bool HtmlReader::readFrom(const BlockNode &block, const QString &written) const 
     if (it == m_spans.constEnd())
         return false;
     const QStringView source(m_source);
+    if (it->endImplied) {
+        // Its text with the end tag written in, less the white space the reading drops at the end
+        // of a paragraph anyway, parses to the tree that was read but for that white space: when
+        // that text is the written form, the paragraph reads back to itself.
+        if (it->firstRemoved != it->lastRemoved)
+            return false;
+        QStringView text = source.sliced(it->start, it->end - it->start);
+        while (!text.isEmpty() && isAsciiSpace(text.back().unicode()))
+            text.chop(1);
+        static constexpr QStringView kEnd = u"</p>";
+        return written.size() == text.size() + kEnd.size() && QStringView(written).startsWith(text) &&
+               QStringView(written).endsWith(kEnd);
+    }
     if (it->firstRemoved == it->lastRemoved && it->firstItemEnd == it->lastItemEnd)
         return source.sliced(it->start, it->end - it->start) == written;
     // Formatting white space between tags was dropped inside the block before it was read, or

@@ -72,6 +72,8 @@ private:
         // Where the list items' implied end tags stand: m_itemEnds[firstItemEnd, lastItemEnd).
         qsizetype firstItemEnd = 0;
         qsizetype lastItemEnd = 0;
+        // A paragraph whose end tag was implied at `end`, everything in it closed by its own.
+        bool endImplied = false;
     };
     std::optional<QString> spanText(const BlockNode &block, bool exact) const;
     QHash<const BlockNode *, Span> m_spans;

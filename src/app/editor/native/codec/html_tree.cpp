@@ -429,6 +429,19 @@ const QHash<QString, QString> &svgAttributeNames() {
     return map;
 }
 
+// A text of one ASCII character, shared: the spaces between tags and one-letter texts (keys, marks)
+// are a large part of the text nodes of many pages, and need no memory of their own. The strings
+// refer to static storage, so copying them out of the tree costs nothing either.
+QString asciiCharacter(char16_t c) {
+    static const std::array<char16_t, 128> characters = [] {
+        std::array<char16_t, 128> out{};
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = char16_t(k);
+        return out;
+    }();
+    return QString::fromRawData(reinterpret_cast<const QChar *>(&characters[c]), 1);
+}
+
 class FastParser {
 public:
     FastParser(const QString &source, const FastReading &reading)
@@ -455,6 +468,8 @@ public:
         // At the end of the text the parser stops where it is: what is still open stays so.
         if (m_open.size() > m_context && !m_impliedEnds)
             throw Bail{};
+        if (!m_openP.empty() && m_openP.back() + 1 == m_open.size() && m_open.size() > m_context)
+            m_open.back()->impliedEnd = m_n;
         if (!m_deferred.empty())
             decodeDeferred();
         HFragment fragment;
@@ -492,6 +507,14 @@ private:
         qsizetype to;
     };
     std::vector<Deferred> m_deferred;
+    // The open elements below this many hold an end tag that was dropped; so did the last one popped.
+    size_t m_holdingADrop = 0;
+    bool m_poppedHeldADrop = false;
+    // The last end tag droppedInHtmlContent dropped, and the HTML element it reached.
+    struct Dropped {
+        const HElement *element = nullptr;
+        QString name;
+    } m_droppedAt;
 
     HElement *current() const { return m_open.empty() ? nullptr : m_open.back(); }
     // The current element when the text opened it.
@@ -671,6 +694,8 @@ private:
         if (buffered) {
             buffer.append(QStringView(m_s + plainFrom, i - plainFrom));
             run = std::move(buffer);
+        } else if (i - start == 1 && m_s[start] < 0x80) {
+            run = asciiCharacter(m_s[start]);
         } else {
             run = m_src.mid(start, i - start);
         }
@@ -813,11 +838,18 @@ private:
             m_pos = i + 1;
             return;
         }
-        if (!e || !sameHtmlName(e->tag, name))
-            throw Bail{};
+        if (!e || !sameHtmlName(e->tag, name)) {
+            // Read beyond the dialect, one the body's rules drop is dropped here too (not where a
+            // table's rules read it first).
+            if (!m_foreignContent || (current() && tableStructure().contains(current()->tag)) ||
+                !droppedInHtmlContent(name, m_open.size()))
+                throw Bail{};
+            dropEndTag(i + 1);
+            return;
+        }
         pop();
         e->end = i + 1;
-        e->exact = true;
+        e->exact = !m_poppedHeldADrop;
         m_pos = i + 1;
     }
 
@@ -873,6 +905,7 @@ private:
         if (!m_impliedEnds || m_openP.empty() || m_openP.back() + 1 != m_open.size() || m_open.size() <= m_context ||
             tag == QLatin1String("table") || !closesParagraph().contains(tag))
             return;
+        m_open.back()->impliedEnd = m_pos;
         pop();
     }
 
@@ -935,6 +968,8 @@ private:
     void pop() {
         const HElement *e = m_open.back();
         m_open.pop_back();
+        m_poppedHeldADrop = m_open.size() < m_holdingADrop;
+        m_holdingADrop = std::min(m_holdingADrop, m_open.size());
         if (e->ns != HNamespace::html)
             return;
         if (e->tag == QLatin1String("p"))
@@ -1163,25 +1198,91 @@ private:
 
     // An end tag in SVG or MathML content: it closes the innermost element of its name there. The
     // parser matches the end tag's text as written, so one with anything after the name is left
-    // to it, as is one that reaches HTML content.
+    // to it. One that reaches HTML content is read there, by the rules of the body: it is read
+    // here only where those rules drop it.
     void foreignEndTag(QStringView name, qsizetype close) {
         if (m_s[close - 1] == u' ' || m_s[close - 1] == u'\t' || m_s[close - 1] == u'\n' || m_s[close - 1] == u'\f' ||
             m_s[close - 1] == u'\r')
             throw Bail{};
         for (size_t k = m_open.size(); k-- > m_context;) {
             HElement *e = m_open[k];
-            if (e->ns == HNamespace::html)
-                throw Bail{};
+            if (e->ns == HNamespace::html) {
+                if (!droppedInHtmlContent(name, k + 1))
+                    throw Bail{};
+                dropEndTag(close + 1);
+                return;
+            }
             if (sameHtmlName(e->tag, name)) {
                 while (m_open.size() > k)
                     pop();
                 e->end = close + 1;
-                e->exact = true;
+                e->exact = !m_poppedHeldADrop;
                 m_pos = close + 1;
                 return;
             }
         }
-        throw Bail{};
+        if (!droppedInHtmlContent(name, m_context))
+            throw Bail{};
+        dropEndTag(close + 1);
+    }
+
+    // The elements open around a dropped end tag are not their source as written: read alone
+    // elsewhere (as an element kept as its source is), the tag could close something there.
+    void dropEndTag(qsizetype next) {
+        m_holdingADrop = m_open.size();
+        m_pos = next;
+    }
+
+    // Whether the body's rules drop the end tag `name` read in HTML content at the open element
+    // m_open[below - 1] (none: below every open element): a name those rules treat like any
+    // element's, when no HTML element of that name is open before an element that stops the search
+    // for one (the root, at the latest). Text areas after SVG left for a paragraph have many: a
+    // fragment keeps the paragraph in SVG, where a text area holds tags, and a document does not.
+    bool droppedInHtmlContent(QStringView rawName, size_t below) {
+        // Names the body (and a cell or caption, which defer to it) closes by that rule alone,
+        // known to the system's parser by name.
+        static const NameSet closedByName = {u"textarea", u"span", u"label", u"sub", u"sup", u"mark",
+                                             u"kbd",      u"abbr", u"cite",  u"q",   u"time"};
+        // Open elements that stop the search, and those it passes, as that parser knows them.
+        static const NameSet stopsTheSearch = {
+            u"p",       u"h1",     u"h2",     u"h3",     u"h4",      u"h5",     u"h6",         u"ul",      u"ol",
+            u"li",      u"blockquote", u"pre", u"table", u"thead",  u"tbody",  u"tfoot",      u"tr",      u"th",
+            u"td",      u"colgroup", u"div",  u"section", u"article", u"header", u"footer",   u"nav",     u"aside",
+            u"figure",  u"figcaption", u"details", u"summary"};
+        static const NameSet passed = {u"strong", u"b",    u"em",  u"i",   u"s",    u"del",  u"strike",
+                                       u"u",      u"code", u"a",   u"span", u"label", u"sub", u"sup",
+                                       u"mark",   u"kbd",  u"small", u"abbr", u"cite", u"q",  u"time"};
+        char16_t lowered[16];
+        if (rawName.size() > qsizetype(std::size(lowered)))
+            return false;
+        for (qsizetype k = 0; k < rawName.size(); ++k)
+            lowered[k] = asciiLower(rawName[k].unicode());
+        const QStringView name(lowered, rawName.size());
+        if (!closedByName.contains(name))
+            return false;
+        char latin[16];
+        for (qsizetype k = 0; k < name.size(); ++k)
+            latin[k] = char(name[k].unicode());
+        if (gumbo_tagn_enum(latin, unsigned(name.size())) == GUMBO_TAG_UNKNOWN)
+            return false;
+        // What is open below an element stays so while it is open: the answer at it holds until
+        // it closes.
+        const HElement *innermost = below > 0 ? m_open[below - 1] : nullptr;
+        if (innermost && innermost == m_droppedAt.element && name == m_droppedAt.name)
+            return true;
+        for (size_t k = below; k-- > 0;) {
+            const HElement *e = m_open[k];
+            if (e->ns != HNamespace::html)
+                continue; // (those that would stop it are left to the HTML5 parser when they open)
+            if (sameHtmlName(e->tag, name))
+                return false;
+            if (stopsTheSearch.contains(e->tag))
+                break;
+            if (!passed.contains(e->tag) && !ordinary(e->tag))
+                return false;
+        }
+        m_droppedAt = {innermost, name.toString()};
+        return true;
     }
 
     // A text area's text, up to its end tag: character references are read there, tags are not.
@@ -1733,7 +1834,7 @@ void forgetOffsets(HNodes &nodes) {
         switch (node->kind()) {
         case HNodeKind::element: {
             auto *e = static_cast<HElement *>(node);
-            e->start = e->end = -1;
+            e->start = e->end = e->impliedEnd = -1;
             e->exact = false;
             break;
         }
@@ -1743,8 +1844,10 @@ void forgetOffsets(HNodes &nodes) {
     });
 }
 
+// `fastOffsets`: without spans, a fast reading of the text as it stands keeps its offsets rather
+// than being walked to forget them, for a caller that reads no offsets anyway.
 HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mode, const QString &contextTag,
-                         const QStringList &chain, FastPath fastPath) {
+                         const QStringList &chain, FastPath fastPath, bool fastOffsets = false) {
     QByteArray prefix;
     if (mode == ParseMode::document) {
         prefix = QByteArrayLiteral("<!DOCTYPE html><body>");
@@ -1767,7 +1870,7 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     // The text as it stands, when it keeps within the bound: it needs no bounding.
     if (fastFirst) {
         if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(source, depth, mode == ParseMode::document, fastContext)) {
-            if (!generateSpans)
+            if (!generateSpans && !fastOffsets)
                 forgetOffsets(fast->nodes);
             return std::move(*fast);
         }
@@ -1848,7 +1951,8 @@ HFragment parseHtmlAsBrowser(const QString &source, bool generateSpans, const QS
 HFragment parseStoredHtml(const QString &source, const QString &contextTag) {
     if (std::optional<HFragment> fast = parseFastHtml(source, heldHtmlNesting()))
         return std::move(*fast);
-    return parseStandardHtml(source, false, contextTag);
+    // Its readers take no offsets: like the strict reading above, the fast one keeps its own.
+    return parseWithGumbo(source, false, ParseMode::fragment, contextTag, {}, FastPath::allowed, true);
 }
 
 } // namespace zidurez

@@ -69,6 +69,10 @@ public:
     // end tags written in parses to the same tree.
     bool wholeSpan = false;
     std::vector<qint64> impliedItemEnds;
+    // From the fast parser: a paragraph that was the current element when its end tag was implied
+    // (by a start tag that closes it, or by the end of the text), so everything inside it was
+    // closed by its own end tag. Where that end tag would stand; -1 otherwise.
+    qint64 impliedEnd = -1;
 
     HNode *add(HNodePtr node);
     std::optional<QString> attr(const QString &name) const;
@@ -161,6 +165,7 @@ HFragment parseHtmlAsBrowser(const QString &html, bool generateSpans, const QStr
 
 // Stored HTML as the application reads it for showing and for its content gate: by the fast parser
 // when it can (within the nesting bound), else by the HTML5 parser (parseStandardHtml, no spans).
+// Offsets are for no one here: the fast parser's may be left in the tree.
 HFragment parseStoredHtml(const QString &html, const QString &contextTag = QStringLiteral("body"));
 
 // Calls `visit` with every node of `nodes` and every node below them, in document order, without
