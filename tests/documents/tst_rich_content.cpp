@@ -104,6 +104,13 @@ private slots:
         const SafeRichContent again = SafeRichContent::fromHtml(out.html);
         QCOMPARE(again.html, out.html);
         QVERIFY(!again.lossy);
+        // Its segments are its own text, cut at the tables: nothing is written differently.
+        if (!out.html.contains(QLatin1String("<!--"))) {
+            QString joined;
+            for (const RichSegment &segment : richSegments(out.html))
+                joined += segment.html;
+            QCOMPARE(joined, out.html.trimmed().isEmpty() ? QString() : out.html);
+        }
     }
 
     void deepNestingIsFlattenedNotOverflowed() {

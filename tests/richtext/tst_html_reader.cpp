@@ -199,6 +199,24 @@ void TestHtmlReader::sourceRecord() {
     HtmlReader fallback = HtmlReader::strict("<p>a</p><p>b<font>c</font></p>", ids); // font: read by the HTML5 parser
     const EditorDocument fdoc = fallback.read();
     QCOMPARE(fallback.sourceOf(*fdoc.blocks()[0]), std::nullopt);
+    // Opaque blocks read from exactly their text keep it as their source, each its own, and read
+    // back from it where they stand; one with formatting white space dropped inside does not.
+    const QString opaque = "<svg></svg><math></math><p>c</p><svg><g></g></svg><svg>\n<g></g></svg>";
+    HtmlReader opaqueReader = HtmlReader::strict(opaque, ids);
+    const EditorDocument odoc = opaqueReader.read();
+    QCOMPARE(odoc.blocks().size(), 5);
+    const QStringList sources{"<svg></svg>", "<math></math>", "<p>c</p>", "<svg><g></g></svg>"};
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        QCOMPARE(opaqueReader.sourceOf(*odoc.blocks()[i]), std::optional<QString>(sources[i]));
+        QVERIFY(opaqueReader.readFrom(*odoc.blocks()[i], sources[i]));
+        QVERIFY(!opaqueReader.readFrom(*odoc.blocks()[i], "<svg></svg> "));
+    }
+    QCOMPARE(opaqueReader.wholeSpanOf(*odoc.blocks()[0]), std::nullopt);
+    QCOMPARE(opaqueReader.sourceOf(*odoc.blocks()[4]), std::optional<QString>("<svg>\n<g></g></svg>"));
+    QVERIFY(!opaqueReader.readFrom(*odoc.blocks()[4], "<svg>\n<g></g></svg>"));
+    // Asked out of turn, the records still answer.
+    QCOMPARE(opaqueReader.sourceOf(*odoc.blocks()[1]), std::optional<QString>(sources[1]));
+    QCOMPARE(opaqueReader.sourceOf(*odoc.blocks()[0]), std::optional<QString>(sources[0]));
 }
 
 // A block read from its source with formatting white space between tags dropped is known to read

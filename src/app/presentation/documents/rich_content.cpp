@@ -99,6 +99,9 @@ QString cleanedText(const HElement &root, bool &lossy) {
 
 // Cleans one element that is allowed: only the attributes written here survive.
 void cleanAllowed(HElement &element, bool topLevel, bool &lossy) {
+    // Nothing to keep, drop or tell of: most elements of a document carry no attribute.
+    if (element.attrs.isEmpty())
+        return;
     const HAttrs old = element.attrs;
     const auto oldAttr = [&old](const QString &name) -> std::optional<QString> {
         for (const auto &[key, value] : old)
@@ -276,13 +279,23 @@ QList<RichSegment> richSegments(const QString &safeHtml) {
         if (!buffer.trimmed().isEmpty()) out.append({buffer, false, 0});
         buffer.clear();
     };
+    // An element read with its own end tag stands on exactly the text it was read from: that text
+    // is taken as it is, not written anew.
+    const auto readFrom = [&safeHtml](const HElement &element) -> std::optional<QStringView> {
+        if (element.exact && element.start >= 0 && element.start <= element.end && element.end <= safeHtml.size())
+            return QStringView(safeHtml).sliced(element.start, element.end - element.start);
+        return std::nullopt;
+    };
     for (const HNodePtr &node : fragment.nodes) {
         if (node->kind() == HNodeKind::element) {
             const auto *element = static_cast<const HElement *>(node.get());
+            const std::optional<QStringView> text = readFrom(*element);
             if (element->tag == QLatin1String("table")) {
                 flush();
-                out.append({element->outerHtml(), true,
+                out.append({text ? text->toString() : element->outerHtml(), true,
                             std::max(0, strictInt(element->attr(QStringLiteral("data-zidurez-indent"))).value_or(0))});
+            } else if (text) {
+                buffer += *text;
             } else {
                 buffer += element->outerHtml();
             }

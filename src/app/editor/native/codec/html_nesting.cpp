@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace zidurez {
@@ -364,45 +365,53 @@ private:
         DroppedStack() = default;
         DroppedStack(const DroppedStack &) = delete; // its caches point into its own maps
         DroppedStack &operator=(const DroppedStack &) = delete;
-        bool empty() const { return m_entries.empty(); }
-        size_t size() const { return m_entries.size(); }
-        const Reading &back() const { return m_entries.back(); }
+        bool empty() const { return m_runs.empty(); }
+        size_t size() const { return m_runs.empty() ? 0 : m_runs.back().end; }
+        const Reading &back() const { return m_runs.back().entry; }
+        // Entries alike follow one another by the thousand (a page of one element left open): they
+        // are kept as one run, so that each costs neither memory nor a place in the lists below.
+        // Every entry of a run is in the same lists, and only the innermost is ever asked for,
+        // so a list holding a run holds the run's last place.
         void push(Reading entry) {
-            const size_t at = m_entries.size();
-            if (entry.ns == Ns::html) {
-                m_html.push_back(at);
-                listFor(m_htmlByName, m_htmlCache, entry.name).push_back(at);
-                if (specialHtml(entry.name))
-                    m_special.push_back(at);
-                if (boundary(entry.name))
-                    m_boundary.push_back(at);
-            } else {
-                listFor(m_foreignByName, m_foreignCache, entry.rawName).push_back(at);
-                if (entry.htmlPoint || entry.textPoint || entry.annotation) {
-                    m_special.push_back(at);
-                    m_boundary.push_back(at);
-                }
+            const size_t at = size();
+            if (!m_runs.empty() && alike(m_runs.back().entry, entry)) {
+                Run &run = m_runs.back();
+                forListsOf(run, [at](std::vector<size_t> &list) {
+                    if (!list.empty() && list.back() == at - 1)
+                        list.back() = at;
+                });
+                run.end = at + 1;
+                return;
             }
-            m_entries.push_back(std::move(entry));
+            Run run{std::move(entry), at, at + 1, false, false};
+            if (run.entry.ns == Ns::html) {
+                run.special = specialHtml(run.entry.name);
+                run.boundary = boundary(run.entry.name);
+            } else {
+                run.special = run.boundary = run.entry.htmlPoint || run.entry.textPoint || run.entry.annotation;
+            }
+            forListsOf(run, [at](std::vector<size_t> &list) { list.push_back(at); });
+            m_runs.push_back(std::move(run));
         }
         // Closes the entries from `size` on.
         void resize(size_t size) {
-            while (m_entries.size() > size) {
-                const size_t at = m_entries.size() - 1;
-                const Reading &entry = m_entries.back();
-                const auto drop = [at](std::vector<size_t> &list) {
-                    if (!list.empty() && list.back() == at)
-                        list.pop_back();
-                };
-                if (entry.ns == Ns::html) {
-                    drop(m_html);
-                    drop(listFor(m_htmlByName, m_htmlCache, entry.name));
-                } else {
-                    drop(listFor(m_foreignByName, m_foreignCache, entry.rawName));
+            while (this->size() > size) {
+                Run &run = m_runs.back();
+                const size_t last = run.end - 1;
+                if (run.start < size) {
+                    // Part of the run stays: its innermost entry is now the one before `size`.
+                    forListsOf(run, [last, size](std::vector<size_t> &list) {
+                        if (!list.empty() && list.back() == last)
+                            list.back() = size - 1;
+                    });
+                    run.end = size;
+                    break;
                 }
-                drop(m_special);
-                drop(m_boundary);
-                m_entries.pop_back();
+                forListsOf(run, [last](std::vector<size_t> &list) {
+                    if (!list.empty() && list.back() == last)
+                        list.pop_back();
+                });
+                m_runs.pop_back();
             }
         }
         static constexpr size_t none = size_t(-1);
@@ -410,8 +419,8 @@ private:
         size_t lastHtml() const { return m_html.empty() ? none : m_html.back(); }
         // The innermost SVG or MathML entry whose start tag's name is `rawName` (ASCII case folded).
         size_t foreignNamed(QStringView rawName) const {
-            if (m_foreignCache.list && sameHtmlName(m_foreignCache.key, rawName))
-                return m_foreignCache.list->empty() ? none : m_foreignCache.list->back();
+            if (const std::vector<size_t> *list = m_foreignCache.find(rawName))
+                return list->empty() ? none : list->back();
             return innermost(m_foreignByName, asciiLowered(rawName));
         }
         // The innermost HTML entry named `name`.
@@ -424,32 +433,68 @@ private:
         }
 
     private:
+        struct Run {
+            Reading entry;
+            size_t start; // the place of its first entry
+            size_t end;   // just past its last
+            bool special;
+            bool boundary;
+        };
+    public:
+        // Whether two entries answer every question asked here alike.
+        static bool alike(const Reading &a, const Reading &b) {
+            // Names of the parser's own tags are shared: most are told apart or alike by where they are.
+            return a.ns == b.ns && a.htmlPoint == b.htmlPoint && a.textPoint == b.textPoint && a.annotation == b.annotation &&
+                   (a.name.constData() == b.name.constData() || a.name == b.name) && sameHtmlName(a.rawName, b.rawName);
+        }
+    private:
+        template <typename F>
+        void forListsOf(const Run &run, F &&apply) {
+            if (run.entry.ns == Ns::html) {
+                apply(m_html);
+                apply(listFor(m_htmlByName, m_htmlCache, run.entry.name));
+            } else {
+                apply(listFor(m_foreignByName, m_foreignCache, run.entry.rawName));
+            }
+            if (run.special)
+                apply(m_special);
+            if (run.boundary)
+                apply(m_boundary);
+        }
         static bool boundary(const QString &name) {
             static const NameSet names = {u"applet", u"caption", u"html", u"table", u"td", u"th", u"marquee", u"object",
                                           u"template", u"select"};
             return names.contains(name);
         }
-        static size_t innermost(const QHash<QString, std::vector<size_t>> &lists, const QString &key) {
-            const auto found = lists.constFind(key);
-            return found == lists.constEnd() || found->empty() ? none : found->back();
+        using Lists = std::map<QString, std::vector<size_t>>;
+        static size_t innermost(const Lists &lists, const QString &key) {
+            const auto found = lists.find(key);
+            return found == lists.end() || found->second.empty() ? none : found->second.back();
         }
-        // The list last used of a map, kept at hand: thousands of elements of one name open and close
-        // in a row. Only listFor inserts into the maps, and it renews the pointer as it does.
+        // The lists last used of a map, kept at hand: thousands of elements of a few names open and
+        // close in turn. The map never moves a list it holds, so what is kept here stays valid.
         struct Cache {
-            QString key;
-            std::vector<size_t> *list = nullptr;
+            std::array<std::pair<QString, std::vector<size_t> *>, 4> kept{};
+            size_t next = 0;
+            std::vector<size_t> *find(QStringView name) const {
+                for (const auto &[key, list] : kept)
+                    if (list && sameHtmlName(key, name))
+                        return list;
+                return nullptr;
+            }
         };
         // The list of `name` (ASCII case folded).
-        static std::vector<size_t> &listFor(QHash<QString, std::vector<size_t>> &lists, Cache &cache, QStringView name) {
-            if (!cache.list || !sameHtmlName(cache.key, name)) {
-                cache.key = asciiLowered(name);
-                cache.list = &lists[cache.key];
-            }
-            return *cache.list;
+        static std::vector<size_t> &listFor(Lists &lists, Cache &cache, QStringView name) {
+            if (std::vector<size_t> *list = cache.find(name))
+                return *list;
+            QString key = asciiLowered(name);
+            std::vector<size_t> *list = &lists[key];
+            cache.kept[cache.next++ % cache.kept.size()] = {std::move(key), list};
+            return *list;
         }
-        std::vector<Reading> m_entries;
+        std::vector<Run> m_runs;
         std::vector<size_t> m_html, m_special, m_boundary;
-        QHash<QString, std::vector<size_t>> m_htmlByName, m_foreignByName;
+        Lists m_htmlByName, m_foreignByName;
         Cache m_htmlCache, m_foreignCache;
     };
 
@@ -596,6 +641,28 @@ private:
     bool m_framesetSeen = false;
     bool m_cut = false; // a start tag went
     mutable QString m_lastOtherName; // see tagName
+    // How the last few start tags dropped past the bound went. There a start tag goes as its text
+    // and the innermost dropped element decide: the same tag met again where that element is alike
+    // goes the same way without being read again. A page of one element left open repeats one tag
+    // by the thousand; one of a few elements in turn (SVG, MathML and tables, say) a few tags.
+    struct DroppedTag {
+        QStringView text; // the whole tag, into the source
+        Reading innermost;
+        bool opens = false;
+        Reading opened; // what it opened, when it did
+        QStringView gap;
+    };
+    static constexpr size_t kDroppedTags = 4;
+    std::array<DroppedTag, kDroppedTags> m_droppedTags;
+    size_t m_droppedTagCount = 0;
+    const DroppedTag *droppedAlike(QStringView rest) const {
+        for (size_t k = 0; k < std::min(m_droppedTagCount, kDroppedTags); ++k) {
+            const DroppedTag &seen = m_droppedTags[k];
+            if (rest.startsWith(seen.text) && DroppedStack::alike(m_dropped.back(), seen.innermost))
+                return &seen;
+        }
+        return nullptr;
+    }
 };
 
 // Where a comment that starts at `from` ("<!--" included) ends: "<!-->", "<!--->", "-->" and
@@ -1190,6 +1257,13 @@ BoundedHtml Scanner::run() {
             i = lt + 1; // a "<" that starts no tag is text
             continue;
         }
+        if (const DroppedTag *seen = m_cut && !m_dropped.empty() ? droppedAlike(rest) : nullptr) {
+            if (seen->opens)
+                m_dropped.push(seen->opened);
+            i = lt + seen->text.size();
+            drop(lt, i, seen->gap);
+            continue;
+        }
         const Tag tag = readTag(lt);
         i = tag.end;
         if (!tag.complete)
@@ -1265,8 +1339,16 @@ BoundedHtml Scanner::run() {
             i = after;
             continue;
         }
+        std::optional<Reading> innermost;
+        if (!m_dropped.empty())
+            innermost = m_dropped.back();
         if (opens)
             dropOpen(tag, foreign);
+        if (innermost) {
+            DroppedTag &seen = m_droppedTags[m_droppedTagCount++ % kDroppedTags];
+            seen = {QStringView(m_s + lt, tag.end - lt), std::move(*innermost), opens,
+                    opens ? m_dropped.back() : Reading(), gap()};
+        }
         drop(lt, tag.end, gap());
     }
     if (!m_flattened)

@@ -814,6 +814,17 @@ void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e, qint64
     auto last = first;
     while (last != r.m_removed.end() && last->first < end)
         ++last;
+    // An opaque block holding exactly the text it was read from, nothing dropped or implied in it,
+    // is its own written form: it is kept among the verified blocks, which the codec's walk finds
+    // in order, rather than in the table of spans (a page of a hundred thousand empty SVG images
+    // would grow and probe it for each).
+    if (const std::optional<QString> html = opaqueBlockHtml(*block);
+        html && !endImplied && e.exact && first == last && e.impliedItemEnds.empty() && e.start >= 0 && e.end >= e.start &&
+        e.end <= r.m_source.size() && QStringView(r.m_source).sliced(e.start, e.end - e.start) == *html) {
+        r.m_verified.insert(block.get(), true);
+        r.m_recorded.append(block);
+        return;
+    }
     const qsizetype firstItemEnd = qsizetype(r.m_itemEnds.size());
     r.m_itemEnds.insert(r.m_itemEnds.end(), e.impliedItemEnds.begin(), e.impliedItemEnds.end());
     r.m_spans.insert(block.get(), HtmlReader::Span{qsizetype(e.start), qsizetype(end), e.exact,
@@ -950,7 +961,7 @@ void HtmlReaderImpl::checkDeferred(Blocks &top) {
             if (!clean.contains(i))
                 break;
             if (r.m_recordsSources) {
-                r.m_verified.insert(top[i].get());
+                r.m_verified.insert(top[i].get(), false);
                 r.m_recorded.append(top[i]);
             }
             ++next;
@@ -1018,7 +1029,7 @@ Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
                     // Read at the top from exactly this text, standing where it is written: it
                     // reads back as itself, as a block the parser read as written does.
                     if (top && exact && r.m_recordsSources) {
-                        r.m_verified.insert(out.last().get());
+                        r.m_verified.insert(out.last().get(), false);
                         r.m_recorded.append(out.last());
                     }
                 }
@@ -1493,7 +1504,12 @@ EditorDocument HtmlReader::read() {
 
 std::optional<QString> HtmlReader::spanText(const BlockNode &block, bool exact) const {
     const auto it = m_spans.constFind(&block);
-    if (it == m_spans.constEnd() || it->exact != exact || it->firstItemEnd != it->lastItemEnd || it->endImplied)
+    if (it == m_spans.constEnd()) {
+        if (const bool *source = exact ? m_verified.find(&block) : nullptr; source && *source)
+            return opaqueBlockHtml(block);
+        return std::nullopt;
+    }
+    if (it->exact != exact || it->firstItemEnd != it->lastItemEnd || it->endImplied)
         return std::nullopt;
     return m_source.mid(it->start, it->end - it->start);
 }

@@ -14,6 +14,49 @@ namespace zidurez {
 
 class HElement;
 
+// Records of the top-level blocks of one read, in the order they were made. They are asked for
+// mostly in that order (the codec walks the blocks once): the record after the last one found is
+// looked at first, and a table is made only when a block is asked for out of turn.
+template <typename V>
+class BlockRecords {
+public:
+    void insert(const BlockNode *block, V value) {
+        if (m_indexed)
+            m_index.insert(block, m_items.size());
+        m_items.emplace_back(block, std::move(value));
+    }
+    const V *find(const BlockNode *block) const {
+        if (m_next < m_items.size() && m_items[m_next].first == block)
+            return &m_items[m_next++].second;
+        if (m_items.empty())
+            return nullptr;
+        if (!m_indexed) {
+            m_index.reserve(qsizetype(m_items.size()));
+            for (size_t i = 0; i < m_items.size(); ++i)
+                m_index.insert(m_items[i].first, i);
+            m_indexed = true;
+        }
+        const auto found = m_index.constFind(block);
+        if (found == m_index.constEnd())
+            return nullptr;
+        m_next = *found + 1;
+        return &m_items[*found].second;
+    }
+    bool contains(const BlockNode *block) const { return find(block) != nullptr; }
+    void clear() {
+        m_items.clear();
+        m_index.clear();
+        m_indexed = false;
+        m_next = 0;
+    }
+
+private:
+    std::vector<std::pair<const BlockNode *, V>> m_items;
+    mutable QHash<const BlockNode *, size_t> m_index;
+    mutable bool m_indexed = false;
+    mutable size_t m_next = 0;
+};
+
 // Strict reader of the stored rich-text dialect. Whatever it cannot map onto the model is kept
 // as opaque content holding its exact source, so writing the document back loses nothing.
 // One reader serves one read.
@@ -77,8 +120,9 @@ private:
     };
     std::optional<QString> spanText(const BlockNode &block, bool exact) const;
     QHash<const BlockNode *, Span> m_spans;
-    // Opaque top-level blocks whose text reads back as them where they stand.
-    QSet<const BlockNode *> m_verified;
+    // Opaque top-level blocks whose text reads back as them where they stand; true for those whose
+    // text is exactly the source they were read from.
+    BlockRecords<bool> m_verified;
     // Source ranges of the formatting white space dropped before reading, in order.
     std::vector<std::pair<qsizetype, qsizetype>> m_removed;
     // Source offsets of the implied list item end tags of the recorded blocks, in order.
