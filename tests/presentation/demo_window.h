@@ -7,16 +7,19 @@
 
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/ui/mv_menu.h"
+#include "app/ui/ui_scale.h"
 
 #include <memory>
 
 namespace zidurez::test {
 
 struct DemoWindow {
-    // `languages`: the system's languages, which pick the interface's language.
-    explicit DemoWindow(QSize size = {1400, 860}, QStringList languages = {QStringLiteral("en")})
+    // `languages`: the system's languages, which pick the interface's language; `scale`: the
+    // interface scale the device starts at.
+    explicit DemoWindow(QSize size = {1400, 860}, QStringList languages = {QStringLiteral("en")}, double scale = 1.0)
         : rig(std::move(languages)), controller(rig.demo())
     {
+        rig.context->uiScale().setInterface(scale);
         installViewPages(rig.context.get());
         app = std::make_unique<ZidurezApp>(rig.context.get(), &controller, true, nullptr);
         app->resize(size);

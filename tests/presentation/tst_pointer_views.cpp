@@ -1,5 +1,6 @@
 // Flow and the calendar of the demo under a person's mouse, every event delivered to the window at
-// its coordinates: switching Flow between Cards and List keeps the toolbar where it was clicked, and
+// its coordinates: switching Flow between Cards and List keeps the toolbar where it was clicked, a
+// selection made with Ctrl-clicks brings its bar to the window's foot beside the floating buttons, and
 // a task row's grip dragged slowly across the month grid onto another day opens its schedule
 // dialog for that day, however the workspace changes while the button is held.
 
@@ -8,11 +9,15 @@
 
 #include "app/presentation/calendar/calendar_logic.h"
 #include "app/presentation/calendar/calendar_screen.h"
+#include "app/presentation/flow/workflow_page.h"
+#include "app/presentation/flow/workflow_rows.h"
+#include "app/presentation/flow/workflow_state.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_segmented.h"
+#include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
 
 #include <QScrollArea>
@@ -25,7 +30,8 @@ using namespace zidurez::test;
 namespace {
 
 struct PointerViewWalk : DemoWindow {
-    explicit PointerViewWalk(int view, QSize size = {1400, 900}) : DemoWindow(size)
+    explicit PointerViewWalk(int view, QSize size = {1400, 900}, double scale = 1.0)
+        : DemoWindow(size, {QStringLiteral("en")}, scale)
     {
         if (!frame) return;
         frame->setCurrentView(view);
@@ -72,6 +78,80 @@ private slots:
         walk.rig.advance(std::chrono::milliseconds(500));
         QCOMPARE(walk.controller.workflowLayout(), first);
         QVERIFY(!walk.frame->zenMode());
+    }
+
+    void flowSelectionBarStandsAtTheFoot_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("150 %") << 1.5;
+    }
+    // Two cards Ctrl-clicked where the pointer meets them: the selection bar's card stands 16 above
+    // the window's foot (a wide window has no bottom bar), not above the floating buttons' room,
+    // beside those buttons and the zoom pill rather than under them, and the list above it still
+    // shows whole cards.
+    void flowSelectionBarStandsAtTheFoot()
+    {
+        QFETCH(double, scale);
+        PointerViewWalk walk(WorkspaceView::flow, {1400, 900}, scale);
+        QVERIFY(walk.frame);
+        QWidget &window = *walk.app;
+        const auto box = [&window](const QWidget *w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
+        const auto entries = [&walk] {
+            QList<WorkflowEntry *> shown;
+            for (WorkflowEntry *entry : walk.app->findChildren<WorkflowEntry *>())
+                if (entry->isVisible()) shown << entry;
+            std::sort(shown.begin(), shown.end(), [&walk](WorkflowEntry *a, WorkflowEntry *b) {
+                return a->mapTo(walk.app.get(), QPoint()).y() < b->mapTo(walk.app.get(), QPoint()).y();
+            });
+            return shown;
+        };
+        WindowPointer mouse(walk.rig, window);
+        auto *scroll = walk.find<QScrollArea>(QStringLiteral("workflow-scroll"));
+        QVERIFY(scroll);
+        for (int i = 0; i < 2; ++i) {
+            // The next card not selected yet, brought into view first as a person scrolls to it.
+            WorkflowEntry *entry = entries().value(i);
+            QVERIFY(entry);
+            scroll->ensureWidgetVisible(entry, 0, 0);
+            walk.rig.settle();
+            mouse.click(mouse.at(entry, QPoint(entry->width() * 3 / 4, 12)), Qt::ControlModifier);
+            walk.rig.advance(std::chrono::milliseconds(400));
+        }
+        auto *page = walk.app->findChild<WorkflowPage *>();
+        QVERIFY(page && page->state());
+        QCOMPARE(int(page->state()->selection.size()), 2);
+        QWidget *bar = page->selectionBar();
+        QVERIFY(bar && bar->isVisible());
+        const QRect card = box(bar).marginsRemoved(mvCardShadowRoom());
+        QCOMPARE(walk.frame->bottomReserve(), 0.0);
+        QCOMPARE(box(walk.frame).bottom() - card.bottom(), 16);
+
+        QList<QRect> covers;
+        for (QWidget *button : walk.find(QStringLiteral("floating-buttons"))->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (button->isVisible()) covers << box(button);
+        QVERIFY(!covers.isEmpty());
+        if (QWidget *pill = walk.find(QStringLiteral("ui-zoom-pill"))) covers << box(pill);
+        for (const QRect &cover : std::as_const(covers))
+            QVERIFY2(!card.intersects(cover), qPrintable(QStringLiteral("the bar at %1,%2 %3×%4 under a button at %5,%6 %7×%8")
+                                                             .arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())
+                                                             .arg(cover.x()).arg(cover.y()).arg(cover.width()).arg(cover.height())));
+
+        // The list reaches down to the bar and shows at least one card whole, none of it under a
+        // floating button.
+        scroll->verticalScrollBar()->setValue(0);
+        walk.rig.settle();
+        const QRect view = box(scroll->viewport());
+        QVERIFY(view.bottom() < card.top());
+        QVERIFY2(card.top() - view.bottom() <= 12, qPrintable(QStringLiteral("%1 px between the list and the bar").arg(card.top() - view.bottom())));
+        int whole = 0;
+        for (WorkflowEntry *entry : entries()) {
+            const QRect shown = box(entry).intersected(view);
+            if (shown.isEmpty()) continue;
+            whole += shown == box(entry);
+            for (const QRect &cover : std::as_const(covers)) QVERIFY(!shown.intersects(cover));
+        }
+        QVERIFY2(whole >= 1, "no card shows whole above the bar");
     }
 
     void monthGridDragOpensTheScheduleDialog_data()

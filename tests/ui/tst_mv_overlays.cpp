@@ -4,6 +4,7 @@
 #include "app/ui/mv_row_status.h"
 #include "app/ui/mv_toast.h"
 
+#include "support/shadow_check.h"
 #include "ui_test_env.h"
 
 #include <QApplication>
@@ -194,6 +195,37 @@ private slots:
         QVERIFY(!MvToast::current(t->root.get()));
         t->settle();
         QVERIFY(!t->root->findChild<MvToast*>());
+    }
+
+    void toastsShadowFadesOutInsideIt_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("withAction");
+        QTest::newRow("light") << QStringLiteral("light") << false;
+        QTest::newRow("dark, with an action") << QStringLiteral("dark") << true;
+    }
+    // The toast paints its box's whole shadow inside its widget (no grey edge where the widget ends),
+    // and the box itself stays 20 above the window's foot, centred.
+    void toastsShadowFadesOutInsideIt() {
+        QFETCH(QString, theme);
+        QFETCH(bool, withAction);
+        t = std::make_unique<UiTestEnv>(QSize(800, 600), theme);
+        QVERIFY(t->showRoot());
+        MvToastOptions o;
+        if (withAction) {
+            o.actionLabel = "Undo";
+            o.onAction = [] {};
+        }
+        MvToast::show(t->root.get(), "Moved to trash", o);
+        t->advanceMs(400);
+        MvToast* toast = MvToast::current(t->root.get());
+        QVERIFY(toast && toast->isVisible());
+        int boxBottom = -1;
+        const QString fault = shadowFault(toast, &boxBottom);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QRect box = toast->boxRect().translated(toast->pos());
+        QCOMPARE(toast->y() + boxBottom, box.bottom());
+        QCOMPARE(t->root->height() - 1 - box.bottom(), 20);
+        QVERIFY(std::abs(box.center().x() - t->root->width() / 2) <= 1);
     }
 
     void newerToastReplacesAtOnce() {

@@ -47,11 +47,16 @@ void HandednessPrefs::setLeftHanded(bool leftHanded) {
 // ---- Handedness and its scope ---------------------------------------------------------------------
 
 Handedness Handedness::of(const QWidget *context) {
+    const HandednessScope *scope = HandednessScope::of(context);
+    return scope ? scope->handedness() : rightHanded();
+}
+
+HandednessScope *HandednessScope::of(const QWidget *context) {
     for (const QWidget *w = context; w; w = w->parentWidget()) {
         if (auto *scope = qobject_cast<const HandednessScope *>(w))
-            return scope->handedness();
+            return const_cast<HandednessScope *>(scope);
     }
-    return rightHanded();
+    return nullptr;
 }
 
 HandednessScope::HandednessScope(QWidget *child, HandednessPrefs *prefs, QWidget *parent)

@@ -87,6 +87,9 @@ public:
 
     Handedness handedness() const { return m_value; }
     QWidget *child() const { return m_child; }
+    // The nearest scope above `context` (or `context` itself), or null: what a widget listens to
+    // for a change of hand.
+    static HandednessScope *of(const QWidget *context);
 
 signals:
     // The handedness changed; dependents lay themselves out again.

@@ -12,7 +12,6 @@
 namespace zidurez {
 
 namespace {
-constexpr int kShadowRoom = 24; // room around the box for its shadows
 constexpr int kPadH = 12;
 constexpr int kPadV = 8;
 constexpr int kMaxWidth = 420;
@@ -164,7 +163,9 @@ void MvToast::pressed() {
     if (env) comeBack(*env);
 }
 
-QRect MvToast::boxRect() const { return rect().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom); }
+QMargins MvToast::shadowRoom() { return mvCardShadowRoom(); }
+
+QRect MvToast::boxRect() const { return rect().marginsRemoved(shadowRoom()); }
 
 void MvToast::place() {
     QWidget* overlay = parentWidget();
@@ -187,9 +188,11 @@ void MvToast::place() {
 
     const double t = mvCurve(MvCurve::easeOutCubic, m_enter.value());
     const int rise = static_cast<int>(std::lround(16 * (1 - t)));
-    const int x = (overlay->width() - boxW) / 2 - kShadowRoom;
-    const int y = overlay->height() - static_cast<int>(m_bottomOffset) - 20 - boxH - kShadowRoom + rise;
-    setGeometry(x, y, boxW + 2 * kShadowRoom, boxH + 2 * kShadowRoom);
+    // The box stands 20 above the bottom (and the offset asked for); the room its shadows paint
+    // into lies around it, inside the widget.
+    const QRect place((overlay->width() - boxW) / 2, overlay->height() - static_cast<int>(m_bottomOffset) - 20 - boxH + rise,
+                      boxW, boxH);
+    setGeometry(place.marginsAdded(shadowRoom()));
     const QRect box = boxRect();
     int cx = box.left() + padH + iconW;
     m_label->setGeometry(cx, box.top() + (box.height() - textH) / 2, textW, textH);

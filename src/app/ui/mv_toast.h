@@ -3,6 +3,7 @@
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_tokens.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
@@ -54,6 +55,8 @@ public:
     // Stepped aside for another toast, waiting to come back.
     bool waiting() const { return m_waiting; }
     QRect boxRect() const;
+    // The room around the box that its shadows paint into, inside the widget.
+    static QMargins shadowRoom();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

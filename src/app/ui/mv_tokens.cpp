@@ -106,6 +106,15 @@ void mvScaleLayouts(QWidget* root) {
     }
 }
 
+void mvSetFontLook(QWidget* widget, QFont::Weight weight, bool strikeOut) {
+    if (!widget) return;
+    // A fresh font resolves only what is set on it here; everything else comes from the parent.
+    QFont own;
+    own.setWeight(weight);
+    own.setStrikeOut(strikeOut);
+    widget->setFont(own);
+}
+
 void mvDeleteChildWidgets(QWidget* widget) {
     if (!widget) return;
     // One child's going may take others with it.

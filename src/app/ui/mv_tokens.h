@@ -82,6 +82,11 @@ void mvRestyleTree(QWidget* root, bool sizes = true);
 // time a layout is seen, so the call can be repeated after a rebuild or a change of scale.
 void mvScaleLayouts(QWidget* root);
 
+// Gives `widget`'s font the weight and strike-out shown, and nothing else of its own: its family
+// and size stay inherited, so they follow the interface scale when it changes. (A copy of the
+// widget's font set back on it would pin the size it inherits at that moment.)
+void mvSetFontLook(QWidget* widget, QFont::Weight weight, bool strikeOut = false);
+
 // Deletes `widget`'s direct child widgets at once, each with what is below it. A screen whose
 // pieces reach back to it as they go calls it from its destructor, so they go while it is whole.
 void mvDeleteChildWidgets(QWidget* widget);

@@ -21,6 +21,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "support/gallery_output.h"
+#include "support/shadow_check.h"
 #include "support/theme_check.h"
 
 #include <QClipboard>
@@ -402,6 +403,32 @@ private slots:
         QCOMPARE(appUpdateVersionLabel(n.controller.get()), label);
         QVERIFY(n.host->banner());
         QCOMPARE(formText(n.host->banner(), QStringLiteral("app-update-title")), QStringLiteral("New version %1 available").arg(label));
+    }
+
+    void updateBannersShadowFadesOutInsideIt_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    // The banner paints its card's whole shadow inside its widget, and the card stands 16 above the
+    // window's foot, centred, at most 440 wide.
+    void updateBannersShadowFadesOutInsideIt() {
+        QFETCH(QString, theme);
+        QTemporaryDir dir;
+        NoticeRig n(dir.path());
+        n.shell.context->environment().setPalette(zidurezPaletteOrDark(theme));
+        n.source->answer = noticeInfo(QStringLiteral("1.4.0+57"), {}, QStringLiteral("https://dl.example/z"), "Faster sync.");
+        n.check();
+        AppUpdateBanner *banner = n.host->banner();
+        QVERIFY(banner && banner->isVisible());
+        int cardBottom = -1;
+        const QString fault = shadowFault(banner, &cardBottom);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QRect card = banner->geometry().marginsRemoved(AppUpdateBanner::shadowRoom());
+        QCOMPARE(banner->y() + cardBottom, card.bottom());
+        QCOMPARE(n.host->height() - 1 - card.bottom(), 16);
+        QCOMPARE(card.width(), 440);
+        QVERIFY(std::abs(card.center().x() - n.host->width() / 2) <= 1);
     }
 
     void laterHidesThatVersionAcrossARestart() {

@@ -17,6 +17,7 @@
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
 #include "app/presentation/focus/focus_board.h"
+#include "app/presentation/focus/focus_column.h"
 #include "app/presentation/focus/focus_time_private_review_view.h"
 #include "app/presentation/focus/focus_timer_bar.h"
 #include "app/presentation/focus/focus_timer_text.h"
@@ -26,12 +27,14 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/state/timers/focus_timer.h"
+#include "app/ui/handedness.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
+#include "app/ui/ui_scale.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QApplication>
@@ -53,8 +56,9 @@ struct FocusTimerDemo {
     WorkspaceFrame *frame = nullptr;
 
     explicit FocusTimerDemo(int width = 1200, const QString &language = QStringLiteral("en"),
-                            const QString &theme = QStringLiteral("light")) {
+                            const QString &theme = QStringLiteral("light"), double scale = 1.0) {
         rig.context->localePrefs()->setLanguage(language == u"es" ? AppLanguage::spanish : AppLanguage::english);
+        rig.context->uiScale().setInterface(scale);
         controller = &rig.demo();
         installViewPages(rig.context.get());
         app = std::make_unique<ZidurezApp>(rig.context.get(), controller, true, nullptr);
@@ -92,6 +96,8 @@ private slots:
     void theBarLivesOnTheBoardFromItsWidth();
     void theBarsShadowFadesOutInsideIt_data();
     void theBarsShadowFadesOutInsideIt();
+    void thePillStandsOnTheHandsSide_data();
+    void thePillStandsOnTheHandsSide();
     void theDialogRunsTheSessionAndItsTaskPicker();
     void theTaskPickerListsInTheKitsRowsAndKeepsTheKeys();
     void aRefusedRegistrationLocksTheControlsButCloseCloses();
@@ -147,8 +153,8 @@ void TestFocusTimerViews::theBarsShadowFadesOutInsideIt_data() {
     QTest::newRow("dark") << QStringLiteral("dark");
 }
 
-// The pill's shadow is painted whole, not cut at the widget's edge; the pill itself stands 16 above
-// the board's foot.
+// The pill's shadow is painted whole, not cut at the widget's edge; the pill itself stands 28 (the
+// page's side margin and 8) above the board's foot.
 void TestFocusTimerViews::theBarsShadowFadesOutInsideIt() {
     QFETCH(QString, theme);
     FocusTimerDemo demo(1200, QStringLiteral("en"), theme);
@@ -159,7 +165,98 @@ void TestFocusTimerViews::theBarsShadowFadesOutInsideIt() {
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     auto *board = demo.app->findChild<FocusBoard *>();
     QVERIFY(board);
-    QCOMPARE(board->height() - 1 - bar->mapTo(board, QPoint(0, pillBottom)).y(), 16);
+    QCOMPARE(board->height() - 1 - bar->mapTo(board, QPoint(0, pillBottom)).y(), 28);
+}
+
+void TestFocusTimerViews::thePillStandsOnTheHandsSide_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("right hand, 100 %") << 1.0 << QStringLiteral("en") << false;
+    QTest::newRow("left hand, 150 %") << 1.5 << QStringLiteral("es") << true;
+}
+
+// The pill stands 8 beyond the page's margin from the foot and from the side of the user's hand
+// (beside the floating buttons and the zoom pill, over no column), moves across when the hand is
+// changed, shows its clock and mode on the play button's middle line, and its play button starts
+// the timer where a person clicks it.
+void TestFocusTimerViews::thePillStandsOnTheHandsSide() {
+    QFETCH(double, scale);
+    QFETCH(QString, language);
+    QFETCH(bool, left);
+    FocusTimerDemo demo(1400, language, QStringLiteral("light"), scale);
+    QWidget &window = *demo.app;
+    const auto box = [&window](const QWidget *w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
+    auto *board = demo.app->findChild<FocusBoard *>();
+    QVERIFY(board);
+    const auto card = [&] {
+        FocusTimerBar *bar = demo.bar();
+        return bar && bar->isVisibleTo(&window) ? box(bar).marginsRemoved(FocusTimerBar::shadowRoom()) : QRect();
+    };
+    QList<QWidget *> columns;
+    for (FocusColumn *column : window.findChildren<FocusColumn *>())
+        if (column->isVisible()) columns << column;
+    QVERIFY(columns.size() >= 2);
+    std::sort(columns.begin(), columns.end(), [&box](QWidget *a, QWidget *b) { return box(a).left() < box(b).left(); });
+
+    // Right-handed first: on the right half, 28 above the foot, its right edge 8 inside the last
+    // column's (which keeps the page's margin and the floating buttons' room from the window's
+    // edge) or, nearer the corner, 8 before the zoom pill.
+    QVERIFY(!card().isEmpty());
+    QCOMPARE(box(board).bottom() - card().bottom(), 28);
+    QVERIFY(card().center().x() > box(board).center().x());
+    QWidget *zoom = demo.find(QStringLiteral("ui-zoom-pill"));
+    QVERIFY(zoom);
+    QCOMPARE(card().right(), std::min(box(columns.last()).right() - 8, box(zoom).left() - 9));
+    if (left) {
+        // Left-handed, chosen while the board shows: it goes to the left with the floating buttons,
+        // 8 beside the sidebar's left edge, which keeps the page's margin and their room.
+        demo.rig.context->handedness().setLeftHanded(true);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QVERIFY(!card().isEmpty());
+        QWidget *sidebar = demo.find(QStringLiteral("focus-sidebar"));
+        QVERIFY(sidebar && sidebar->isVisible());
+        QCOMPARE(card().left() - box(sidebar).left(), 8);
+        QVERIFY(box(sidebar).left() - box(board).left() >= 20);
+        QCOMPARE(box(board).bottom() - card().bottom(), 28);
+    }
+    const auto clearOfColumns = [&] {
+        for (FocusColumn *column : window.findChildren<FocusColumn *>())
+            if (column->isVisible())
+                QVERIFY2(!box(column).intersects(card()), qPrintable(column->objectName()));
+    };
+    clearOfColumns();
+    if (QTest::currentTestFailed()) return;
+    const QRect pill = card();
+    QList<QWidget *> covers;
+    if (QWidget *floating = demo.find(QStringLiteral("floating-buttons")))
+        for (QWidget *button : floating->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (button->isVisible()) covers << button;
+    if (QWidget *zoom = demo.find(QStringLiteral("ui-zoom-pill"))) covers << zoom;
+    QVERIFY(!covers.isEmpty());
+    for (QWidget *cover : std::as_const(covers)) QVERIFY2(!box(cover).intersects(pill), qPrintable(cover->objectName()));
+
+    QWidget *play = demo.find(QStringLiteral("focus-timer-play"));
+    QVERIFY(play);
+    const auto middle = [&window](QWidget *w) { return w->mapTo(&window, QPointF(0, w->height() / 2.0)).y(); };
+    for (const QString &name : {QStringLiteral("focus-timer-bar-clock"), QStringLiteral("focus-timer-bar-mode")}) {
+        auto *label = demo.find<MvTextLabel>(name);
+        QVERIFY(label);
+        QCOMPARE(label->height(), label->sizeHint().height());
+        QVERIFY2(std::abs(middle(label) - middle(play)) <= 1,
+                 qPrintable(QStringLiteral("%1 at %2, play at %3").arg(name).arg(middle(label)).arg(middle(play))));
+    }
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, box(play).center());
+    demo.rig.advance(std::chrono::milliseconds(300));
+    QVERIFY(demo.bar()->timer().session().running());
+
+    // Zoomed with the keys while the board shows, the pill grows and the columns make room for it.
+    for (int i = 0; i < 3; ++i) QTest::keyClick(window.windowHandle(), scale < 1.25 ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
+    demo.rig.advance(std::chrono::milliseconds(1500));
+    QVERIFY(demo.rig.context->uiScale().interfaceScale() != scale);
+    QVERIFY(!card().isEmpty());
+    QCOMPARE(box(board).bottom() - card().bottom(), 28);
+    clearOfColumns();
 }
 
 void TestFocusTimerViews::theDialogRunsTheSessionAndItsTaskPicker() {

@@ -29,12 +29,14 @@
 #include "app/presentation/zidurez_app/views.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_segmented.h"
+#include "app/ui/mv_select.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/ui_scale.h"
 #include "app/presentation/ui/zidurez_icon.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -159,6 +161,8 @@ private slots:
     void floatingButtonsCoverNoCard();
     void partsZoomWithTheInterface_data() { addGalleryRows(); }
     void partsZoomWithTheInterface();
+    void docsAndTaskDetailFollowTheScale_data() { addGalleryRows(); }
+    void docsAndTaskDetailFollowTheScale();
 };
 
 // The focus board's filters, the calendar's assignee filter and a group card's menu keep their
@@ -903,6 +907,95 @@ void TestScreenFit::partsZoomWithTheInterface()
             faults << QStringLiteral("%1: %2 at 100 %, %3 at 150 %").arg(it.key()).arg(it.value()).arg(at150.value(it.key()));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; ")));
+}
+
+// At 150 % Docs keeps whole what 100 % shows whole: a card's title (the cards share out the width
+// the window has at 100 % of its size) and the group filter's "All groups". Zoomed back to 100 %
+// with the keys while a task is open, the task's section headings and a done subtask's title take
+// the smaller size with the rest of the text, and the filter its 220 again.
+void TestScreenFit::docsAndTaskDetailFollowTheScale()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    DemoAt demo(language, theme, 1.5);
+    QVERIFY(demo.frame);
+    QWidget &app = *demo.app;
+    const bool es = language == QLatin1String("es");
+    const auto shown = [&app](const QString &prefix) {
+        QList<QWidget *> found;
+        for (QWidget *w : app.findChildren<QWidget *>())
+            if (w->isVisible() && w->objectName().startsWith(prefix)) found << w;
+        return found;
+    };
+    int groupsWidth = 0;
+    const auto checkDocs = [&] {
+        clickInWindow(app, app.findChild<QWidget *>(QStringLiteral("nav-link-%1").arg(WorkspaceView::documents)));
+        demo.settle();
+        const QList<QWidget *> titles = shown(QStringLiteral("document-tile-title-"));
+        QVERIFY(!titles.isEmpty());
+        for (QWidget *w : titles) {
+            auto *title = qobject_cast<MvTextLabel *>(w);
+            QVERIFY(title);
+            QVERIFY2(!title->isCut(), qPrintable(QStringLiteral("\"%1\" shows as \"%2\" in %3 px")
+                                                     .arg(title->text(), title->shownLines().join(u' ')).arg(title->width())));
+        }
+        auto *groups = app.findChild<MvSelect *>(QStringLiteral("documents-group"));
+        QVERIFY(groups && groups->isVisible());
+        QCOMPARE(groups->shownText(), es ? QStringLiteral("Todos los grupos") : QStringLiteral("All groups"));
+        QVERIFY2(groups->width() >= groups->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 px for %2").arg(groups->width()).arg(groups->sizeHint().width())));
+        groupsWidth = groups->width();
+    };
+    checkDocs();
+    if (QTest::currentTestFailed()) return;
+    const int at150 = groupsWidth;
+    demo.save(QStringLiteral("fit-documents-150-%1-%2").arg(language, theme));
+
+    // A task with a done subtask, opened from its canvas row.
+    clickInWindow(app, app.findChild<QWidget *>(QStringLiteral("nav-link-%1").arg(WorkspaceView::canvas)));
+    demo.settle();
+    QWidget *row = nullptr;
+    for (QWidget *w : app.findChildren<QWidget *>(QStringLiteral("canvas-row-task-1")))
+        if (w->isVisibleTo(&app)) row = w;
+    QVERIFY(row);
+    clickInWindow(app, row);
+    demo.settle();
+    const QString detailsText = es ? QStringLiteral("Detalles de la tarea") : QStringLiteral("Task details");
+    const auto texts = [&] {
+        QList<QLabel *> found;
+        for (QLabel *label : app.findChildren<QLabel *>()) {
+            if (!label->isVisible()) continue;
+            if (label->text() == detailsText || label->objectName() == u"subtasks-heading"
+                || (label->objectName().startsWith(QLatin1String("subtask-title-")) && label->font().strikeOut()))
+                found << label;
+        }
+        std::sort(found.begin(), found.end(), [](QLabel *a, QLabel *b) { return a->objectName() < b->objectName(); });
+        return found;
+    };
+    const QList<QLabel *> before = texts();
+    QCOMPARE(before.size(), 3);
+    QList<int> sizes;
+    for (QLabel *label : before) sizes << QFontInfo(label->font()).pixelSize();
+
+    QTest::keyClick(app.windowHandle(), Qt::Key_0, Qt::ControlModifier);
+    demo.settle();
+    demo.settle();
+    QCOMPARE(demo.rig.context->uiScale().interfaceScale(), 1.0);
+    const QList<QLabel *> after = texts();
+    QCOMPARE(after.size(), 3);
+    for (int i = 0; i < after.size(); ++i) {
+        const double ratio = double(QFontInfo(after[i]->font()).pixelSize()) / sizes[i];
+        QVERIFY2(ratio > 0.6 && ratio < 0.75, qPrintable(QStringLiteral("\"%1\": %2 px at 150 %, %3 px at 100 %")
+                                                             .arg(after[i]->text()).arg(sizes[i]).arg(QFontInfo(after[i]->font()).pixelSize())));
+    }
+    demo.save(QStringLiteral("fit-task-detail-zoomed-out-%1-%2").arg(language, theme));
+    QTest::keyClick(app.windowHandle(), Qt::Key_Escape);
+    demo.settle();
+
+    checkDocs();
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(groupsWidth, 220);
+    QVERIFY(at150 >= 320);
 }
 
 QTEST_MAIN(TestScreenFit)

@@ -89,7 +89,9 @@ AppUpdateBanner::AppUpdateBanner(AppUpdateController *controller, QWidget *paren
     setObjectName(QStringLiteral("app-update-banner"));
     setAccessibleName(QStringLiteral("app-update-card"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(16 + 6, 14 + 4, 16 + 6, 12 + 8);
+    // The card's own padding inside the room its shadow paints into.
+    const QMargins room = shadowRoom();
+    m_column->setContentsMargins(16 + room.left(), 14 + room.top(), 16 + room.right(), 12 + room.bottom());
     m_column->setSpacing(6);
     refresh();
 }
@@ -134,16 +136,20 @@ void AppUpdateBanner::refresh() {
     }
 }
 
+QMargins AppUpdateBanner::shadowRoom() { return mvCardShadowRoom(); }
+
 QSize AppUpdateBanner::cardSize(int availableWidth) const {
-    const int width = std::max(0, std::min(kBannerMaxWidth + 12, availableWidth));
-    return QSize(width, m_column->totalHeightForWidth(width));
+    const QMargins room = shadowRoom();
+    const int card = std::max(0, std::min(kBannerMaxWidth, availableWidth));
+    const int width = card + room.left() + room.right();
+    return QSize(card, m_column->totalHeightForWidth(width) - room.top() - room.bottom());
 }
 
 void AppUpdateBanner::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette palette = ZidurezPalette::of(this);
-    const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -8);
+    const QRectF box = QRectF(rect().marginsRemoved(shadowRoom()));
     mvPaintShadows(p, box, 12, mvCardShadows(palette));
     mvPaintOutlinedBox(p, box, palette.border, palette.surface, 12);
 }
@@ -310,9 +316,11 @@ void AppUpdateHost::place() {
         m_fadeEffect = nullptr;
         return;
     }
-    // 12 from the sides and 16 from the bottom (the card's shadow room is inside the widget).
-    const QSize size = m_banner->cardSize(width() - 24 + 12);
-    m_banner->setGeometry((width() - size.width()) / 2, height() - 16 + 8 - size.height(), size.width(), size.height());
+    // The card 12 from the sides and 16 from the bottom; the room its shadow paints into lies
+    // around it, inside the widget.
+    const QSize card = m_banner->cardSize(width() - 24);
+    const QRect box((width() - card.width()) / 2, height() - 16 - card.height(), card.width(), card.height());
+    m_banner->setGeometry(box.marginsAdded(AppUpdateBanner::shadowRoom()));
     m_banner->raise();
     if (m_fadeEffect) {
         m_fadeEffect->setOpacity(v);

@@ -4,6 +4,7 @@
 // version is available, and a screen over the whole window when the running version is no longer
 // supported. Every action goes to the engine's update checker; without one only the content shows.
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,8 +26,11 @@ class AppUpdateBanner : public QWidget {
 public:
     explicit AppUpdateBanner(AppUpdateController *controller, QWidget *parent = nullptr);
     void refresh();
-    // The card's size for the room it is given (at most 440 wide).
+    // The visible card's size for the room it is given (at most 440 wide); the widget is larger by
+    // its shadow's room.
     QSize cardSize(int availableWidth) const;
+    // The room around the card that its shadow paints into, inside the widget.
+    static QMargins shadowRoom();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -27,6 +27,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toggle.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
@@ -42,6 +43,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace zidurez {
 
@@ -485,8 +488,10 @@ void DocumentsScreen::setTabsAvailable(std::function<bool()> available) {
 }
 
 double DocumentsScreen::windowWidth() const {
+    // In the interface's own units: its cards and texts grow with the interface scale, so the
+    // breakpoints that share the width out between them are those of the screen at 100 %.
     const QWidget *top = window();
-    return top ? top->width() : width();
+    return (top ? top->width() : width()) / MvTokens::interfaceScale(this);
 }
 
 bool DocumentsScreen::tabsOffered() const {
@@ -1001,7 +1006,8 @@ void DocumentsScreen::rebuildFilterBar() {
         const QString id = value.toString();
         self->setGroupId(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
-    wrap->addWidget(new FixedWidth(select, 220));
+    // As wide as its 220 at 100 %, with the interface: its label grows with it.
+    wrap->addWidget(new FixedWidth(select, int(std::lround(MvTokens::px(this, 220)))));
 
     const auto toggle = [](const QString &label, const QString &name, MvGlyph icon, bool on, std::function<void()> action) {
         return button(label, on ? MvButtonVariant::soft : MvButtonVariant::ghost, name, std::move(action), icon);

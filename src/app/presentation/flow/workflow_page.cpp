@@ -819,15 +819,18 @@ void WorkflowPage::placeOverlays()
 {
     int pageBottom = height();
     if (m_selectionBar) {
-        // The card keeps the reserve free beside it and stands 16 above the bottom inset; its
-        // shadow's room lies around it, over the page.
+        // The card stands 16 above the bars' own inset, not above the floating buttons' room: that
+        // room is kept beside it instead, as the rows keep it, so the buttons cover neither. The
+        // zoom pill's reserve stays free on both sides; the shadow's room lies around the card,
+        // over the page.
         const QMargins room = PageSelectionBar::shadowRoom();
         const QSize hint = m_selectionBar->sizeHint().shrunkBy(room);
-        const double reserve = UiZoomDock::reserve(this);
-        const int side = int(std::max(16.0, reserve));
-        const int cardWidth = std::max(0, std::min(width() - 2 * side, std::max(360, hint.width())));
-        const int bottom = height() - int(MvTopInset::bottomOf(this)) - 16;
-        const QRect card((width() - cardWidth) / 2, bottom - hint.height(), cardWidth, hint.height());
+        const double side = std::max(16.0, UiZoomDock::reserve(this));
+        const QMargins sides = MvTopInset::centredSides(this, std::max(360, hint.width()), side);
+        const int cardWidth = std::max(0, width() - sides.left() - sides.right());
+        const double barsInset = m_frame ? m_frame->bottomReserve() : MvTopInset::bottomOf(this);
+        const int bottom = height() - int(std::lround(barsInset)) - 16;
+        const QRect card(sides.left(), bottom - hint.height(), cardWidth, hint.height());
         m_selectionBar->setGeometry(card.marginsAdded(room));
         pageBottom = std::max(0, card.top() - 8);
     }

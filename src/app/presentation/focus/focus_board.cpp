@@ -18,6 +18,7 @@
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/sprint_order.h"
 #include "app/state/controller/zidurez_controller.h"
+#include "app/ui/handedness.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_menu.h"
@@ -26,6 +27,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_tokens.h"
+#include "app/ui/mv_zoom_dock.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QAbstractScrollArea>
@@ -469,6 +471,11 @@ void FocusBoard::rebuild() {
         m_insetWatched = true;
         connect(inset, &MvTopInset::changed, this, &FocusBoard::scheduleRebuild);
     }
+    // The timer pill keeps to the user's hand: a change of hand places it again.
+    if (HandednessScope *scope = m_handWatched ? nullptr : HandednessScope::of(this)) {
+        m_handWatched = true;
+        connect(scope, &HandednessScope::handednessChanged, this, &FocusBoard::scheduleRebuild);
+    }
     // Clear of the floating buttons beside the board too: its last column's cards stay in reach.
     const QMarginsF padding = MvTopInset::clearOfSides(this, QMarginsF(margin, 12 + MvTopInset::of(this), margin, 0));
     m_root->setContentsMargins(int(std::lround(padding.left())), int(padding.top()), int(std::lround(padding.right())), 0);
@@ -486,8 +493,12 @@ void FocusBoard::rebuild() {
     buildHeader();
     buildNotices();
     buildSelectionBar();
-    buildBody();
+    // The pill is placed first: the body keeps the room it takes free below the columns, and so
+    // does the sidebar when the pill stands on its side.
     placeTimerBar();
+    m_builtTimerRoom = timerRoom();
+    m_sidebarSlot->layout()->setContentsMargins(0, 0, 0, Handedness::of(this).isLeftHanded() ? m_builtTimerRoom : 0);
+    buildBody();
     m_drawer->refresh();
     ensureNotes();
 }
@@ -508,20 +519,56 @@ void FocusBoard::placeTimerBar() {
     m_timerSlot->setObjectName(QStringLiteral("focus-timer-") + groupId);
     if (!m_timerBar) {
         m_timerBar = new FocusTimerBar(*m_controller, groupId, m_host.appContext(), m_timerSlot);
+        connect(m_timerBar, &FocusTimerBar::sizeWanted, this, [this] {
+            placeTimerBar();
+            // A pill grown taller (its texts took a new interface scale) needs more room below the
+            // columns than they were built with.
+            if (timerRoom() != m_builtTimerRoom) scheduleRebuild();
+        });
         m_timerBar->show();
     }
     const bool shown = !compact() && m_timerBar->shownAt(m_host.windowWidth());
     m_timerSlot->setVisible(shown);
     if (!shown) return;
-    // The pill stands 16 above the bottom edge; its shadow's room around it reaches past that edge.
+    // The pill stands 8 beyond the page's side margin from the bottom and from the side of the
+    // user's hand; on that side the margin widens to the floating buttons' room, so the pill keeps
+    // beside them. Its shadow's room around it reaches past those edges.
     const QMargins room = FocusTimerBar::shadowRoom();
     const QSize pill = m_timerBar->sizeHint().shrunkBy(room);
-    const QRect card((width() - pill.width()) / 2, height() - pill.height() - 16, pill.width(), pill.height());
+    const double margin = focusSideMargin(m_host.windowWidth());
+    const QMarginsF sides = MvTopInset::clearOfSides(this, QMarginsF(margin, 0, margin, 0));
+    const bool left = Handedness::of(this).isLeftHanded();
+    const int x = left ? int(std::lround(sides.left() + 8)) : width() - int(std::lround(sides.right() + 8)) - pill.width();
+    QRect card(x, height() - pill.height() - int(std::lround(margin + 8)), pill.width(), pill.height());
+    // The zoom pill sits in a bottom corner too, unzoomed: the timer pill keeps 8 away from it,
+    // towards the middle of the page.
+    if (const QRect zoom = zoomPillRect(); !zoom.isEmpty() && card.intersects(zoom.adjusted(-8, -8, 8, 8)))
+        card.moveLeft(zoom.center().x() < card.center().x() ? zoom.right() + 9 : zoom.left() - 8 - card.width());
     const QRect slot = card.marginsAdded(room);
     m_timerSlot->setGeometry(slot);
     m_timerBar->setGeometry(0, 0, slot.width(), slot.height());
     m_timerSlot->raise();
     m_drawer->raise();
+}
+
+QRect FocusBoard::zoomPillRect() const {
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *dock = qobject_cast<const UiZoomDock *>(w);
+        if (!dock) continue;
+        const QWidget *pill = dock->pill();
+        const QRectF target = dock->targetPillRect();
+        if (!pill || !pill->isVisibleTo(dock) || target.isEmpty()) return {};
+        const QPoint at = mapFrom(window(), target.topLeft().toPoint());
+        return QRect(at, target.size().toSize());
+    }
+    return {};
+}
+
+int FocusBoard::timerRoom() const {
+    if (!m_timerBar || !m_timerSlot->isVisibleTo(this)) return 0;
+    // From the page's foot to the pill's top, and a gap: the last row of a column stays clear of it.
+    const QRect card = m_timerSlot->geometry().marginsRemoved(FocusTimerBar::shadowRoom());
+    return height() - card.top() + 8;
 }
 
 void FocusBoard::buildTopBar() {
@@ -779,6 +826,8 @@ QString FocusBoard::bodySignature(double available) const {
         parts << id.value_or(QString()) << (id ? m_controller->lostGroupTitle(*id).value_or(QString()) : QString());
     }
     if (compact()) parts << QString::number(m_compactColumn);
+    // The room kept free for the timer pill below the columns.
+    parts << QString::number(m_builtTimerRoom);
     return parts.join(QChar(0x1F));
 }
 
@@ -896,7 +945,7 @@ QWidget *FocusBoard::boardBody(double available) {
     auto *body = new QWidget(m_content);
     body->setObjectName(QStringLiteral("focus-board-row"));
     auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 60);
+    row->setContentsMargins(0, 0, 0, std::max(60, timerRoom()));
     row->setSpacing(int(kFocusGap));
     for (const FocusCol &col : m_cols) row->addWidget(columnFor(col, false), 1);
     return body;
@@ -909,7 +958,7 @@ QWidget *FocusBoard::scrollingBoard(double available, const FocusBoardGeometry &
     m_scroll = kept ? kept : m_ownScroll.get();
     auto *body = new QWidget(m_content);
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 60);
+    column->setContentsMargins(0, 0, 0, std::max(60, timerRoom()));
     column->setSpacing(10);
     std::vector<int> counts;
     for (const FocusCol &col : m_cols) counts.push_back(int(focusColTasks(m_cols, col, m_filtered).size()));
@@ -1002,7 +1051,7 @@ QWidget *FocusBoard::listBody() {
     auto *body = new QWidget(m_content);
     body->setObjectName(QStringLiteral("focus-list"));
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, compact() ? int(std::max(12.0, m_host.floatingReserve())) : 72);
+    column->setContentsMargins(0, 0, 0, compact() ? int(std::max(12.0, m_host.floatingReserve())) : std::max(72, timerRoom()));
     column->setSpacing(int(kFocusGap));
     for (const FocusCol &col : m_cols) column->addWidget(columnFor(col, true));
     return body;

@@ -128,6 +128,10 @@ private:
     QString bodySignature(double available) const;
     void ensureNotes();
     void placeTimerBar();
+    // How far up from the page's foot the timer pill reaches, with a gap above it; 0 without it.
+    int timerRoom() const;
+    // The window's zoom pill where it comes to rest, in the board's coordinates; empty when none shows.
+    QRect zoomPillRect() const;
     static QCoro::Task<> runMove(QPointer<FocusBoard> self, std::optional<QString> sprintId);
     static QCoro::Task<> runOptions(QPointer<FocusBoard> self, bool people);
 
@@ -144,6 +148,9 @@ private:
     // The last build ran while the board showed (as it shows, for one put off while it was aside).
     bool m_builtShown = false;
     bool m_insetWatched = false;
+    bool m_handWatched = false;
+    // The timer pill's room the body was last built to keep free.
+    int m_builtTimerRoom = 0;
 
     std::optional<TaskGroup> m_group;
     mutable SharedList<TaskItem>::Identity m_groupTasksFrom;

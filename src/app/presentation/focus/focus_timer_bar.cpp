@@ -859,11 +859,13 @@ FocusTimerBar::FocusTimerBar(ZidurezController &controller, QString groupId, App
     m_clock = new MvTextLabel(QString(), m_openArea);
     m_clock->setObjectName(QStringLiteral("focus-timer-bar-clock"));
     m_clock->setMaxLines(1);
-    inner->addWidget(m_clock);
+    // A label draws its line at its top: kept at its own height, the texts stand on the play
+    // button's middle line rather than above it.
+    inner->addWidget(m_clock, 0, Qt::AlignVCenter);
     m_modeLabel = new MvTextLabel(QString(), m_openArea);
     m_modeLabel->setObjectName(QStringLiteral("focus-timer-bar-mode"));
     m_modeLabel->setMaxLines(1);
-    inner->addWidget(m_modeLabel);
+    inner->addWidget(m_modeLabel, 0, Qt::AlignVCenter);
     inner->addWidget(new ZidurezIcon(QStringLiteral("chevron-down"), 13));
     row->addWidget(new GuidedTourAnchor(TourTarget::focusTimerOpen, m_openArea, nullptr, std::nullopt, true, this));
     m_play = new MvIconButton(MvGlyph{}, this);
@@ -968,15 +970,9 @@ void FocusTimerBar::refresh() {
     }
     m_play->setTooltip(s.running() ? FocusTimerViewTexts::tr("Pause timer") : FocusTimerViewTexts::tr("Start timer"));
     m_play->setActionEnabled(!t.loading() && !t.busy() && !t.hasPendingRecord());
-    // A longer clock widens the pill around its centre, on its bottom edge.
+    // A longer clock widens the pill: whoever placed it places it again, from its edge.
     QWidget *slot = parentWidget();
-    const QSize wanted = sizeHint();
-    if (slot && slot->isVisible() && wanted != size()) {
-        const QRect place = slot->geometry();
-        slot->setGeometry(place.center().x() - wanted.width() / 2, place.bottom() + 1 - wanted.height(), wanted.width(),
-                          wanted.height());
-        setGeometry(0, 0, wanted.width(), wanted.height());
-    }
+    if (slot && slot->isVisible() && sizeHint() != size()) emit sizeWanted();
 }
 
 } // namespace zidurez

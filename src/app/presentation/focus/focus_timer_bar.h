@@ -51,6 +51,10 @@ public:
     // The room around the pill that its shadow paints into, inside the widget.
     static QMargins shadowRoom();
 
+signals:
+    // The pill's content asks for another size (a longer clock): its place is to be set again.
+    void sizeWanted();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;

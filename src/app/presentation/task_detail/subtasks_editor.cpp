@@ -240,11 +240,7 @@ public:
         const double t = titleDone.value();
         mvFollowPalette(title, QPalette::WindowText,
                         [t](const ZidurezPalette &p) { return mvLerpColor(p.text, p.textFaint, t); });
-        QFont font = title->font();
-        if (font.strikeOut() != (t >= 0.5)) {
-            font.setStrikeOut(t >= 0.5);
-            title->setFont(font);
-        }
+        if (title->font().strikeOut() != (t >= 0.5)) mvSetFontLook(title, title->font().weight(), t >= 0.5);
     }
 
     SubtasksEditor *m_editor;
@@ -335,9 +331,7 @@ SubtasksEditor::SubtasksEditor(TaskItem task, ZidurezController *controller, QWi
     auto *header = new QHBoxLayout();
     auto *heading = new QLabel(tr("Subtasks"), this);
     heading->setObjectName(QStringLiteral("subtasks-heading"));
-    QFont font = heading->font();
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
+    mvSetFontLook(heading, QFont::DemiBold);
     m_counter = new QLabel(this);
     m_counter->setObjectName(QStringLiteral("subtasks-counter"));
     header->addWidget(heading);

@@ -99,9 +99,7 @@ QFrame *detailPageDivider(QWidget *parent) {
 
 QLabel *sectionTitle(const QString &text, QWidget *parent) {
     QLabel *label = detailPagePlainLabel(text, parent);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
+    mvSetFontLook(label, QFont::DemiBold);
     return label;
 }
 

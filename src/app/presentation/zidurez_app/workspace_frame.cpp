@@ -459,6 +459,9 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     // A zoom lays the bars, the page's insets and the floating column out again at the new size,
     // once the scale scope has taken the new factor.
     if (context) connect(&context->uiScale(), &MvInterfaceScale::changed, this, &WorkspaceFrame::rebuild, Qt::QueuedConnection);
+    // A change of hand moves the floating column (and the room pages keep for it) to the other
+    // side, once the handedness scope has taken it.
+    if (context) connect(&context->handedness(), &HandednessPrefs::changed, this, &WorkspaceFrame::rebuild, Qt::QueuedConnection);
 
     // The account menu offers the update check only once the host's updater says it is there.
     if (context && context->engine()) {
