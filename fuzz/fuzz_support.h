@@ -22,7 +22,10 @@ inline QString inputText(const uint8_t *data, size_t size) {
 inline void require(bool holds, const char *what, const QString &detail = {}) {
     if (holds)
         return;
-    std::fprintf(stderr, "fuzz check failed: %s\n%s\n", what, qPrintable(detail));
+    // A NUL in the detail would end the printed text there.
+    QString shown = detail;
+    shown.replace(QChar(u'\0'), QStringLiteral("\\0"));
+    std::fprintf(stderr, "fuzz check failed: %s\n%s\n", what, qPrintable(shown));
     std::abort();
 }
 

@@ -684,6 +684,8 @@ void TestHtmlReader::writtenFormIsNoMoreActive_data() {
     QTest::newRow("inline element that closes the paragraph it is written in") << "b<a onclick=alert(1)><xmp>";
     QTest::newRow("table closing a paragraph, read without a doctype") << "<p><s onclick=alert(1)><table>o";
     QTest::newRow("attribute names glued after a repeated one") << "<p>a <a href=\"https://x\" on on error=alert(1)>y<b>z</a></p>";
+    QTest::newRow("link leaving formatting for the parser to reopen")
+        << "<p><a hrm=x>link</.a> <i onclick=y/<isindex>?<span>k</a> <i>@<p>nC<h2>S</h2>/p>";
 }
 
 // Read as a browser reads the stored text and the codec's written form of it, the written form

@@ -755,17 +755,25 @@ bool deeperThanAParseHolds(const HElement &e, const QStringList &context) {
     return false;
 }
 
-// Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it.
+// Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it, and leaves no
+// formatting element for the parser to reopen around what follows: a space after the mark, which
+// the parser wraps in any such element (in a table, where it reopens none, it stays a space), is
+// read as a plain space. (The text of a link can leave an <i> open that its end tag closed; the
+// parser reopens a copy around each run after it, so written as it was read, next to the copies
+// the document already holds, it would make more.)
 bool readsBackAs(const QString &html, const HElement &e, bool inRun) {
     if (deeperThanAParseHolds(e, readingContext(e, inRun)))
         return false;
-    const HFragment parsed = readInContext(html + QStringLiteral("<!--zidurez-codec-end-->"), readingContext(e, inRun));
-    if (parsed.nodes.size() != 2)
+    const HFragment parsed = readInContext(html + QStringLiteral("<!--zidurez-codec-end--> "), readingContext(e, inRun));
+    if (parsed.nodes.size() != 3)
         return false;
     const HElement *first = asElement(parsed.nodes[0].get());
     const HNode *second = parsed.nodes[1].get();
+    const HNode *third = parsed.nodes[2].get();
     return first && second->kind() == HNodeKind::comment &&
-           static_cast<const HComment *>(second)->data == QLatin1String("zidurez-codec-end") && sameTree(*first, e);
+           static_cast<const HComment *>(second)->data == QLatin1String("zidurez-codec-end") &&
+           third->kind() == HNodeKind::text && static_cast<const HText *>(third)->text == QLatin1String(" ") &&
+           sameTree(*first, e);
 }
 
 } // namespace
@@ -992,7 +1000,16 @@ void HtmlReaderImpl::checkNotedSources() {
         items.push_back(std::move(item));
     }
     noted.clear();
-    checkReadBacks(items);
+    // A text that read back in its batch but left a formatting element open (the probe after it
+    // came out wrapped) is read alone, where the probe says whether that element is reopened;
+    // kept as it stands, its written form would wrap what follows in one more copy.
+    const auto readBackLeavingNothing = [](std::vector<ReadBack> &items) {
+        checkReadBacks(items);
+        for (ReadBack &item : items)
+            if (item.ok && !item.alone && !item.leavesAsFound)
+                item.ok = readsBackAs(item.html, *item.element, item.inRun);
+    };
+    readBackLeavingNothing(items);
     // The serialisation of a tree the parser built from misnested markup can parse to another
     // tree, one with markup where there was only text (a browser would run it). Such a form is
     // never written.
@@ -1005,7 +1022,7 @@ void HtmlReaderImpl::checkNotedSources() {
         else
             again.push_back({item.element, item.inRun, item.element->outerHtml()});
     }
-    checkReadBacks(again);
+    readBackLeavingNothing(again);
     for (const ReadBack &item : again) {
         if (!item.ok)
             throw Unkeepable{};
