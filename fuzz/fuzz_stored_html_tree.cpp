@@ -5,7 +5,8 @@
 // reading lacks (flattening changes how often the parser copies a formatting element). Every
 // input is judged: the judge reads the stored text in the parser's worker, where an abort costs
 // only that reading. And where the fast parser reads the text in the parser's stead (in a body, in
-// a div, as a browser reads a page's body), its tree is the one the parser reads.
+// a div, as a browser reads a page's body), its tree is the one the parser reads; and read for the
+// content gate, handing its nodes over as it goes, it reads the same tree.
 
 #include "active_content.h"
 #include "app/editor/native/codec/html_nesting.h"
@@ -50,5 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     parseStandardHtml(html, false, QStringLiteral("div"), FastPath::never));
     sameAsTheParser("as a page's body the fast reading is not the parser's", parseHtmlAsBrowser(html, false, {}),
                     parseHtmlAsBrowser(html, false, {}, FastPath::never));
+    // The gate's reading hands each top-level node over as it finishes with it: with what it
+    // keeps, that is the reading that keeps them all.
+    struct Recording final : HNodeSink {
+        QString taken;
+        void take(const HNodes &nodes) override { taken += testing::shapeWithNamespaces(nodes); }
+        void restart() override { taken.clear(); }
+    } sink;
+    const HFragment rest = parseStoredHtml(html, QStringLiteral("div"), &sink);
+    const QString handedOver = sink.taken + testing::shapeWithNamespaces(rest.nodes);
+    const QString whole = testing::shapeWithNamespaces(parseStoredHtml(html, QStringLiteral("div")).nodes);
+    require(handedOver == whole, "handed over as it goes, the reading is not the whole one",
+            handedOver + QStringLiteral("\n") + whole);
     return 0;
 }

@@ -418,6 +418,12 @@ void TestHtmlReader::decodes_data() {
     QTest::newRow("fallback") << "<p>a\r\nb" << QStringList() << "<p>a b</p>";
     QTest::newRow("opaque kept") << "<h4>x</h4><p>y<font>z</font></p>" << QStringList() << "<h4>x</h4><p>y<font>z</font></p>";
     QTest::newRow("div wrapper") << "<div><p>a</p></div>" << QStringList() << "<p>a</p>";
+    // Elements written alike share what is kept of them, each with its own marks.
+    QTest::newRow("alike keys, one bold") << "<p><kbd>k</kbd> <b><kbd>k</kbd></b> <kbd>k</kbd></p><p><i><kbd>k</kbd></i></p>"
+                                          << QStringList()
+                                          << "<p><kbd>k</kbd> <strong><kbd>k</kbd></strong> <kbd>k</kbd></p><p><em><kbd>k</kbd></em></p>";
+    QTest::newRow("keys of other text between") << "<p><kbd>k</kbd> <kbd>j</kbd> <kbd>k</kbd><kbd>k</kbd></p>" << QStringList()
+                                                << "<p><kbd>k</kbd> <kbd>j</kbd> <kbd>k</kbd><kbd>k</kbd></p>";
     // A stored link opens apart from every viewer's window once written, whatever it said.
     const QString safeLink = "<p><a target=\"_blank\" rel=\"noopener noreferrer nofollow\" href=\"https://a\">x</a></p>";
     QTest::newRow("link rel opener") << "<p><a target=\"_blank\" rel=\"opener\" href=\"https://a\">x</a></p>"
@@ -619,6 +625,14 @@ void TestHtmlReader::gateWebRules_data() {
                                             << QStringList{"legacy:unsupported-structure"};
     QTest::newRow("checkbox line with two spaces") << "<p>[x]  done</p>" << QStringList{"legacy:unsupported-structure"};
     QTest::newRow("checkbox in bold") << "<p><strong>[x] done</strong></p>" << QStringList{"legacy:unsupported-structure"};
+    // Read as they are finished with: issues of every paragraph, in order, once each, also where the
+    // reading is given up late for the parser's.
+    QTest::newRow("paragraphs left open") << "<p><kbd>k</kbd> <p>[x]  done<p><font>f</font><p><kbd>k</kbd>"
+                                          << QStringList{"tag:kbd", "legacy:unsupported-structure", "tag:font"};
+    QTest::newRow("given up late") << "<h4>x</h4><p><font>f</font></p><?pi?><h4>y</h4><p><kbd>k</kbd></p>"
+                                   << QStringList{"tag:h4", "tag:font", "tag:kbd"};
+    QTest::newRow("after a reference only the parser decodes")
+        << "<h5>a</h5><p>&frac12;</p><div>b</div><h5>c</h5>" << QStringList{"tag:h5", "wrapper:unknown"};
     QTest::newRow("several problems")
         << "<p data-indent=\"9\" id=\"x\">a</p><li data-state=\"odd\">b</li>"
         << QStringList{"indent:unknown", "attribute:p:id", "attribute:li:data-state", "state:unknown"};

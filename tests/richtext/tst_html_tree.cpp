@@ -150,9 +150,64 @@ private slots:
     void namesFoldAsTheTokenizerFolds();
     void pastTheCutAnEndTagClosesWhatTheParserCloses_data();
     void pastTheCutAnEndTagClosesWhatTheParserCloses();
+    void readingHandsOverWhatItFinished_data();
+    void readingHandsOverWhatItFinished();
     void treeTooDeepKeepsItsText();
     void parseRunningLongFallsBackToText();
 };
+
+// What a reading handed over, in order, as the shape of its nodes; cleared when it starts again.
+struct RecordingSink final : HNodeSink {
+    QString taken;
+    int takes = 0;
+    int restarts = 0;
+    void take(const HNodes &nodes) override {
+        taken += zidurez::testing::shapeWithNamespaces(nodes);
+        ++takes;
+    }
+    void restart() override {
+        taken.clear();
+        takes = 0;
+        ++restarts;
+    }
+};
+
+void TestHtmlTree::readingHandsOverWhatItFinished_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("handsOver"); // something went to the sink in the reading that stood
+    QTest::addColumn<bool>("restarts");  // a reading that handed over was given up for another
+    QTest::newRow("paragraphs") << QStringLiteral("<p>a</p><p>b <b>c</b></p><h2>d</h2>") << true << false;
+    QTest::newRow("paragraphs left open") << QStringLiteral("<p><kbd>k</kbd> <p><kbd>k</kbd> <p>x") << true << true;
+    QTest::newRow("text and comments between")
+        << QStringLiteral("a<p>b</p>c<!--d-->e<p>f</p>g") << true << false;
+    QTest::newRow("a reference only the parser decodes")
+        << QStringLiteral("<p>a</p><p>&frac12;</p><p>b</p><p>c</p>") << true << false;
+    QTest::newRow("given up late") << QStringLiteral("<p>a</p><h4>b</h4><?x?><p>c</p>") << false << true;
+    QTest::newRow("svg in a fragment") << QStringLiteral("<svg><b></svg>").repeated(3) << true << true;
+    QTest::newRow("nested past the bound")
+        << QStringLiteral("<p>a</p>") + QStringLiteral("<div>").repeated(300) + QStringLiteral("x") << true << true;
+    // The last node stays with the fragment: nothing follows that could finish with it first.
+    QTest::newRow("one element") << QStringLiteral("<p>a</p>") << false << false;
+    QTest::newRow("text alone") << QStringLiteral("just text") << false << false;
+}
+
+// A reading that hands its finished top-level nodes to a sink gives, with what it keeps, the
+// reading that keeps them all; it hands over nothing the reading it settles on does not read.
+void TestHtmlTree::readingHandsOverWhatItFinished() {
+    QFETCH(QString, html);
+    QFETCH(bool, handsOver);
+    QFETCH(bool, restarts);
+    for (const QString &context : {QStringLiteral("body"), QStringLiteral("div")}) {
+        const HFragment whole = parseStoredHtml(html, context);
+        RecordingSink sink;
+        const HFragment rest = parseStoredHtml(html, context, &sink);
+        QCOMPARE(sink.taken + shapeWithNamespaces(rest.nodes), shapeWithNamespaces(whole.nodes));
+        QCOMPARE(rest.flattened, whole.flattened);
+        QCOMPARE(rest.unreadable, whole.unreadable);
+        QCOMPARE(sink.takes > 0, handsOver);
+        QCOMPARE(sink.restarts > 0, restarts);
+    }
+}
 
 void TestHtmlTree::fastParses_data() {
     QTest::addColumn<QString>("html");

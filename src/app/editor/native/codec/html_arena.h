@@ -6,6 +6,17 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZID_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZID_ARENA_ASAN 1
+#endif
+#endif
+#ifdef ZID_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace zidurez {
 
 // Memory for the many small pieces of one parse: the HTML5 parser's own allocations, and the
@@ -33,6 +44,12 @@ public:
 
     void *take(size_t size) {
         const size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
+        if (rounded > m_left && rounded <= kBlock / 4 && m_block + 1 < m_blocks.size()) {
+            // A block cut before a rewind is cut again.
+            ++m_block;
+            m_cursor = static_cast<char *>(m_blocks[m_block]);
+            m_left = kBlock;
+        }
         if (rounded > m_left) {
             if (rounded > kBlock / 4 || m_held + kBlock > m_limit) {
                 // Large buffers, and everything past the limit, are malloc's own.
@@ -46,6 +63,7 @@ public:
             if (!block)
                 throw std::bad_alloc();
             m_blocks.push_back(block);
+            m_block = m_blocks.size() - 1;
             m_cursor = static_cast<char *>(block);
             m_left = kBlock;
             m_held += kBlock;
@@ -54,7 +72,28 @@ public:
         m_cursor += rounded;
         m_left -= rounded;
         m_last = out;
+#ifdef ZID_ARENA_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(out, rounded);
+#endif
         return out;
+    }
+
+    // Everything taken so far is done with (its objects destroyed): the blocks are cut again from
+    // the start, so a reading that lets go of what it read as it goes keeps its memory warm.
+    void rewind() {
+        for (void *single : m_singles)
+            std::free(single);
+        m_singles.clear();
+        m_last = nullptr;
+        if (m_blocks.empty())
+            return;
+#ifdef ZID_ARENA_ASAN
+        for (void *block : m_blocks)
+            ASAN_POISON_MEMORY_REGION(block, kBlock);
+#endif
+        m_block = 0;
+        m_cursor = static_cast<char *>(m_blocks.front());
+        m_left = kBlock;
     }
 
     // A piece that is not the latest one stays taken until the arena goes.
@@ -77,6 +116,7 @@ private:
     static constexpr size_t kBlock = size_t(60) << 10;
 
     std::vector<void *> m_blocks;
+    size_t m_block = 0; // the one being cut
     std::unordered_set<void *> m_singles;
     char *m_cursor = nullptr;
     size_t m_left = 0;

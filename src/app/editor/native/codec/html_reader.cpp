@@ -350,6 +350,9 @@ private:
     };
 
     QString sourceOf(const HElement &e, bool inRun = false);
+    // An opaque inline of `html` with `marks`: the one made last when it was alike (a page of
+    // one element written alike again and again, a key or an icon, shares one).
+    InlinePtr opaqueInlineOf(const QString &html, const Marks &marks);
     QString sourceOfComment(const HComment &c) const;
 
     // How sourceOf finds an element's written form. Reading a document the fast parser could not
@@ -363,6 +366,9 @@ private:
     };
     std::vector<Noted> noted;
     QHash<const HElement *, QString> checkedSources;
+    // The last source an exact element gave, and the last opaque inline made (opaqueInlineOf).
+    QString lastExactSource;
+    InlinePtr lastOpaque;
     void checkNotedSources();
 
     // Top-level elements kept opaque as their source text before that text was checked to read
@@ -501,7 +507,7 @@ private:
         if (!inlines.contains(e.tag) && r.depth < HtmlReader::kMaxDepth) {
             if (e.exact && m_forRun)
                 asWritten.push_back(list.size());
-            list.append(opaqueInline(r.sourceOf(e, true), marks));
+            list.append(r.opaqueInlineOf(r.sourceOf(e, true), marks));
             return;
         }
         try {
@@ -512,7 +518,7 @@ private:
             // exact source and stays stable.
             if (fault.reason == QLatin1String("depth") && r.blockDepth > 0)
                 throw;
-            list.append(opaqueInline(r.sourceOf(e, true), marks));
+            list.append(r.opaqueInlineOf(r.sourceOf(e, true), marks));
         }
     }
 
@@ -780,8 +786,12 @@ bool readsBackAs(const QString &html, const HElement &e, bool inRun) {
 
 QString HtmlReaderImpl::sourceOf(const HElement &e, bool inRun) {
     const QString &src = r.m_source;
-    if (e.exact)
-        return src.mid(e.start, e.end - e.start);
+    if (e.exact) {
+        const QStringView text = QStringView(src).sliced(e.start, e.end - e.start);
+        if (text != lastExactSource)
+            lastExactSource = text.toString();
+        return lastExactSource;
+    }
     if (sources == Sources::noted) {
         noted.push_back({&e, inRun});
         return QString();
@@ -802,6 +812,16 @@ QString HtmlReaderImpl::sourceOf(const HElement &e, bool inRun) {
     if (!readsBackAs(html, e, inRun))
         throw Unkeepable{};
     return html;
+}
+
+InlinePtr HtmlReaderImpl::opaqueInlineOf(const QString &html, const Marks &marks) {
+    if (lastOpaque) {
+        const auto &last = static_cast<const OpaqueInline &>(*lastOpaque);
+        if (last.html() == html && last.marks() == marks)
+            return lastOpaque;
+    }
+    lastOpaque = opaqueInline(html, marks);
+    return lastOpaque;
 }
 
 QString HtmlReaderImpl::sourceOfComment(const HComment &c) const {

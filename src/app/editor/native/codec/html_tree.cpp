@@ -44,9 +44,9 @@ HNodePtr makeNode(HNodeArena *arena, Args &&...args) {
 
 } // namespace
 
-void destroyNodes(HNodes &nodes) {
-    HNodes stack = std::move(nodes);
-    nodes.clear();
+namespace {
+
+void drainNodes(HNodes &stack) {
     while (!stack.empty()) {
         HNodePtr node = std::move(stack.back());
         stack.pop_back();
@@ -57,6 +57,20 @@ void destroyNodes(HNodes &nodes) {
             e->nodes.clear();
         }
     }
+}
+
+} // namespace
+
+void destroyNodes(HNodes &nodes) {
+    HNodes stack = std::move(nodes);
+    nodes.clear();
+    drainNodes(stack);
+}
+
+void destroyNodes(HNodes &nodes, HNodes &stack) {
+    stack.clear();
+    stack.swap(nodes);
+    drainNodes(stack);
 }
 
 HElement::~HElement() { destroyNodes(nodes); }
@@ -376,6 +390,79 @@ bool ordinaryElementName(const QString &name) {
     return gumbo_tagn_enum(latin.constData(), unsigned(latin.size())) == GUMBO_TAG_UNKNOWN;
 }
 
+// What the fast parser asks of a tag name, worked out once per name: a page of tags asks it of a
+// few names again and again.
+enum NameFlag : quint32 {
+    nameSvg = 1u << 0,
+    nameMath = 1u << 1,
+    nameTextArea = 1u << 2,
+    nameAccepted = 1u << 3,
+    nameOrdinary = 1u << 4,
+    nameVoid = 1u << 5,
+    nameClosesParagraph = 1u << 6,
+    nameTableOnly = 1u << 7,
+    nameTableStructure = 1u << 8,
+    nameHeading = 1u << 9,
+    nameLi = 1u << 10,
+    nameA = 1u << 11,
+    nameP = 1u << 12,
+    namePre = 1u << 13,
+    nameTableScope = 1u << 14, // table, td, th
+    nameTable = 1u << 15,
+};
+
+quint32 htmlNameFlags(const QString &name) {
+    static const NameSet tableOnly = {u"td", u"th", u"tr", u"tbody", u"thead", u"tfoot", u"colgroup", u"col"};
+    quint32 f = 0;
+    if (name == QLatin1String("svg"))
+        f |= nameSvg;
+    if (name == QLatin1String("math"))
+        f |= nameMath;
+    if (name == QLatin1String("textarea"))
+        f |= nameTextArea;
+    if (acceptedTags().contains(name))
+        f |= nameAccepted;
+    if (voidElements().contains(name))
+        f |= nameVoid;
+    if (closesParagraph().contains(name))
+        f |= nameClosesParagraph;
+    if (tableOnly.contains(name))
+        f |= nameTableOnly;
+    if (tableStructure().contains(name))
+        f |= nameTableStructure;
+    if (name.size() == 2 && name.at(0) == QLatin1Char('h') && name.at(1) >= QLatin1Char('1') && name.at(1) <= QLatin1Char('6'))
+        f |= nameHeading;
+    if (name == QLatin1String("li"))
+        f |= nameLi;
+    if (name == QLatin1String("a"))
+        f |= nameA;
+    if (name == QLatin1String("p"))
+        f |= nameP;
+    if (name == QLatin1String("pre"))
+        f |= namePre;
+    if (name == QLatin1String("table"))
+        f |= nameTable | nameTableScope;
+    if (name == QLatin1String("td") || name == QLatin1String("th"))
+        f |= nameTableScope;
+    // (Asked only of names the parser does not accept.)
+    if (!(f & nameAccepted) && ordinaryElementName(name))
+        f |= nameOrdinary;
+    return f;
+}
+
+// htmlNameFlags of a name the parser does not accept. A start tag of such a name is read only as
+// SVG, MathML, a text area or an ordinary element, and no rule the other flags stand for names one
+// of those: they are not asked.
+quint32 unacceptedNameFlags(const QString &name) {
+    if (name == QLatin1String("svg"))
+        return nameSvg;
+    if (name == QLatin1String("math"))
+        return nameMath;
+    if (name == QLatin1String("textarea"))
+        return nameTextArea;
+    return ordinaryElementName(name) ? nameOrdinary : 0;
+}
+
 // How much of stored HTML the fast parser reads.
 struct FastReading {
     // Elements nested deeper than this (the open elements of `context` counted) are left to the
@@ -394,6 +481,8 @@ struct FastReading {
     // parser keeps them there.
     bool foreignContent = false;
     bool document = false;
+    // Takes the top-level nodes read, as they are finished with (parseStoredHtml).
+    HNodeSink *sink = nullptr;
 };
 
 // The HTML start tags that leave SVG and MathML content in a document.
@@ -447,12 +536,12 @@ public:
     FastParser(const QString &source, const FastReading &reading)
         : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.constData())), m_n(source.size()),
           m_maxDepth(reading.maxDepth), m_impliedEnds(reading.impliedEnds), m_foreignContent(reading.foreignContent),
-          m_document(reading.document),
+          m_document(reading.document), m_sink(reading.sink),
           m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {
         if (reading.context) {
             for (const QString &tag : *reading.context) {
                 m_contextNodes.push_back(makeNode<HElement>(nullptr, tag, HAttrs()));
-                push(static_cast<HElement *>(m_contextNodes.back().get()));
+                push(static_cast<HElement *>(m_contextNodes.back().get()), htmlNameFlags(tag));
             }
             m_context = m_open.size();
         }
@@ -460,6 +549,8 @@ public:
 
     HFragment parse() {
         while (m_pos < m_n) {
+            if (m_sink && m_open.size() == m_context)
+                handOver();
             if (m_s[m_pos] == u'<')
                 tag();
             else
@@ -486,10 +577,12 @@ private:
     bool m_impliedEnds;
     bool m_foreignContent;
     bool m_document;
+    HNodeSink *m_sink;
     qsizetype m_pos = 0;
     qsizetype m_endsCheckedAt = 64; // see checkEndsAhead
     std::shared_ptr<HNodeArena> m_arena;
     HNodes m_top;
+    HNodes m_handedOver; // (room for freeing what went to the sink)
     std::vector<HElement *> m_open;
     std::vector<size_t> m_openP;
     std::vector<size_t> m_openTableScopes;
@@ -497,9 +590,12 @@ private:
     // The context's elements: open below everything the text opens, never in the tree.
     HNodes m_contextNodes;
     size_t m_context = 0;
+    // What is asked of each open element's name (htmlNameFlags), alongside m_open.
+    std::vector<quint32> m_openFlags;
     QHash<QString, bool> m_ordinary;
-    QSet<QString> m_names;
+    QHash<QString, quint32> m_names;
     QString m_lastName; // the last of m_names met: a page of one unknown element asks for it again and again
+    quint32 m_lastFlags = 0;
     QHash<QString, QString> m_svgNames;
     struct Deferred {
         HText *node;
@@ -517,6 +613,8 @@ private:
     } m_droppedAt;
 
     HElement *current() const { return m_open.empty() ? nullptr : m_open.back(); }
+    quint32 currentFlags() const { return m_openFlags.empty() ? 0 : m_openFlags.back(); }
+
     // The current element when the text opened it.
     HElement *currentOwn() const { return m_open.size() > m_context ? m_open.back() : nullptr; }
 
@@ -527,6 +625,18 @@ private:
         return m_top.back().get();
     }
 
+    // With nothing open, the top-level nodes read so far go to the sink, and their memory is cut
+    // again. Not a text the next run of text would join, nor while text waits for the HTML5
+    // parser's reading (it fills in nodes at the end).
+    void handOver() {
+        if (m_top.empty() || m_top.back()->kind() == HNodeKind::text || !m_deferred.empty())
+            return;
+        m_sink->take(m_top);
+        destroyNodes(m_top, m_handedOver);
+        m_droppedAt = {};
+        m_arena->rewind();
+    }
+
     HNode *lastNode() const {
         if (const HElement *e = currentOwn())
             return e->nodes.empty() ? nullptr : e->nodes.back().get();
@@ -535,36 +645,46 @@ private:
 
     // A tag's name in lower case, shared with the names met before: a page of tags makes no
     // name anew for each.
-    QString knownName(QStringView raw) {
+    QString knownName(QStringView raw, quint32 &flags) {
         char16_t lowered[16];
-        if (raw.size() > qsizetype(std::size(lowered)))
-            return asciiLowered(raw);
+        if (raw.size() > qsizetype(std::size(lowered))) {
+            QString made = asciiLowered(raw);
+            flags = unacceptedNameFlags(made);
+            return made;
+        }
         for (qsizetype k = 0; k < raw.size(); ++k)
             lowered[k] = asciiLower(raw[k].unicode());
         const QStringView key(lowered, raw.size());
         // The accepted names by length and first letter: a tag is compared with a few names, not
         // hashed.
         static const auto accepted = [] {
-            std::array<std::vector<QString>, 64> buckets;
+            std::array<std::vector<std::pair<QString, quint32>>, 64> buckets;
             for (const QString &name : acceptedTags())
-                buckets[acceptedBucket(name)].push_back(name);
+                buckets[acceptedBucket(name)].emplace_back(name, htmlNameFlags(name));
             return buckets;
         }();
         if (!key.isEmpty()) {
-            for (const QString &name : accepted[acceptedBucket(key)])
-                if (name == key)
+            for (const auto &[name, nameFlags] : accepted[acceptedBucket(key)])
+                if (name == key) {
+                    flags = nameFlags;
                     return name;
+                }
         }
-        if (!m_lastName.isNull() && m_lastName == key)
+        if (!m_lastName.isNull() && m_lastName == key) {
+            flags = m_lastFlags;
             return m_lastName;
+        }
         const auto met = m_names.constFind(QString::fromRawData(key.data(), key.size()));
         if (met != m_names.constEnd()) {
-            m_lastName = *met;
-            return *met;
+            m_lastName = met.key();
+            m_lastFlags = flags = *met;
+            return m_lastName;
         }
         const QString made(reinterpret_cast<const QChar *>(lowered), raw.size());
-        m_names.insert(made);
+        flags = unacceptedNameFlags(made);
+        m_names.insert(made, flags);
         m_lastName = made;
+        m_lastFlags = flags;
         return made;
     }
     static size_t acceptedBucket(QStringView name) {
@@ -684,7 +804,7 @@ private:
             // Its characters come from the HTML5 parser once the whole text is read. Runs in
             // table structure or next to other text stay with the fallback as a whole.
             if (const HElement *e = current();
-                (e && (tableStructure().contains(e->tag) || e->ns != HNamespace::html)) || afterText)
+                (e && ((currentFlags() & nameTableStructure) || e->ns != HNamespace::html)) || afterText)
                 throw Bail{};
             HNode *node = append(makeNode<HText>(m_arena.get(), QString(), start, i));
             m_deferred.push_back({static_cast<HText *>(node), start, i});
@@ -701,7 +821,7 @@ private:
         }
         if (run.isEmpty())
             return;
-        if (const HElement *e = current(); e && tableStructure().contains(e->tag)) {
+        if (currentFlags() & nameTableStructure) {
             for (QChar c : run)
                 if (!isHtmlSpace(c.unicode()))
                     throw Bail{};
@@ -807,7 +927,7 @@ private:
         if (data.startsWith(u">") || data.startsWith(u"->") || data.contains(u"--!>") || data.contains(u"<!--") ||
             data.contains(u'\r') || data.contains(QChar(0)))
             throw Bail{};
-        if (const HElement *e = current(); e && tableStructure().contains(e->tag))
+        if (currentFlags() & nameTableStructure)
             throw Bail{};
         const qsizetype end = close + 3;
         append(makeNode<HComment>(m_arena.get(), data.toString(), lt, end));
@@ -841,7 +961,7 @@ private:
         if (!e || !sameHtmlName(e->tag, name)) {
             // Read beyond the dialect, one the body's rules drop is dropped here too (not where a
             // table's rules read it first).
-            if (!m_foreignContent || (current() && tableStructure().contains(current()->tag)) ||
+            if (!m_foreignContent || (currentFlags() & nameTableStructure) ||
                 !droppedInHtmlContent(name, m_open.size()))
                 throw Bail{};
             dropEndTag(i + 1);
@@ -853,9 +973,10 @@ private:
         m_pos = i + 1;
     }
 
-    void checkNesting(const QString &tag) {
+    void checkNesting(const QString &tag, quint32 flags) {
         const HElement *cur = current();
-        if (cur && tableStructure().contains(cur->tag)) {
+        const quint32 curFlags = currentFlags();
+        if (curFlags & nameTableStructure) {
             const QString &p = cur->tag;
             bool ok = false;
             if (p == QLatin1String("table"))
@@ -871,20 +992,16 @@ private:
                 throw Bail{};
             return;
         }
-        static const NameSet tableOnly = {u"td", u"th", u"tr", u"tbody", u"thead", u"tfoot", u"colgroup", u"col"};
-        if (tableOnly.contains(tag))
+        if (flags & nameTableOnly)
             throw Bail{};
         // An open p counts unless a table or cell opened inside it; kept as positions in the open
         // stack so deep documents do not walk the whole stack per tag.
-        if (closesParagraph().contains(tag) && !m_openP.empty() &&
+        if ((flags & nameClosesParagraph) && !m_openP.empty() &&
             (m_openTableScopes.empty() || m_openP.back() > m_openTableScopes.back()))
             throw Bail{};
-        auto isHeading = [](const QString &t) {
-            return t.size() == 2 && t.at(0) == QLatin1Char('h') && t.at(1) >= QLatin1Char('1') && t.at(1) <= QLatin1Char('6');
-        };
-        if (isHeading(tag) && cur && isHeading(cur->tag))
+        if ((flags & nameHeading) && cur && (curFlags & nameHeading))
             throw Bail{};
-        if (tag == QLatin1String("li")) {
+        if (flags & nameLi) {
             for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
                 const QString &t = (*it)->tag;
                 if (t == QLatin1String("li"))
@@ -894,19 +1011,22 @@ private:
                     break;
             }
         }
-        if (tag == QLatin1String("a") && m_openLinks > 0)
+        if ((flags & nameA) && m_openLinks > 0)
             throw Bail{};
     }
 
     // A start tag that closes a paragraph while the paragraph is the current element: its end tag
     // is implied there, and nothing else is closed or reopened. (A table is left to the HTML5
     // parser: a page without a doctype keeps it in the paragraph.)
-    void closeParagraphFor(const QString &tag) {
+    void closeParagraphFor(quint32 flags) {
         if (!m_impliedEnds || m_openP.empty() || m_openP.back() + 1 != m_open.size() || m_open.size() <= m_context ||
-            tag == QLatin1String("table") || !closesParagraph().contains(tag))
+            (flags & nameTable) || !(flags & nameClosesParagraph))
             return;
         m_open.back()->impliedEnd = m_pos;
         pop();
+        // (Before the element that closed it is made, so that its memory is cut again.)
+        if (m_sink && m_open.size() == m_context)
+            handOver();
     }
 
     // An SVG or MathML element that holds nothing: "<svg></svg>", or "<svg/>". Anything inside one
@@ -952,31 +1072,35 @@ private:
             throw Bail{};
     }
 
-    void push(HElement *e) {
+    // `flags`: htmlNameFlags of the element's tag.
+    void push(HElement *e, quint32 flags) {
         const size_t at = m_open.size();
         m_open.push_back(e);
+        m_openFlags.push_back(flags);
         if (e->ns != HNamespace::html)
             return;
-        if (e->tag == QLatin1String("p"))
+        if (flags & nameP)
             m_openP.push_back(at);
-        else if (e->tag == QLatin1String("table") || e->tag == QLatin1String("td") || e->tag == QLatin1String("th"))
+        else if (flags & nameTableScope)
             m_openTableScopes.push_back(at);
-        else if (e->tag == QLatin1String("a"))
+        else if (flags & nameA)
             ++m_openLinks;
     }
 
     void pop() {
         const HElement *e = m_open.back();
+        const quint32 flags = m_openFlags.back();
         m_open.pop_back();
+        m_openFlags.pop_back();
         m_poppedHeldADrop = m_open.size() < m_holdingADrop;
         m_holdingADrop = std::min(m_holdingADrop, m_open.size());
         if (e->ns != HNamespace::html)
             return;
-        if (e->tag == QLatin1String("p"))
+        if (flags & nameP)
             m_openP.pop_back();
-        else if (e->tag == QLatin1String("table") || e->tag == QLatin1String("td") || e->tag == QLatin1String("th"))
+        else if (flags & nameTableScope)
             m_openTableScopes.pop_back();
-        else if (e->tag == QLatin1String("a"))
+        else if (flags & nameA)
             --m_openLinks;
     }
 
@@ -1011,12 +1135,13 @@ private:
         qsizetype i = lt + 1;
         while (i < m_n && isAsciiAlnum(m_s[i]))
             ++i;
-        const QString name = knownName(QStringView(m_s + lt + 1, i - lt - 1));
-        const bool foreign = name == QLatin1String("svg") || name == QLatin1String("math");
+        quint32 flags = 0;
+        QString name = knownName(QStringView(m_s + lt + 1, i - lt - 1), flags);
+        const bool foreign = flags & (nameSvg | nameMath);
         const HElement *own = currentOwn();
         const bool inForeign = own && own->ns != HNamespace::html;
-        const bool textArea = m_foreignContent && name == QLatin1String("textarea");
-        if (!inForeign && !foreign && !textArea && !acceptedTags().contains(name) && !ordinary(name))
+        const bool textArea = m_foreignContent && (flags & nameTextArea);
+        if (!inForeign && !foreign && !textArea && !(flags & (nameAccepted | nameOrdinary)))
             throw Bail{};
         // The HTML5 tokenizer reads a tag name up to whitespace, "/" or ">"; anything else here
         // would make the two parsers disagree on the name.
@@ -1118,26 +1243,26 @@ private:
             // It closes the SVG or MathML elements (their end tags implied) and is read as HTML.
             while (currentOwn() && currentOwn()->ns != HNamespace::html)
                 pop();
-            if (!acceptedTags().contains(name))
+            if (!(flags & nameAccepted))
                 throw Bail{};
         }
-        const bool isVoid = voidElements().contains(name);
+        const bool isVoid = flags & nameVoid;
         if (selfClosing && !isVoid && !foreign)
             throw Bail{};
-        closeParagraphFor(name);
-        checkNesting(name);
+        closeParagraphFor(flags);
+        checkNesting(name, flags);
         // A level past `m_maxDepth` is the HTML5 parser's to bound.
         if (qsizetype(m_open.size()) >= m_maxDepth)
             throw Bail{};
         if (foreign) {
             if (m_foreignContent)
-                foreignElement(name, std::move(attrs), name == QLatin1String("svg") ? HNamespace::svg : HNamespace::mathml,
+                foreignElement(name, std::move(attrs), (flags & nameSvg) ? HNamespace::svg : HNamespace::mathml,
                                lt, i, selfClosing);
             else
                 emptyForeign(name, std::move(attrs), lt, i, selfClosing);
             return;
         }
-        HNodePtr element = makeNode<HElement>(m_arena.get(), name, std::move(attrs));
+        HNodePtr element = makeNode<HElement>(m_arena.get(), std::move(name), std::move(attrs));
         static_cast<HElement *>(element.get())->start = lt;
         HElement *e = static_cast<HElement *>(append(std::move(element)));
         m_pos = i;
@@ -1146,9 +1271,9 @@ private:
             e->exact = true;
             return;
         }
-        push(e);
+        push(e, flags);
         checkEndsAhead();
-        if (name == QLatin1String("pre") && m_pos < m_n && (m_s[m_pos] == u'\n' || m_s[m_pos] == u'\r'))
+        if ((flags & namePre) && m_pos < m_n && (m_s[m_pos] == u'\n' || m_s[m_pos] == u'\r'))
             throw Bail{};
         if (textArea)
             textAreaText(e);
@@ -1193,7 +1318,11 @@ private:
             e->exact = true;
             return;
         }
-        push(e);
+        // Of what is asked of an open element's name, only whether it is table structure is asked
+        // of one in SVG or MathML (by text and comments in it).
+        const bool tableLike = (tag.startsWith(QLatin1Char('t')) || tag.startsWith(QLatin1Char('c'))) &&
+                               tableStructure().contains(tag);
+        push(e, tableLike ? nameTableStructure : 0);
     }
 
     // An end tag in SVG or MathML content: it closes the innermost element of its name there. The
@@ -1388,8 +1517,22 @@ std::optional<HFragment> readFast(const QString &html, const FastReading &readin
         FastParser parser(html, reading);
         return parser.parse();
     } catch (const Bail &) {
+        if (reading.sink)
+            reading.sink->restart();
         return std::nullopt;
     }
+}
+
+std::optional<HFragment> readFastWithImpliedEnds(const QString &html, int maxDepth, bool document,
+                                                 const QStringList &context, HNodeSink *sink) {
+    FastReading reading;
+    reading.maxDepth = maxDepth;
+    reading.impliedEnds = true;
+    reading.context = &context;
+    reading.foreignContent = true;
+    reading.document = document;
+    reading.sink = sink;
+    return readFast(html, reading);
 }
 
 } // namespace
@@ -1402,13 +1545,7 @@ std::optional<HFragment> parseFastHtml(const QString &html, int maxDepth) {
 
 std::optional<HFragment> parseFastHtmlWithImpliedEnds(const QString &html, int maxDepth, bool document,
                                                       const QStringList &context) {
-    FastReading reading;
-    reading.maxDepth = maxDepth;
-    reading.impliedEnds = true;
-    reading.context = &context;
-    reading.foreignContent = true;
-    reading.document = document;
-    return readFast(html, reading);
+    return readFastWithImpliedEnds(html, maxDepth, document, context, nullptr);
 }
 
 // ---- HTML5 fallback --------------------------------------------------------------------------
@@ -1847,7 +1984,8 @@ void forgetOffsets(HNodes &nodes) {
 // `fastOffsets`: without spans, a fast reading of the text as it stands keeps its offsets rather
 // than being walked to forget them, for a caller that reads no offsets anyway.
 HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mode, const QString &contextTag,
-                         const QStringList &chain, FastPath fastPath, bool fastOffsets = false) {
+                         const QStringList &chain, FastPath fastPath, bool fastOffsets = false,
+                         HNodeSink *sink = nullptr) {
     QByteArray prefix;
     if (mode == ParseMode::document) {
         prefix = QByteArrayLiteral("<!DOCTYPE html><body>");
@@ -1869,7 +2007,7 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     const QStringList fastContext = mode == ParseMode::document ? chain : QStringList();
     // The text as it stands, when it keeps within the bound: it needs no bounding.
     if (fastFirst) {
-        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(source, depth, mode == ParseMode::document, fastContext)) {
+        if (std::optional<HFragment> fast = readFastWithImpliedEnds(source, depth, mode == ParseMode::document, fastContext, sink)) {
             if (!generateSpans && !fastOffsets)
                 forgetOffsets(fast->nodes);
             return std::move(*fast);
@@ -1877,7 +2015,7 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     }
     const BoundedHtml bounded = boundHtmlNesting(source, heldHtmlNesting(), boundMode);
     if (fastFirst && bounded.html != source) {
-        if (std::optional<HFragment> fast = parseFastHtmlWithImpliedEnds(bounded.html, depth, mode == ParseMode::document, fastContext)) {
+        if (std::optional<HFragment> fast = readFastWithImpliedEnds(bounded.html, depth, mode == ParseMode::document, fastContext, sink)) {
             fast->flattened = bounded.flattened;
             // Its offsets point into the bounded copy, which goes with them.
             if (generateSpans)
@@ -1948,11 +2086,14 @@ HFragment parseHtmlAsBrowser(const QString &source, bool generateSpans, const QS
     return parseWithGumbo(source, generateSpans, ParseMode::document, QStringLiteral("body"), context, fast);
 }
 
-HFragment parseStoredHtml(const QString &source, const QString &contextTag) {
-    if (std::optional<HFragment> fast = parseFastHtml(source, heldHtmlNesting()))
+HFragment parseStoredHtml(const QString &source, const QString &contextTag, HNodeSink *sink) {
+    FastReading strict;
+    strict.maxDepth = heldHtmlNesting();
+    strict.sink = sink;
+    if (std::optional<HFragment> fast = readFast(source, strict))
         return std::move(*fast);
     // Its readers take no offsets: like the strict reading above, the fast one keeps its own.
-    return parseWithGumbo(source, false, ParseMode::fragment, contextTag, {}, FastPath::allowed, true);
+    return parseWithGumbo(source, false, ParseMode::fragment, contextTag, {}, FastPath::allowed, true, sink);
 }
 
 } // namespace zidurez

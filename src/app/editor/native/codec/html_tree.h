@@ -163,16 +163,34 @@ HFragment parseStandardHtml(const QString &html, bool generateSpans, const QStri
 HFragment parseHtmlAsBrowser(const QString &html, bool generateSpans, const QStringList &context = {},
                              FastPath fast = FastPath::allowed);
 
+// Takes the top-level nodes of a reading as the reading finishes with them, in order, just before
+// they are let go of: one that looks at each node once need not hold the whole tree, and a page of
+// a hundred thousand paragraphs is read in the memory of a few.
+class HNodeSink {
+public:
+    virtual ~HNodeSink() = default;
+    virtual void take(const HNodes &nodes) = 0;
+    // The reading handed over so far was given up for another, which starts from the beginning.
+    virtual void restart() = 0;
+};
+
 // Stored HTML as the application reads it for showing and for its content gate: by the fast parser
 // when it can (within the nesting bound), else by the HTML5 parser (parseStandardHtml, no spans).
-// Offsets are for no one here: the fast parser's may be left in the tree.
-HFragment parseStoredHtml(const QString &html, const QString &contextTag = QStringLiteral("body"));
+// Offsets are for no one here: the fast parser's may be left in the tree. With a `sink`, the top-
+// level nodes the fast parser has finished with go to it instead of the fragment, which then holds
+// the rest (text the HTML5 parser reads part of stops the handing over).
+HFragment parseStoredHtml(const QString &html, const QString &contextTag = QStringLiteral("body"),
+                          HNodeSink *sink = nullptr);
 
 // Calls `visit` with every node of `nodes` and every node below them, in document order, without
 // recursing once per level (trees may be very deep).
+using HNodeWalk = std::vector<std::pair<const HNodes *, size_t>>;
+// The same with the walk's own memory given (and left empty): a caller that walks many small trees
+// one after another keeps one.
 template <typename F>
-void forEachNode(const HNodes &nodes, F &&visit) {
-    std::vector<std::pair<const HNodes *, size_t>> stack{{&nodes, 0}};
+void forEachNode(const HNodes &nodes, F &&visit, HNodeWalk &stack) {
+    stack.clear();
+    stack.emplace_back(&nodes, 0);
     while (!stack.empty()) {
         auto &[list, index] = stack.back();
         if (index >= list->size()) {
@@ -191,7 +209,15 @@ void forEachNode(const HNodes &nodes, F &&visit) {
     }
 }
 
+template <typename F>
+void forEachNode(const HNodes &nodes, F &&visit) {
+    HNodeWalk stack;
+    forEachNode(nodes, std::forward<F>(visit), stack);
+}
+
 // Frees a detached subtree without recursing once per level (trees may be very deep).
 void destroyNodes(HNodes &nodes);
+// The same with the work list given (and left empty), and `nodes` left empty with its room.
+void destroyNodes(HNodes &nodes, HNodes &stack);
 
 } // namespace zidurez

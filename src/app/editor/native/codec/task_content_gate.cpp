@@ -106,6 +106,16 @@ const NameSet &knownTags() {
     return set;
 }
 
+// `name` in ASCII lower case: itself when it is so already (as the parsers give HTML names).
+const QString &lowerCase(const QString &name, QString &buffer) {
+    for (const QChar c : name)
+        if (asciiLower(c.unicode()) != c.unicode()) {
+            buffer = asciiLowered(name);
+            return buffer;
+        }
+    return name;
+}
+
 class Inspector {
 public:
     QStringList issues;
@@ -118,10 +128,20 @@ public:
     }
 
     void element(const HElement &e) {
-        const QString tag = asciiLowered(e.tag);
+        QString lowered;
+        const QString &tag = lowerCase(e.tag, lowered);
         const HElement *parent = e.parent;
         if (tag == QLatin1String("p")) {
-            const QString text = e.textContent();
+            // Put together in one buffer for every paragraph, which keeps its room.
+            m_text.resize(0);
+            forEachNode(
+                e.nodes,
+                [this](const HNode *n) {
+                    if (n->kind() == HNodeKind::text)
+                        m_text += static_cast<const HText *>(n)->text;
+                },
+                m_walk);
+            const QString &text = m_text;
             if (legacyCheck().match(text).hasMatch()) {
                 if (parent || !legacyCheck().match(e.innerHtml()).hasMatch() || untidyText().match(text).hasMatch() ||
                     e.attr(QStringLiteral("data-indent")) == QStringLiteral("0"))
@@ -138,22 +158,25 @@ public:
                   id && !id->isEmpty() && mid && !mid->isEmpty() && *id == *mid && e.hasAttr(QStringLiteral("data-label"))))
                 add(QStringLiteral("mention:identity-unverified"));
         }
-        const bool inTaskItem = parent && asciiLowered(parent->tag) == QLatin1String("li") &&
+        const bool inTaskItem = parent && sameHtmlName(parent->tag, u"li") &&
                                 parent->attr(QStringLiteral("data-type")) == QStringLiteral("taskItem");
         if (tag == QLatin1String("div") && !inTaskItem)
             add(QStringLiteral("wrapper:unknown"));
         if (tag == QLatin1String("label") && !inTaskItem)
             add(QStringLiteral("label:unknown"));
         if (tag == QLatin1String("input")) {
-            const bool ok = parent && asciiLowered(parent->tag) == QLatin1String("label") && parent->parent &&
+            const bool ok = parent && sameHtmlName(parent->tag, u"label") && parent->parent &&
                             parent->parent->attr(QStringLiteral("data-type")) == QStringLiteral("taskItem");
             if (!ok)
                 add(QStringLiteral("input:unknown"));
         }
         // Each unknown name is told once; its issue is written only the first time it is met.
-        if (!knownTags().contains(tag) && !m_unknownTags.contains(tag)) {
-            m_unknownTags.insert(tag);
-            add(QStringLiteral("tag:") + tag);
+        if ((m_lastUnknownTag.isNull() || tag != m_lastUnknownTag) && !knownTags().contains(tag)) {
+            m_lastUnknownTag = tag;
+            if (!m_unknownTags.contains(tag)) {
+                m_unknownTags.insert(tag);
+                add(QStringLiteral("tag:") + tag);
+            }
         }
 
         const bool taskLi = tag == QLatin1String("li") && e.attr(QStringLiteral("data-type")) == QStringLiteral("taskItem");
@@ -219,6 +242,9 @@ public:
 private:
     QSet<QString> m_seen;
     QSet<QString> m_unknownTags;
+    QString m_lastUnknownTag; // a page of one unknown element names it again and again
+    QString m_text;
+    HNodeWalk m_walk;
 };
 
 } // namespace
@@ -228,16 +254,27 @@ QStringList inspectTaskContent(const QString &html, bool nativeEditorEnabled, Bl
         return TiptapHtmlCodec().decode(ids, html).issues;
     if (html.isEmpty())
         return {};
-    const HFragment fragment = parseStoredHtml(html, QStringLiteral("div"));
+    // Each element is looked at once, in document order, as the reading finishes with it.
+    struct InspectingSink final : HNodeSink {
+        Inspector inspector;
+        HNodeWalk walk;
+        void take(const HNodes &nodes) override {
+            forEachNode(
+                nodes,
+                [this](const HNode *node) {
+                    if (node->kind() == HNodeKind::element)
+                        inspector.element(*static_cast<const HElement *>(node));
+                },
+                walk);
+        }
+        void restart() override { inspector = Inspector(); }
+    } sink;
+    const HFragment fragment = parseStoredHtml(html, QStringLiteral("div"), &sink);
     // What the parser cannot read safely the web editor is never given.
     if (fragment.unreadable)
         return {QStringLiteral("parser:unreadable")};
-    Inspector inspector;
-    forEachNode(fragment.nodes, [&inspector](const HNode *node) {
-        if (node->kind() == HNodeKind::element)
-            inspector.element(*static_cast<const HElement *>(node));
-    });
-    return inspector.issues;
+    sink.take(fragment.nodes);
+    return sink.inspector.issues;
 }
 
 } // namespace zidurez
