@@ -4,7 +4,6 @@
 #include "app/core/detach.h"
 #include "app/data/bootstrap.h"
 #include "app/editor/synthetic_editor.h"
-#include "app/platform/process_memory.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/taskwindow/task_window_app.h"
@@ -16,7 +15,6 @@
 extern "C" Q_DECL_EXPORT void zidurez_app_main(zengine::Engine *engine)
 {
     using namespace zidurez;
-    keepFreedMemoryForReuse();
     MvEnvironment::loadFonts();
     // Before any web engine object: the web editor's page scheme.
     prepareWebEditorProcess();

@@ -19,7 +19,6 @@
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
-#include "app/platform/process_memory.h"
 #include "app/presentation/documents/rich_content.h"
 #include "app/presentation/groups/group_documents_strip.h"
 #include "app/editor/native/codec/html_arena.h"
@@ -446,8 +445,6 @@ BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, foreignContent)->Unit(be
 BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, foreignContent)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-    // The readings run in a process whose allocator is set up as the application's is.
-    zidurez::keepFreedMemoryForReuse();
     return zidurez::bench::runReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
         using zidurez::bench::printFigure;
         printFigure("nested / flat, codec decode", reporter.counter("BM_NestedOverFlatRatio/0", "ratio"), "", 3);

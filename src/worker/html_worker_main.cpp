@@ -5,6 +5,7 @@
 // limit, past which the system ends the worker.
 
 #include "app/editor/native/codec/html_parse_wire.h"
+#include "app/editor/native/codec/reading_memory.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -86,7 +87,9 @@ int main(int argc, char **argv) {
     }
     closeOtherFiles();
     // Each parse takes memory and gives it all back at its end: kept for the next one rather than
-    // handed to the system and faulted in again.
+    // handed to the system and faulted in again. (The codec's own setting for a large reading is
+    // made first, so that it does not replace this one later.)
+    zidurez::keepReadingMemoryForReuse();
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     // An abort of the parser leaves no core file behind.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/editor/native/codec/reading_memory.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -29,7 +31,10 @@ namespace zidurez {
 // document cannot make a parse hold much more memory than it would have.
 class HNodeArena {
 public:
-    explicit HNodeArena(size_t inputBytes) : m_limit(std::max<size_t>(size_t(64) << 20, inputBytes * 64)) {}
+    explicit HNodeArena(size_t inputBytes) : m_limit(std::max<size_t>(size_t(64) << 20, inputBytes * 64)) {
+        if (inputBytes >= kLargeReadingBytes)
+            keepReadingMemoryForReuse();
+    }
     HNodeArena(const HNodeArena &) = delete;
     HNodeArena &operator=(const HNodeArena &) = delete;
     ~HNodeArena() {
