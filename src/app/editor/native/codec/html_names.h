@@ -29,11 +29,14 @@ inline QString asciiLowered(QStringView name) {
 
 // The same for a name already held in a string: one already in lower case is shared, not copied
 // (the parsers give nearly every tag and attribute name so).
-inline QString asciiLowered(const QString &name) {
+inline bool isAsciiLowerCase(QStringView name) {
     for (const QChar c : name)
         if (asciiLower(c.unicode()) != c.unicode())
-            return asciiLowered(QStringView(name));
-    return name;
+            return false;
+    return true;
+}
+inline QString asciiLowered(const QString &name) {
+    return isAsciiLowerCase(name) ? name : asciiLowered(QStringView(name));
 }
 
 // Whether `a` and `b` are the same name, ASCII letters in either case.

@@ -146,11 +146,19 @@ QList<HElement *> HElement::children() const {
 
 QString HElement::textContent() const {
     QString out;
-    forEachNode(nodes, [&](const HNode *n) {
-        if (n->kind() == HNodeKind::text)
-            out += static_cast<const HText *>(n)->text;
-    });
+    HNodeWalk walk;
+    appendTextContent(out, walk);
     return out;
+}
+
+void HElement::appendTextContent(QString &out, HNodeWalk &walk) const {
+    forEachNode(
+        nodes,
+        [&out](const HNode *n) {
+            if (n->kind() == HNodeKind::text)
+                out += static_cast<const HText *>(n)->text;
+        },
+        walk);
 }
 
 QList<HElement *> HElement::colgroupCols() const {
@@ -411,17 +419,23 @@ enum NameFlag : quint32 {
     nameTable = 1u << 15,
 };
 
+// htmlNameFlags of a name the parser does not accept. A start tag of such a name is read only as
+// SVG, MathML, a text area or an ordinary element, and no rule the other flags stand for names one
+// of those: they are not asked.
+quint32 unacceptedNameFlags(const QString &name) {
+    if (name == QLatin1String("svg"))
+        return nameSvg;
+    if (name == QLatin1String("math"))
+        return nameMath;
+    if (name == QLatin1String("textarea"))
+        return nameTextArea;
+    return ordinaryElementName(name) ? nameOrdinary : 0;
+}
+
 quint32 htmlNameFlags(const QString &name) {
     static const NameSet tableOnly = {u"td", u"th", u"tr", u"tbody", u"thead", u"tfoot", u"colgroup", u"col"};
-    quint32 f = 0;
-    if (name == QLatin1String("svg"))
-        f |= nameSvg;
-    if (name == QLatin1String("math"))
-        f |= nameMath;
-    if (name == QLatin1String("textarea"))
-        f |= nameTextArea;
-    if (acceptedTags().contains(name))
-        f |= nameAccepted;
+    // (No accepted name is SVG, MathML, a text area or ordinary.)
+    quint32 f = acceptedTags().contains(name) ? nameAccepted : unacceptedNameFlags(name);
     if (voidElements().contains(name))
         f |= nameVoid;
     if (closesParagraph().contains(name))
@@ -444,23 +458,7 @@ quint32 htmlNameFlags(const QString &name) {
         f |= nameTable | nameTableScope;
     if (name == QLatin1String("td") || name == QLatin1String("th"))
         f |= nameTableScope;
-    // (Asked only of names the parser does not accept.)
-    if (!(f & nameAccepted) && ordinaryElementName(name))
-        f |= nameOrdinary;
     return f;
-}
-
-// htmlNameFlags of a name the parser does not accept. A start tag of such a name is read only as
-// SVG, MathML, a text area or an ordinary element, and no rule the other flags stand for names one
-// of those: they are not asked.
-quint32 unacceptedNameFlags(const QString &name) {
-    if (name == QLatin1String("svg"))
-        return nameSvg;
-    if (name == QLatin1String("math"))
-        return nameMath;
-    if (name == QLatin1String("textarea"))
-        return nameTextArea;
-    return ordinaryElementName(name) ? nameOrdinary : 0;
 }
 
 // How much of stored HTML the fast parser reads.

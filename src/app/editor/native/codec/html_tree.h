@@ -28,6 +28,8 @@ struct HNodeDelete {
 };
 using HNodePtr = std::unique_ptr<HNode, HNodeDelete>;
 using HNodes = std::vector<HNodePtr>;
+// The memory of a walk through a tree (forEachNode).
+using HNodeWalk = std::vector<std::pair<const HNodes *, size_t>>;
 
 // The codec's own small HTML tree. Offsets are UTF-16 code units into the parsed text, kept in
 // 64-bit values; -1 means unknown.
@@ -82,6 +84,9 @@ public:
     bool hasClass(const QString &name) const;
     QList<HElement *> children() const;
     QString textContent() const;
+    // The same, appended to `out`, walking with `walk`'s memory (a caller that asks it of many
+    // elements keeps both).
+    void appendTextContent(QString &out, HNodeWalk &walk) const;
     QList<HElement *> colgroupCols() const;
     QString outerHtml() const;
     QString innerHtml() const;
@@ -184,7 +189,6 @@ HFragment parseStoredHtml(const QString &html, const QString &contextTag = QStri
 
 // Calls `visit` with every node of `nodes` and every node below them, in document order, without
 // recursing once per level (trees may be very deep).
-using HNodeWalk = std::vector<std::pair<const HNodes *, size_t>>;
 // The same with the walk's own memory given (and left empty): a caller that walks many small trees
 // one after another keeps one.
 template <typename F>

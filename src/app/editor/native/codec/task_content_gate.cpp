@@ -108,12 +108,10 @@ const NameSet &knownTags() {
 
 // `name` in ASCII lower case: itself when it is so already (as the parsers give HTML names).
 const QString &lowerCase(const QString &name, QString &buffer) {
-    for (const QChar c : name)
-        if (asciiLower(c.unicode()) != c.unicode()) {
-            buffer = asciiLowered(name);
-            return buffer;
-        }
-    return name;
+    if (isAsciiLowerCase(name))
+        return name;
+    buffer = asciiLowered(QStringView(name));
+    return buffer;
 }
 
 class Inspector {
@@ -134,13 +132,7 @@ public:
         if (tag == QLatin1String("p")) {
             // Put together in one buffer for every paragraph, which keeps its room.
             m_text.resize(0);
-            forEachNode(
-                e.nodes,
-                [this](const HNode *n) {
-                    if (n->kind() == HNodeKind::text)
-                        m_text += static_cast<const HText *>(n)->text;
-                },
-                m_walk);
+            e.appendTextContent(m_text, m_walk);
             const QString &text = m_text;
             if (legacyCheck().match(text).hasMatch()) {
                 if (parent || !legacyCheck().match(e.innerHtml()).hasMatch() || untidyText().match(text).hasMatch() ||
